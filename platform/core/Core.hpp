@@ -1,0 +1,15 @@
+#pragma once
+// Everything a game component needs from the engine core.
+#include "platform/core/Component.hpp"
+#include "platform/core/Engine.hpp"
+#include "platform/core/GameObject.hpp"
+#include "platform/core/Input.hpp"
+#include "platform/core/Log.hpp"
+#include "platform/core/Math.hpp"
+#include "platform/core/Prefs.hpp"
+#include "platform/core/Random.hpp"
+#include "platform/core/Routine.hpp"
+#include "platform/core/Scene.hpp"
+#include "platform/core/SceneManager.hpp"
+#include "platform/core/Time.hpp"
+#include "platform/core/Transform.hpp"

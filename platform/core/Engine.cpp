@@ -1,0 +1,568 @@
+#include "platform/core/Engine.hpp"
+
+#include <algorithm>
+#include <stdexcept>
+#include <unordered_map>
+#include <unordered_set>
+
+#include "platform/core/Log.hpp"
+#include "platform/core/Prefs.hpp"
+
+namespace rf {
+
+Engine* Engine::current_ = nullptr;
+
+Engine::Engine(Clock* clock) : frameThread_(std::this_thread::get_id()) {
+    if (current_) throw std::logic_error("only one Engine may run at a time");
+    if (!clock) {
+        ownedClock_ = std::make_unique<RealClock>();
+        clock = ownedClock_.get();
+    }
+    clock_ = clock;
+    lastClock_ = clock_->Now();
+    current_ = this;
+    update_.reserve(1024);
+    fixedUpdate_.reserve(256);
+    lateUpdate_.reserve(256);
+    pendingStart_.reserve(1024);
+    routines_.reserve(256);
+}
+
+Engine::~Engine() {
+    for (auto& run : routines_) Routine::Stop(*run.state);
+    routines_.clear();
+    // Scenes go before the engine pointer is cleared so that destructors may still ask for it.
+    scenes_.pending_.clear();
+    scenes_.games_.clear();
+    scenes_.active_ = nullptr;
+    scenes_.live_.clear();
+    scenes_.persistent_.reset();
+    scenes_.templates_.reset();
+    current_ = nullptr;
+}
+
+Engine& Engine::Get() {
+    if (!current_) throw std::logic_error("no Engine is running");
+    return *current_;
+}
+
+void Engine::RequireFrameThread(const char* what) const {
+    if (!IsFrameThread())
+        throw std::logic_error(std::string(what) + " is only possible on the frame thread");
+}
+
+void Engine::AddModule(EngineModule* module) {
+    if (std::find(modules_.begin(), modules_.end(), module) == modules_.end()) modules_.push_back(module);
+}
+
+void Engine::RemoveModule(EngineModule* module) {
+    modules_.erase(std::remove(modules_.begin(), modules_.end(), module), modules_.end());
+}
+
+void Engine::Invoke(Component& component, void (Component::*callback)()) {
+    try {
+        (component.*callback)();
+    } catch (const std::exception& error) {
+        Log::Exception(error);
+    } catch (...) {
+        Log::Exception("unknown exception", "");
+    }
+}
+
+// ---------------------------------------------------------------- lifecycle
+
+void Engine::ComponentAttached(Component& component) {
+    GameObject& object = component.gameObject();
+    Scene& scene = object.scene();
+    if (scene.role() == SceneRole::Templates || scene.role() == SceneRole::Staging || scene.deferCreation_ > 0) return;
+    if (object.activeInHierarchy()) Create(component);
+}
+
+void Engine::Create(Component& component) {
+    if (!component.IsAlive()) return;
+    if (!component.awoken_) {
+        component.awoken_ = true;
+        const uint8_t mask = component.TickMask();
+        const TickEntry entry{component.Id(), &component};
+        if (mask & kTicksUpdate) update_.push_back(entry);
+        if (mask & kTicksFixedUpdate) fixedUpdate_.push_back(entry);
+        if (mask & kTicksLateUpdate) lateUpdate_.push_back(entry);
+        Invoke(component, &Component::Awake);
+    }
+    if (component.IsAlive() && component.enabled_ && !component.enableDelivered_ &&
+        component.gameObject().activeInHierarchy()) {
+        component.enableDelivered_ = true;
+        Invoke(component, &Component::OnEnable);
+        if (!component.started_ && !component.startQueued_) {
+            component.startQueued_ = true;
+            pendingStart_.push_back({component.Id(), &component});
+        }
+    }
+}
+
+void Engine::Disable(Component& component) {
+    if (!component.enableDelivered_) return;
+    component.enableDelivered_ = false;
+    Invoke(component, &Component::OnDisable);
+}
+
+void Engine::RunCreation(GameObject& root) {
+    if (!root.IsAlive() || !root.activeInHierarchy()) return;
+    // Index loops: a callback may add components or children while we walk.
+    for (size_t i = 0; i < root.components_.size(); ++i) Create(*root.components_[i]);
+    const auto& children = root.transform().children();
+    for (size_t i = 0; i < children.size(); ++i)
+        if (children[i]->gameObject().activeSelf()) RunCreation(children[i]->gameObject());
+}
+
+void Engine::HierarchyActivated(GameObject& root) {
+    Scene& scene = root.scene();
+    if (scene.role() == SceneRole::Templates || scene.role() == SceneRole::Staging || scene.deferCreation_ > 0) return;
+    RunCreation(root);
+}
+
+void Engine::HierarchyDeactivated(GameObject& root) {
+    for (size_t i = 0; i < root.components_.size(); ++i) {
+        Component& component = *root.components_[i];
+        Disable(component);
+        StopRoutines(component);
+    }
+    const auto& children = root.transform().children();
+    for (size_t i = 0; i < children.size(); ++i)
+        if (children[i]->gameObject().activeSelf()) HierarchyDeactivated(children[i]->gameObject());
+}
+
+void Engine::ComponentEnabledChanged(Component& component) {
+    if (component.enabled_) {
+        if (component.gameObject().activeInHierarchy()) ComponentAttached(component);
+    } else {
+        Disable(component);
+    }
+}
+
+void Engine::RunPendingStarts() {
+    // Starts may create further components; those join this same pass.
+    for (size_t i = 0; i < pendingStart_.size(); ++i) {
+        const TickEntry entry = pendingStart_[i];
+        if (!Object::Resolve(entry.id)) continue;
+        Component& component = *entry.component;
+        component.startQueued_ = false;
+        if (component.started_ || !component.IsActiveAndEnabled()) continue; // OnEnable queues it again
+        component.started_ = true;
+        Invoke(component, &Component::Start);
+    }
+    pendingStart_.clear();
+}
+
+void Engine::Tick(std::vector<TickEntry>& list, void (Component::*callback)()) {
+    const size_t count = list.size(); // components created during the pass tick from the next one
+    for (size_t i = 0; i < count; ++i) {
+        const TickEntry entry = list[i];
+        if (!entry.component) continue;
+        if (!Object::Resolve(entry.id)) {
+            list[i].component = nullptr;
+            ++deadTickEntries_;
+            continue;
+        }
+        Component& component = *entry.component;
+        if (component.started_ && component.IsActiveAndEnabled()) Invoke(component, callback);
+    }
+}
+
+void Engine::CompactTickLists() {
+    if (deadTickEntries_ < 64) return;
+    for (auto* list : {&update_, &fixedUpdate_, &lateUpdate_})
+        list->erase(std::remove_if(list->begin(), list->end(),
+                                   [](const TickEntry& entry) { return !Object::Resolve(entry.id); }),
+                    list->end());
+    deadTickEntries_ = 0;
+}
+
+// ---------------------------------------------------------------- frame
+
+void Engine::Frame() {
+    RequireFrameThread("running a frame");
+    for (int paused : pendingPause_) DeliverPause(paused != 0);
+    pendingPause_.clear();
+
+    const double now = clock_->Now();
+    const double raw = std::max(0.0, now - lastClock_);
+    lastClock_ = now;
+    ++time_.frameCount;
+    time_.unscaledDelta = raw;
+    time_.delta = std::min(raw, double(time_.maximumDeltaTime)) * time_.timeScale;
+    time_.time += time_.delta;
+    time_.unscaledTime += raw;
+    time_.realtime = now;
+
+    input_.BeginFrame();
+    RunPendingStarts();
+    RunFixedSteps();
+    RunPendingStarts();
+    Tick(update_, &Component::Update);
+    RunRoutines(RoutinePhase::Update);
+    for (EngineModule* module : modules_) module->Advance(float(time_.delta), float(time_.unscaledDelta));
+    Tick(lateUpdate_, &Component::LateUpdate);
+    for (EngineModule* module : modules_) module->Render();
+    for (EngineModule* module : modules_) module->Overlay();
+    RunRoutines(RoutinePhase::EndOfFrame);
+    FlushDestroys();
+    ProcessSceneLoads();
+    CompactTickLists();
+    for (EngineModule* module : modules_) module->EndFrame();
+}
+
+void Engine::RunFixedSteps() {
+    time_.stepper.step = time_.fixedDeltaTime;
+    const int steps = time_.stepper.Advance(time_.delta);
+    for (int i = 0; i < steps; ++i) {
+        time_.inFixedStep = true;
+        time_.fixedTime += time_.fixedDeltaTime;
+        RunPendingStarts();
+        Tick(fixedUpdate_, &Component::FixedUpdate);
+        const auto& live = scenes_.LiveScenes();
+        for (size_t s = 0; s < live.size(); ++s)
+            for (EngineModule* module : modules_) module->FixedStep(*live[s], time_.fixedDeltaTime);
+        time_.inFixedStep = false;
+    }
+    // Between frames the fixed clock trails the game clock by less than one step.
+    time_.fixedTime = std::min(time_.fixedTime, time_.time);
+}
+
+// ---------------------------------------------------------------- routines
+
+Routine Engine::StartRoutine(Component& owner, Routine routine) {
+    RequireFrameThread("starting a routine");
+    if (!routine.IsValid()) return routine;
+    if (!owner.IsAlive() || !owner.HasOwner() || !owner.gameObject().activeInHierarchy()) {
+        Log::Warning("Coroutine couldn't be started because the game object '" +
+                     (owner.HasOwner() ? owner.gameObject().name() : std::string("?")) + "' is inactive");
+        return routine;
+    }
+    routines_.push_back({routine.State(), owner.Id()});
+    Routine::Step(*routine.State(), RoutinePhase::Update); // the first step runs at once
+    return routine;
+}
+
+void Engine::StopRoutine(const Routine& routine) {
+    if (routine.IsValid()) Routine::Stop(*routine.State());
+}
+
+void Engine::StopRoutines(const Component& owner) {
+    for (auto& run : routines_)
+        if (run.owner == owner.Id()) Routine::Stop(*run.state);
+}
+
+void Engine::RunRoutines(RoutinePhase phase) {
+    const size_t count = routines_.size();
+    for (size_t i = 0; i < count; ++i) {
+        // Copy the state pointer: a step may start routines and grow the list.
+        std::shared_ptr<RoutineState> state = routines_[i].state;
+        if (state->done) continue;
+        auto* owner = static_cast<Component*>(Object::Resolve(routines_[i].owner));
+        if (!owner || !owner->gameObject().activeInHierarchy()) {
+            Routine::Stop(*state);
+            continue;
+        }
+        try {
+            Routine::Step(*state, phase);
+        } catch (const std::exception& error) {
+            Log::Exception(error);
+        } catch (...) {
+            Log::Exception("unknown exception in a routine", "");
+        }
+    }
+    if (phase == RoutinePhase::EndOfFrame)
+        routines_.erase(std::remove_if(routines_.begin(), routines_.end(),
+                                       [](const RoutineRun& run) { return run.state->done; }),
+                        routines_.end());
+}
+
+// ---------------------------------------------------------------- objects
+
+namespace {
+
+void KillSubtree(GameObject& object) {
+    for (const auto& component : object.components()) component->Kill();
+    object.Kill();
+    for (Transform* child : object.transform().children()) KillSubtree(child->gameObject());
+}
+
+} // namespace
+
+void Engine::Destroy(GameObject& object) {
+    if (!object.IsAlive()) return;
+    KillSubtree(object);
+    destroyQueue_.push_back(&object);
+}
+
+void Engine::Destroy(Component& component) {
+    if (!component.IsAlive()) return;
+    if (dynamic_cast<Transform*>(&component)) {
+        Log::Warning("Destroying a transform is not allowed; destroy its game object instead");
+        return;
+    }
+    component.Kill();
+    componentDestroyQueue_.push_back(&component);
+}
+
+void Engine::DestroyNow(GameObject& object) {
+    // Children first, as their parent's OnDestroy may still look at them.
+    while (!object.transform().children().empty()) DestroyNow(object.transform().children().back()->gameObject());
+    for (size_t i = 0; i < object.components_.size(); ++i) {
+        Component& component = *object.components_[i];
+        Disable(component);
+        if (component.awoken_ && !component.destroyed_) {
+            component.destroyed_ = true;
+            Invoke(component, &Component::OnDestroy);
+        }
+    }
+    object.transform().DetachFromParent();
+    object.scene().Release(object); // the returned owner deletes the object here
+}
+
+void Engine::FlushDestroys() {
+    // OnDestroy may destroy more; keep going until both queues stay empty.
+    while (!destroyQueue_.empty() || !componentDestroyQueue_.empty()) {
+        std::vector<Component*> components;
+        components.swap(componentDestroyQueue_);
+        for (Component* component : components) {
+            GameObject& owner = component->gameObject();
+            if (std::find(destroyQueue_.begin(), destroyQueue_.end(), &owner) != destroyQueue_.end()) continue;
+            Disable(*component);
+            if (component->awoken_ && !component->destroyed_) {
+                component->destroyed_ = true;
+                Invoke(*component, &Component::OnDestroy);
+            }
+            auto& list = owner.components_;
+            list.erase(std::remove_if(list.begin(), list.end(), [&](const auto& held) { return held.get() == component; }),
+                       list.end());
+        }
+        std::vector<GameObject*> objects;
+        objects.swap(destroyQueue_);
+        std::unordered_set<GameObject*> pending(objects.begin(), objects.end());
+        for (GameObject* object : objects) {
+            if (!pending.count(object)) continue; // removed with an ancestor already
+            // Skip objects whose ancestor is also queued: the ancestor takes them along.
+            bool ancestorQueued = false;
+            for (Transform* node = object->transform().parent(); node; node = node->parent())
+                if (pending.count(&node->gameObject())) ancestorQueued = true;
+            if (ancestorQueued) continue;
+            std::vector<GameObject*> subtree{object};
+            for (size_t i = 0; i < subtree.size(); ++i)
+                for (Transform* child : subtree[i]->transform().children()) subtree.push_back(&child->gameObject());
+            for (GameObject* gone : subtree) pending.erase(gone);
+            DestroyNow(*object);
+        }
+    }
+}
+
+void Engine::DontDestroyOnLoad(GameObject& object) {
+    GameObject& root = object.transform().root().gameObject();
+    if (&root != &object) Log::Warning("DontDestroyOnLoad only works for root objects; moving the root '" + root.name() + "'");
+    if (root.scene().role() != SceneRole::Game) return;
+    root.MoveSubtree(scenes_.PersistentScene());
+}
+
+namespace {
+
+class RemapVisitor final : public RefVisitor {
+public:
+    explicit RemapVisitor(const std::unordered_map<uint64_t, Object*>& map) : map_(map) {}
+    void Visit(RefBase& ref) override {
+        auto it = map_.find(ref.Id().Key());
+        if (it != map_.end()) ref.Reset(it->second);
+    }
+
+private:
+    const std::unordered_map<uint64_t, Object*>& map_;
+};
+
+GameObject& CopyHierarchy(const GameObject& original, Scene& scene, Transform* parent,
+                          std::unordered_map<uint64_t, Object*>& map) {
+    GameObject& copy = scene.CreateObject(original.name(), nullptr);
+    copy.SetTag(original.tag());
+    map[original.Id().Key()] = &copy;
+    map[original.transform().Id().Key()] = &copy.transform();
+    Transform& transform = copy.transform();
+    transform.SetLocalPosition(original.transform().localPosition());
+    transform.SetLocalRotation(original.transform().localRotation());
+    transform.SetLocalScale(original.transform().localScale());
+    if (parent) transform.SetParent(parent, false);
+    if (!original.activeSelf()) copy.SetActive(false);
+    for (const auto& component : original.components()) {
+        if (dynamic_cast<const Transform*>(component.get())) continue;
+        std::unique_ptr<Component> clone = component->CloneComponent();
+        map[component->Id().Key()] = clone.get();
+        copy.Attach(std::move(clone)); // creation waits: the scene defers it during the copy
+    }
+    for (Transform* child : original.transform().children())
+        CopyHierarchy(child->gameObject(), scene, &transform, map);
+    return copy;
+}
+
+void RemapReferences(GameObject& copy, RefVisitor& visitor) {
+    for (const auto& component : copy.components()) component->VisitRefs(visitor);
+    for (Transform* child : copy.transform().children()) RemapReferences(child->gameObject(), visitor);
+}
+
+} // namespace
+
+GameObject& Engine::Instantiate(const GameObject& original, Transform* parent, bool worldPositionStays) {
+    RequireFrameThread("Instantiate");
+    Scene& scene = parent ? parent->gameObject().scene() : scenes_.ActiveScene();
+    ++scene.deferCreation_;
+    std::unordered_map<uint64_t, Object*> map;
+    GameObject* copy = nullptr;
+    try {
+        copy = &CopyHierarchy(original, scene, nullptr, map);
+        copy->SetName(original.name() + "(Clone)");
+        if (parent) copy->transform().SetParent(parent, worldPositionStays);
+        RemapVisitor remap(map);
+        RemapReferences(*copy, remap);
+    } catch (...) {
+        --scene.deferCreation_;
+        throw;
+    }
+    --scene.deferCreation_;
+    if (scene.deferCreation_ == 0 && scene.IsLive()) RunCreation(*copy);
+    return *copy;
+}
+
+GameObject& Engine::Instantiate(const GameObject& original, Vec3 position, Quat rotation, Transform* parent) {
+    // Place the copy before its creation callbacks run, as if it had been authored there.
+    Scene& scene = parent ? parent->gameObject().scene() : scenes_.ActiveScene();
+    ++scene.deferCreation_;
+    GameObject* copy = nullptr;
+    try {
+        copy = &Instantiate(original, parent, false);
+        copy->transform().SetPositionAndRotation(position, rotation);
+    } catch (...) {
+        --scene.deferCreation_;
+        throw;
+    }
+    --scene.deferCreation_;
+    if (scene.deferCreation_ == 0 && scene.IsLive()) RunCreation(*copy);
+    return *copy;
+}
+
+// ---------------------------------------------------------------- application events
+
+void Engine::ForEachLiveComponent(void (*visit)(Component&, bool), bool argument) {
+    const auto& live = scenes_.LiveScenes();
+    for (size_t s = 0; s < live.size(); ++s) {
+        Scene& scene = *live[s];
+        for (size_t i = 0; i < scene.objects_.size(); ++i) {
+            GameObject& object = *scene.objects_[i];
+            if (!object.IsAlive()) continue;
+            for (size_t c = 0; c < object.components_.size(); ++c) {
+                Component& component = *object.components_[c];
+                if (component.IsAlive() && component.awoken_) visit(component, argument);
+            }
+        }
+    }
+}
+
+void Engine::QueuePause(bool paused) { pendingPause_.push_back(paused ? 1 : 0); }
+
+void Engine::DeliverPause(bool paused) {
+    ForEachLiveComponent(
+        [](Component& component, bool value) {
+            try {
+                component.OnApplicationPause(value);
+            } catch (const std::exception& error) {
+                Log::Exception(error);
+            }
+        },
+        paused);
+    if (paused) Prefs::Save();
+}
+
+void Engine::DeliverQuit() {
+    ForEachLiveComponent(
+        [](Component& component, bool) {
+            try {
+                component.OnApplicationQuit();
+            } catch (const std::exception& error) {
+                Log::Exception(error);
+            }
+        },
+        false);
+    Prefs::Save();
+}
+
+// ---------------------------------------------------------------- scenes
+
+void Engine::UnloadGameScenes() {
+    for (auto& scene : scenes_.games_) {
+        std::vector<GameObject*> roots;
+        scene->GetRootObjects(roots);
+        for (GameObject* root : roots) Destroy(*root);
+    }
+    FlushDestroys();
+    for (auto& scene : scenes_.games_)
+        for (EngineModule* module : modules_) module->SceneUnloading(*scene);
+    scenes_.games_.clear();
+    scenes_.active_ = nullptr;
+    scenes_.RebuildLiveList();
+}
+
+void Engine::FinishLoad(std::unique_ptr<Scene> scene) {
+    UnloadGameScenes();
+    scene->role_ = SceneRole::Game;
+    scenes_.games_.push_back(std::move(scene));
+    Scene& loaded = *scenes_.games_.back();
+    scenes_.active_ = &loaded;
+    scenes_.RebuildLiveList();
+    // Creation callbacks run once the whole scene exists, root by root in authored order.
+    std::vector<GameObject*> roots;
+    loaded.GetRootObjects(roots);
+    for (GameObject* root : roots) RunCreation(*root);
+}
+
+void Engine::ProcessSceneLoads() {
+    if (scenes_.pending_.empty()) return;
+    std::vector<SceneManager::PendingLoad> keep;
+    for (auto& load : scenes_.pending_) {
+        const SceneManager::Entry& entry = scenes_.Lookup(load.buildIndex);
+        if (!load.staged) {
+            load.staged = std::make_unique<Scene>(entry.name, load.buildIndex, SceneRole::Staging);
+            ++load.staged->deferCreation_;
+            entry.builder(*load.staged);
+            --load.staged->deferCreation_;
+            if (load.operation) load.operation->progress = 0.9f;
+        }
+        if (load.operation && !load.operation->allowSceneActivation) {
+            keep.push_back(std::move(load));
+            continue;
+        }
+        FinishLoad(std::move(load.staged));
+        if (load.operation) {
+            load.operation->progress = 1.0f;
+            load.operation->isDone = true;
+        }
+    }
+    scenes_.pending_ = std::move(keep);
+}
+
+// ---------------------------------------------------------------- free functions
+
+GameObject& CreateGameObject(std::string name) { return Engine::Get().scenes().ActiveScene().CreateObject(std::move(name)); }
+
+GameObject& Instantiate(const GameObject& original) { return Engine::Get().Instantiate(original, nullptr, false); }
+
+GameObject& Instantiate(const GameObject& original, Transform* parent, bool worldPositionStays) {
+    return Engine::Get().Instantiate(original, parent, worldPositionStays);
+}
+
+GameObject& Instantiate(const GameObject& original, Vec3 position, Quat rotation, Transform* parent) {
+    return Engine::Get().Instantiate(original, position, rotation, parent);
+}
+
+void Application::Quit() {
+    if (Engine* engine = Engine::TryGet()) engine->RequestQuit();
+}
+
+bool Application::isFocused() { return true; }
+
+} // namespace rf

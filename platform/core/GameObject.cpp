@@ -1,0 +1,94 @@
+#include "platform/core/GameObject.hpp"
+
+#include <stdexcept>
+
+#include "platform/core/Engine.hpp"
+#include "platform/core/Scene.hpp"
+
+namespace rf {
+
+GameObject::GameObject(Scene& scene, std::string name) : scene_(&scene), name_(std::move(name)) {
+    auto transform = std::make_unique<Transform>();
+    transform->owner_ = this;
+    transform_ = transform.get();
+    components_.push_back(std::move(transform));
+}
+
+GameObject::~GameObject() = default;
+
+bool GameObject::activeInHierarchy() const {
+    for (const Transform* node = transform_; node; node = node->parent())
+        if (!node->gameObject().activeSelf_) return false;
+    return true;
+}
+
+void GameObject::SetActive(bool active) {
+    if (active == activeSelf_) return;
+    const bool wasActive = activeInHierarchy();
+    activeSelf_ = active;
+    const bool isActive = activeInHierarchy();
+    Engine* engine = Engine::TryGet();
+    if (!engine || wasActive == isActive) return;
+    if (isActive)
+        engine->HierarchyActivated(*this);
+    else
+        engine->HierarchyDeactivated(*this);
+}
+
+void GameObject::Attach(std::unique_ptr<Component> component) {
+    if (Engine* engine = Engine::TryGet()) engine->RequireFrameThread("adding a component");
+    if (dynamic_cast<Transform*>(component.get()))
+        throw std::logic_error("AddComponent: a game object has exactly one transform");
+    component->owner_ = this;
+    Component& added = *component;
+    components_.push_back(std::move(component));
+    if (Engine* engine = Engine::TryGet()) engine->ComponentAttached(added);
+}
+
+void GameObject::MoveSubtree(Scene& target) {
+    if (scene_ == &target) return;
+    target.Adopt(scene_->Release(*this));
+    for (Transform* child : transform_->children()) child->gameObject().MoveSubtree(target);
+}
+
+void GameObject::OnParentChanged(bool wasActiveInHierarchy) {
+    Transform* parent = transform_->parent();
+    if (parent && &parent->gameObject().scene() != scene_) {
+        MoveSubtree(parent->gameObject().scene());
+    }
+    Engine* engine = Engine::TryGet();
+    const bool isActive = activeInHierarchy();
+    if (!engine || wasActiveInHierarchy == isActive) return;
+    if (isActive)
+        engine->HierarchyActivated(*this);
+    else
+        engine->HierarchyDeactivated(*this);
+}
+
+int GameObject::RootSiblingIndex() const {
+    int index = 0;
+    for (const auto& object : scene_->objects()) {
+        if (object.get() == this) return index;
+        if (!object->transform().parent()) ++index;
+    }
+    return index;
+}
+
+GameObject* GameObject::Find(std::string_view name) {
+    Engine* engine = Engine::TryGet();
+    if (!engine) return nullptr;
+    for (Scene* scene : engine->scenes().LiveScenes())
+        for (const auto& object : scene->objects())
+            if (object->IsAlive() && object->name_ == name && object->activeInHierarchy()) return object.get();
+    return nullptr;
+}
+
+void GameObject::FindGameObjectsWithTag(std::string_view tag, std::vector<GameObject*>& out) {
+    Engine* engine = Engine::TryGet();
+    if (!engine) return;
+    for (Scene* scene : engine->scenes().LiveScenes())
+        for (const auto& object : scene->objects())
+            if (object->IsAlive() && object->tag_ == tag && object->activeInHierarchy()) out.push_back(object.get());
+}
+
+} // namespace rf

@@ -1,0 +1,120 @@
+#pragma once
+// A named, tagged node of a scene: owns its transform and its components.
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/core/Component.hpp"
+#include "platform/core/Transform.hpp"
+
+namespace rf {
+
+class Scene;
+
+class GameObject final : public Object {
+public:
+    GameObject(Scene& scene, std::string name);
+    ~GameObject() override;
+    GameObject(const GameObject&) = delete;
+
+    const std::string& name() const { return name_; }
+    void SetName(std::string name) { name_ = std::move(name); }
+    const std::string& tag() const { return tag_; }
+    void SetTag(std::string tag) { tag_ = std::move(tag); }
+    bool CompareTag(std::string_view tag) const { return tag_ == tag; }
+
+    bool activeSelf() const { return activeSelf_; }
+    bool activeInHierarchy() const;
+    // Activating runs the creation callbacks of components that never had them.
+    void SetActive(bool active);
+
+    Transform& transform() const { return *transform_; }
+    Scene& scene() const { return *scene_; }
+
+    template <class T, class... Args>
+    T& AddComponent(Args&&... args) {
+        auto component = std::make_unique<T>(std::forward<Args>(args)...);
+        T& ref = *component;
+        Attach(std::move(component));
+        return ref;
+    }
+
+    template <class T>
+    T* GetComponent() const {
+        for (const auto& component : components_)
+            if (auto* match = dynamic_cast<T*>(component.get()); match && match->IsAlive()) return match;
+        return nullptr;
+    }
+    template <class T>
+    void GetComponents(std::vector<T*>& out) const {
+        for (const auto& component : components_)
+            if (auto* match = dynamic_cast<T*>(component.get()); match && match->IsAlive()) out.push_back(match);
+    }
+    // Depth first, this object first; inactive objects only when asked for.
+    template <class T>
+    T* GetComponentInChildren(bool includeInactive = false) const {
+        if (!includeInactive && !activeInHierarchy()) return nullptr;
+        if (T* own = GetComponent<T>()) return own;
+        for (Transform* child : transform_->children())
+            if (T* found = child->gameObject().GetComponentInChildren<T>(includeInactive)) return found;
+        return nullptr;
+    }
+    template <class T>
+    void GetComponentsInChildren(std::vector<T*>& out, bool includeInactive = false) const {
+        if (!includeInactive && !activeInHierarchy()) return;
+        GetComponents(out);
+        for (Transform* child : transform_->children())
+            child->gameObject().GetComponentsInChildren(out, includeInactive);
+    }
+    template <class T>
+    T* GetComponentInParent() const {
+        for (Transform* node = transform_; node; node = node->parent())
+            if (T* found = node->gameObject().GetComponent<T>()) return found;
+        return nullptr;
+    }
+
+    const std::vector<std::unique_ptr<Component>>& components() const { return components_; }
+    // Attaches a component made elsewhere (a template's copy, for one).
+    void Attach(std::unique_ptr<Component> component);
+
+    // The first active object with this name in the loaded scenes, or null.
+    static GameObject* Find(std::string_view name);
+    // Every active object with this tag in the loaded scenes.
+    static void FindGameObjectsWithTag(std::string_view tag, std::vector<GameObject*>& out);
+
+private:
+    friend class Transform;
+    friend class Scene;
+    friend class Engine;
+
+    void OnParentChanged(bool wasActiveInHierarchy);
+    void MoveSubtree(Scene& target);
+    int RootSiblingIndex() const;
+
+    Scene* scene_;
+    std::string name_;
+    std::string tag_ = "Untagged";
+    bool activeSelf_ = true;
+    Transform* transform_ = nullptr;
+    std::vector<std::unique_ptr<Component>> components_;
+};
+
+} // namespace rf
+
+namespace rf {
+
+template <class T>
+T* Component::GetComponent() const {
+    return owner_ ? owner_->GetComponent<T>() : nullptr;
+}
+template <class T>
+T* Component::GetComponentInChildren(bool includeInactive) const {
+    return owner_ ? owner_->GetComponentInChildren<T>(includeInactive) : nullptr;
+}
+template <class T>
+T* Component::GetComponentInParent() const {
+    return owner_ ? owner_->GetComponentInParent<T>() : nullptr;
+}
+
+} // namespace rf

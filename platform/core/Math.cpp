@@ -1,0 +1,45 @@
+#include "platform/core/Math.hpp"
+
+#include <cmath>
+
+namespace rf {
+
+Quat AngleAxis(float degrees, Vec3 axis) { return glm::angleAxis(degrees * kDeg2Rad, glm::normalize(axis)); }
+
+Quat EulerToQuat(Vec3 degrees) {
+    const Quat qx = AngleAxis(degrees.x, {1, 0, 0});
+    const Quat qy = AngleAxis(degrees.y, {0, 1, 0});
+    const Quat qz = AngleAxis(degrees.z, {0, 0, 1});
+    return glm::normalize(qy * qx * qz);
+}
+
+float Wrap360(float degrees) {
+    float wrapped = std::fmod(degrees, 360.0f);
+    if (wrapped < 0.0f) wrapped += 360.0f;
+    if (wrapped >= 360.0f) wrapped -= 360.0f;
+    return wrapped;
+}
+
+Vec3 QuatToEuler(Quat q) {
+    // Rotation matrix of q = qy * qx * qz; read X from m[2][1] = -sin(x), then Y and Z.
+    const glm::mat3 m = glm::mat3_cast(glm::normalize(q));
+    const float sinX = -m[2][1];
+    float x, y, z;
+    if (std::abs(sinX) < 0.99999f) {
+        x = std::asin(sinX);
+        y = std::atan2(m[2][0], m[2][2]);
+        z = std::atan2(m[0][1], m[1][1]);
+    } else { // gimbal lock: put the whole turn about the vertical into Y
+        x = sinX > 0 ? kPi / 2 : -kPi / 2;
+        y = std::atan2(-m[0][2], m[0][0]);
+        z = 0.0f;
+    }
+    return {Wrap360(x * kRad2Deg), Wrap360(y * kRad2Deg), Wrap360(z * kRad2Deg)};
+}
+
+Color Color::FromRgba8(unsigned rgba) {
+    return {float((rgba >> 24) & 0xff) / 255.0f, float((rgba >> 16) & 0xff) / 255.0f,
+            float((rgba >> 8) & 0xff) / 255.0f, float(rgba & 0xff) / 255.0f};
+}
+
+} // namespace rf

@@ -1,0 +1,37 @@
+#pragma once
+// Vector types for the whole engine: glm, with helpers for the conventions the game uses
+// (left-handed Y-up world, Euler angles in degrees applied Z, then X, then Y).
+#include <glm/glm.hpp>
+#include <glm/gtc/quaternion.hpp>
+
+namespace rf {
+
+using Vec2 = glm::vec2;
+using Vec3 = glm::vec3;
+using Vec4 = glm::vec4;
+using Quat = glm::quat;
+using Mat4 = glm::mat4;
+
+inline constexpr float kPi = 3.14159265358979323846f;
+inline constexpr float kDeg2Rad = kPi / 180.0f;
+inline constexpr float kRad2Deg = 180.0f / kPi;
+
+inline Quat QuatIdentity() { return Quat(1.0f, 0.0f, 0.0f, 0.0f); }
+Quat AngleAxis(float degrees, Vec3 axis);
+// Rotation from Euler angles in degrees: Z first, then X, then Y.
+Quat EulerToQuat(Vec3 degrees);
+// The inverse, each angle reported in [0, 360).
+Vec3 QuatToEuler(Quat rotation);
+// Wraps an angle in degrees into [0, 360).
+float Wrap360(float degrees);
+
+struct Color {
+    float r = 1.0f, g = 1.0f, b = 1.0f, a = 1.0f;
+    friend bool operator==(const Color&, const Color&) = default;
+    static Color White() { return {1, 1, 1, 1}; }
+    static Color Black() { return {0, 0, 0, 1}; }
+    static Color Clear() { return {0, 0, 0, 0}; }
+    static Color FromRgba8(unsigned rgba); // 0xRRGGBBAA
+};
+
+} // namespace rf

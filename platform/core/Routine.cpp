@@ -1,0 +1,118 @@
+#include "platform/core/Routine.hpp"
+
+#include "platform/core/Time.hpp"
+
+namespace rf {
+
+Routine Routine::promise_type::get_return_object() {
+    auto shared = std::make_shared<RoutineState>();
+    shared->handle = coro::coroutine_handle<promise_type>::from_promise(*this);
+    state = shared.get();
+    return Routine(std::move(shared));
+}
+
+namespace {
+
+Wait MakeWait(WaitKind kind, double until = 0.0) {
+    Wait wait;
+    wait.kind = kind;
+    wait.until = until;
+    return wait;
+}
+
+Routine::promise_type::Awaiter Begin(RoutineState* state, Wait wait) {
+    wait.frame = Time::frameCount();
+    state->wait = std::move(wait);
+    return {state, false};
+}
+
+bool WaitIsOver(Wait& wait, RoutinePhase phase) {
+    const uint64_t frame = Time::frameCount();
+    switch (wait.kind) {
+    case WaitKind::None: return true;
+    case WaitKind::EndOfFrame: return phase == RoutinePhase::EndOfFrame;
+    case WaitKind::NextFrame: return phase == RoutinePhase::Update && frame > wait.frame;
+    case WaitKind::GameSeconds:
+        return phase == RoutinePhase::Update && frame > wait.frame && Time::timeAsDouble() >= wait.until;
+    case WaitKind::RealSeconds:
+        return phase == RoutinePhase::Update && frame > wait.frame && Time::realtimeSinceStartup() >= wait.until;
+    case WaitKind::Until:
+        return phase == RoutinePhase::Update && frame > wait.frame && (!wait.condition || wait.condition());
+    case WaitKind::Nested:
+        if (!wait.nested) return true;
+        Routine::Step(*wait.nested, phase);
+        return wait.nested->done;
+    }
+    return true;
+}
+
+} // namespace
+
+Routine::promise_type::Awaiter Routine::promise_type::await_transform(NextFrame) {
+    return Begin(state, MakeWait(WaitKind::NextFrame));
+}
+Routine::promise_type::Awaiter Routine::promise_type::await_transform(EndOfFrame) {
+    return Begin(state, MakeWait(WaitKind::EndOfFrame));
+}
+Routine::promise_type::Awaiter Routine::promise_type::await_transform(WaitForSeconds wait) {
+    return Begin(state, MakeWait(WaitKind::GameSeconds, Time::timeAsDouble() + wait.seconds));
+}
+Routine::promise_type::Awaiter Routine::promise_type::await_transform(WaitForSecondsRealtime wait) {
+    return Begin(state, MakeWait(WaitKind::RealSeconds, Time::realtimeSinceStartup() + wait.seconds));
+}
+Routine::promise_type::Awaiter Routine::promise_type::await_transform(WaitUntil wait) {
+    Wait until = MakeWait(WaitKind::Until);
+    until.condition = std::move(wait.condition);
+    return Begin(state, std::move(until));
+}
+Routine::promise_type::Awaiter Routine::promise_type::await_transform(Routine nested) {
+    if (!nested.state_) return {state, true};
+    // A nested routine that nobody has started yet takes its first step now, as part of
+    // this step; if that finishes it, the caller carries on without waiting.
+    Step(*nested.state_, RoutinePhase::Update);
+    if (nested.state_->done) return {state, true};
+    Wait wait = MakeWait(WaitKind::Nested);
+    wait.nested = nested.state_;
+    return Begin(state, std::move(wait));
+}
+
+bool Routine::Step(RoutineState& state, RoutinePhase phase) {
+    if (state.done) return true;
+    if (state.running) return false; // driven again from inside its own step
+    if (state.started && !WaitIsOver(state.wait, phase)) return false;
+    if (state.done) return true; // a nested wait may have stopped us
+    state.started = true;
+    state.wait = {};
+    state.running = true;
+    try {
+        state.handle.resume();
+    } catch (...) {
+        state.running = false;
+        state.done = true;
+        state.DestroyFrame();
+        throw;
+    }
+    state.running = false;
+    if (state.stopped || state.handle.done()) {
+        state.done = true;
+        state.DestroyFrame();
+    }
+    return state.done;
+}
+
+void Routine::Stop(RoutineState& state) {
+    if (state.done) return;
+    state.stopped = true;
+    state.wait = {};
+    if (!state.running) {
+        state.done = true;
+        state.DestroyFrame();
+    }
+}
+
+Routine MakeRoutine(std::function<void()> action) {
+    if (action) action();
+    co_return;
+}
+
+} // namespace rf

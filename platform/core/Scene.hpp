@@ -1,0 +1,77 @@
+#pragma once
+// A scene owns its game objects. Modules hang per-scene state on it as extensions (the
+// physics world of a scene, for example), created on first use and dropped with the scene.
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/core/GameObject.hpp"
+
+namespace rf {
+
+class SceneExtension {
+public:
+    virtual ~SceneExtension() = default;
+};
+
+enum class SceneRole { Game, Persistent, Templates, Staging };
+
+class Scene {
+public:
+    Scene(std::string name, int buildIndex, SceneRole role);
+    ~Scene();
+    Scene(const Scene&) = delete;
+    Scene& operator=(const Scene&) = delete;
+
+    const std::string& name() const { return name_; }
+    int buildIndex() const { return buildIndex_; }
+    SceneRole role() const { return role_; }
+    // Live scenes are ticked and searched; templates and scenes still loading are not.
+    bool IsLive() const { return role_ == SceneRole::Game || role_ == SceneRole::Persistent; }
+
+    // Creates an active object at the origin, as a root or under parent.
+    GameObject& CreateObject(std::string name, Transform* parent = nullptr);
+
+    // Every object of the scene in creation order (roots and children).
+    const std::vector<std::unique_ptr<GameObject>>& objects() const { return objects_; }
+    void GetRootObjects(std::vector<GameObject*>& out) const;
+
+    template <class T>
+    T& Extension() {
+        const size_t slot = ExtensionSlot<T>();
+        if (extensions_.size() <= slot) extensions_.resize(slot + 1);
+        if (!extensions_[slot]) extensions_[slot] = std::make_unique<T>(*this);
+        return static_cast<T&>(*extensions_[slot]);
+    }
+    template <class T>
+    T* FindExtension() const {
+        const size_t slot = ExtensionSlot<T>();
+        return slot < extensions_.size() ? static_cast<T*>(extensions_[slot].get()) : nullptr;
+    }
+
+private:
+    friend class Engine;
+    friend class GameObject;
+    friend class SceneManager;
+
+    static size_t NextExtensionSlot();
+    template <class T>
+    static size_t ExtensionSlot() {
+        static const size_t slot = NextExtensionSlot();
+        return slot;
+    }
+
+    std::unique_ptr<GameObject> Release(GameObject& object);
+    void Adopt(std::unique_ptr<GameObject> object);
+    void RemoveDead();
+
+    std::string name_;
+    int buildIndex_;
+    SceneRole role_;
+    std::vector<std::unique_ptr<GameObject>> objects_;
+    std::vector<std::unique_ptr<SceneExtension>> extensions_;
+    // While a builder or Instantiate fills the scene, creation callbacks wait until it is done.
+    int deferCreation_ = 0;
+};
+
+} // namespace rf

@@ -1,0 +1,60 @@
+#include "platform/core/SceneManager.hpp"
+
+#include <stdexcept>
+
+#include "platform/core/Engine.hpp"
+
+namespace rf {
+
+SceneManager::SceneManager()
+    : persistent_(std::make_unique<Scene>("DontDestroyOnLoad", -1, SceneRole::Persistent)),
+      templates_(std::make_unique<Scene>("Templates", -1, SceneRole::Templates)) {
+    RebuildLiveList();
+}
+
+SceneManager::~SceneManager() = default;
+
+void SceneManager::Register(int buildIndex, std::string name, SceneBuilder builder) {
+    if (buildIndex < 0) throw std::invalid_argument("scene build index must not be negative");
+    if (entries_.size() <= size_t(buildIndex)) entries_.resize(size_t(buildIndex) + 1);
+    entries_[size_t(buildIndex)] = std::make_unique<Entry>(Entry{std::move(name), std::move(builder)});
+}
+
+bool SceneManager::IsRegistered(int buildIndex) const {
+    return buildIndex >= 0 && size_t(buildIndex) < entries_.size() && entries_[size_t(buildIndex)];
+}
+
+const SceneManager::Entry& SceneManager::Lookup(int buildIndex) const {
+    if (!IsRegistered(buildIndex))
+        throw std::out_of_range("no scene with build index " + std::to_string(buildIndex));
+    return *entries_[size_t(buildIndex)];
+}
+
+void SceneManager::LoadScene(int buildIndex) {
+    Lookup(buildIndex);
+    pending_.push_back({buildIndex, nullptr, nullptr});
+}
+
+std::shared_ptr<AsyncOperation> SceneManager::LoadSceneAsync(int buildIndex) {
+    Lookup(buildIndex);
+    auto operation = std::make_shared<AsyncOperation>();
+    pending_.push_back({buildIndex, operation, nullptr});
+    return operation;
+}
+
+Scene& SceneManager::ActiveScene() {
+    if (!active_) {
+        games_.push_back(std::make_unique<Scene>("Untitled", -1, SceneRole::Game));
+        active_ = games_.back().get();
+        RebuildLiveList();
+    }
+    return *active_;
+}
+
+void SceneManager::RebuildLiveList() {
+    live_.clear();
+    for (auto& scene : games_) live_.push_back(scene.get());
+    live_.push_back(persistent_.get());
+}
+
+} // namespace rf

@@ -1,0 +1,52 @@
+#include "platform/core/Time.hpp"
+
+#include <algorithm>
+
+#include "platform/core/Engine.hpp"
+
+namespace rf {
+
+int FixedStepper::Advance(double gameDelta) {
+    accumulated += std::max(0.0, gameDelta);
+    // Tolerance so that 0.025 + 0.025 + ... lands on whole steps despite rounding.
+    const double tolerance = step * 1e-6;
+    int steps = 0;
+    while (accumulated + tolerance >= step && steps < maxSteps) {
+        accumulated -= step;
+        ++steps;
+    }
+    if (steps == maxSteps) accumulated = std::min(accumulated, step);
+    if (accumulated < 0.0) accumulated = 0.0;
+    return steps;
+}
+
+TimeState* Time::State() {
+    Engine* engine = Engine::TryGet();
+    return engine ? &engine->time() : nullptr;
+}
+
+namespace {
+TimeState& S() {
+    static TimeState fallback; // no engine running: constant defaults
+    TimeState* state = Time::State();
+    return state ? *state : fallback;
+}
+} // namespace
+
+float Time::deltaTime() { return S().inFixedStep ? S().fixedDeltaTime : float(S().delta); }
+float Time::unscaledDeltaTime() { return float(S().unscaledDelta); }
+float Time::time() { return float(timeAsDouble()); }
+double Time::timeAsDouble() { return S().inFixedStep ? S().fixedTime : S().time; }
+float Time::unscaledTime() { return float(S().unscaledTime); }
+double Time::realtimeSinceStartup() { return S().realtime; }
+float Time::fixedDeltaTime() { return S().fixedDeltaTime; }
+float Time::timeScale() { return S().timeScale; }
+void Time::SetTimeScale(float scale) { S().timeScale = std::max(0.0f, scale); }
+uint64_t Time::frameCount() { return S().frameCount; }
+int Time::targetFrameRate() { return S().targetFrameRate; }
+void Time::SetTargetFrameRate(int fps) { S().targetFrameRate = fps; }
+int Time::vSyncCount() { return S().vSyncCount; }
+void Time::SetVSyncCount(int count) { S().vSyncCount = std::clamp(count, 0, 4); }
+float Time::maximumDeltaTime() { return S().maximumDeltaTime; }
+
+} // namespace rf

@@ -1,0 +1,180 @@
+#include "platform/core/Transform.hpp"
+
+#include <algorithm>
+#include <stdexcept>
+
+#include "platform/core/GameObject.hpp"
+
+namespace rf {
+
+Transform::Transform(const Transform& other)
+    : Component(other), localPosition_(other.localPosition_), localRotation_(other.localRotation_),
+      localScale_(other.localScale_) {}
+
+void Transform::Invalidate() {
+    // A pose change moves the whole subtree; marking it dirty is cheap next to recomputing.
+    worldDirty_ = true;
+    ++version_;
+    for (Transform* child : children_) child->Invalidate();
+}
+
+void Transform::UpdateWorld() const {
+    if (!worldDirty_) return;
+    if (parent_) {
+        const Quat parentRotation = parent_->rotation();
+        const Vec3 parentScale = parent_->lossyScale();
+        worldPosition_ = parent_->position() + parentRotation * (parentScale * localPosition_);
+        worldRotation_ = glm::normalize(parentRotation * localRotation_);
+        worldScale_ = parentScale * localScale_;
+    } else {
+        worldPosition_ = localPosition_;
+        worldRotation_ = localRotation_;
+        worldScale_ = localScale_;
+    }
+    worldDirty_ = false;
+}
+
+void Transform::SetLocalPosition(Vec3 position) {
+    localPosition_ = position;
+    Invalidate();
+}
+void Transform::SetLocalRotation(Quat rotation) {
+    localRotation_ = glm::normalize(rotation);
+    Invalidate();
+}
+void Transform::SetLocalScale(Vec3 scale) {
+    localScale_ = scale;
+    Invalidate();
+}
+
+Vec3 Transform::position() const {
+    UpdateWorld();
+    return worldPosition_;
+}
+Quat Transform::rotation() const {
+    UpdateWorld();
+    return worldRotation_;
+}
+Vec3 Transform::lossyScale() const {
+    UpdateWorld();
+    return worldScale_;
+}
+
+void Transform::SetPosition(Vec3 position) {
+    SetLocalPosition(parent_ ? parent_->InverseTransformPoint(position) : position);
+}
+
+void Transform::SetRotation(Quat rotation) {
+    SetLocalRotation(parent_ ? glm::inverse(parent_->rotation()) * rotation : rotation);
+}
+
+void Transform::SetPositionAndRotation(Vec3 position, Quat rotation) {
+    SetPosition(position);
+    SetRotation(rotation);
+}
+
+void Transform::Rotate(Vec3 eulerDegrees, bool worldSpace) {
+    const Quat turn = EulerToQuat(eulerDegrees);
+    if (worldSpace)
+        SetRotation(turn * rotation());
+    else
+        SetLocalRotation(localRotation_ * turn);
+}
+
+void Transform::Translate(Vec3 delta, bool worldSpace) {
+    SetPosition(position() + (worldSpace ? delta : rotation() * delta));
+}
+
+Vec3 Transform::TransformPoint(Vec3 local) const { return position() + rotation() * (lossyScale() * local); }
+
+Vec3 Transform::InverseTransformPoint(Vec3 world) const {
+    const Vec3 scale = lossyScale();
+    const Vec3 unrotated = glm::inverse(rotation()) * (world - position());
+    auto safeDivide = [](float value, float by) { return by != 0.0f ? value / by : 0.0f; };
+    return {safeDivide(unrotated.x, scale.x), safeDivide(unrotated.y, scale.y), safeDivide(unrotated.z, scale.z)};
+}
+
+Mat4 Transform::LocalToWorldMatrix() const {
+    Mat4 matrix = glm::mat4_cast(rotation());
+    const Vec3 scale = lossyScale();
+    matrix[0] *= scale.x;
+    matrix[1] *= scale.y;
+    matrix[2] *= scale.z;
+    matrix[3] = Vec4(position(), 1.0f);
+    return matrix;
+}
+
+Transform& Transform::root() {
+    Transform* node = this;
+    while (node->parent_) node = node->parent_;
+    return *node;
+}
+
+bool Transform::IsChildOf(const Transform& ancestor) const {
+    for (const Transform* node = this; node; node = node->parent_)
+        if (node == &ancestor) return true;
+    return false;
+}
+
+Transform* Transform::Find(std::string_view childName) const {
+    for (Transform* child : children_)
+        if (child->gameObject().name() == childName) return child;
+    return nullptr;
+}
+
+void Transform::DetachFromParent() {
+    if (!parent_) return;
+    auto& siblings = parent_->children_;
+    siblings.erase(std::find(siblings.begin(), siblings.end(), this));
+    parent_ = nullptr;
+}
+
+void Transform::SetParent(Transform* newParent, bool worldPositionStays) {
+    if (newParent == parent_) return;
+    if (newParent && newParent->IsChildOf(*this))
+        throw std::invalid_argument("SetParent: a transform cannot become a child of its own descendant");
+    const Vec3 worldPosition = position();
+    const Quat worldRotation = rotation();
+    const Vec3 worldScale = lossyScale();
+    const bool wasActive = gameObject().activeInHierarchy();
+
+    DetachFromParent();
+    if (newParent) {
+        parent_ = newParent;
+        newParent->children_.push_back(this);
+    }
+    if (worldPositionStays) {
+        if (parent_) {
+            const Vec3 parentScale = parent_->lossyScale();
+            localPosition_ = parent_->InverseTransformPoint(worldPosition);
+            localRotation_ = glm::normalize(glm::inverse(parent_->rotation()) * worldRotation);
+            auto safeDivide = [](float value, float by) { return by != 0.0f ? value / by : value; };
+            localScale_ = {safeDivide(worldScale.x, parentScale.x), safeDivide(worldScale.y, parentScale.y),
+                           safeDivide(worldScale.z, parentScale.z)};
+        } else {
+            localPosition_ = worldPosition;
+            localRotation_ = worldRotation;
+            localScale_ = worldScale;
+        }
+    }
+    Invalidate();
+    gameObject().OnParentChanged(wasActive);
+}
+
+int Transform::GetSiblingIndex() const {
+    if (!parent_) return gameObject().RootSiblingIndex();
+    const auto& siblings = parent_->children_;
+    return int(std::find(siblings.begin(), siblings.end(), this) - siblings.begin());
+}
+
+void Transform::SetSiblingIndex(int index) {
+    if (!parent_) return; // root order is the scene's creation order
+    auto& siblings = parent_->children_;
+    siblings.erase(std::find(siblings.begin(), siblings.end(), this));
+    index = std::clamp(index, 0, int(siblings.size()));
+    siblings.insert(siblings.begin() + index, this);
+}
+
+void Transform::SetAsLastSibling() { SetSiblingIndex(parent_ ? int(parent_->children_.size()) : 0); }
+
+} // namespace rf

@@ -1,0 +1,91 @@
+#pragma once
+// Position, rotation and scale of a game object, and its place in the hierarchy. World
+// values are derived from the parent chain on demand and cached until something above
+// changes.
+#include <vector>
+
+#include "platform/core/Component.hpp"
+#include "platform/core/Math.hpp"
+
+namespace rf {
+
+class Transform final : public Component {
+public:
+    Transform() = default;
+    Transform(const Transform& other); // copies the local pose only, never the hierarchy links
+
+    // Local pose, relative to the parent.
+    Vec3 localPosition() const { return localPosition_; }
+    void SetLocalPosition(Vec3 position);
+    Quat localRotation() const { return localRotation_; }
+    void SetLocalRotation(Quat rotation);
+    Vec3 localEulerAngles() const { return QuatToEuler(localRotation_); }
+    void SetLocalEulerAngles(Vec3 degrees) { SetLocalRotation(EulerToQuat(degrees)); }
+    Vec3 localScale() const { return localScale_; }
+    void SetLocalScale(Vec3 scale);
+
+    // World pose.
+    Vec3 position() const;
+    void SetPosition(Vec3 position);
+    Quat rotation() const;
+    void SetRotation(Quat rotation);
+    Vec3 eulerAngles() const { return QuatToEuler(rotation()); } // each in [0, 360)
+    void SetEulerAngles(Vec3 degrees) { SetRotation(EulerToQuat(degrees)); }
+    Vec3 lossyScale() const;
+    void SetPositionAndRotation(Vec3 position, Quat rotation);
+
+    void Rotate(Vec3 eulerDegrees, bool worldSpace = false);
+    void Translate(Vec3 delta, bool worldSpace = false);
+
+    Vec3 TransformPoint(Vec3 local) const;
+    Vec3 InverseTransformPoint(Vec3 world) const;
+    Vec3 TransformDirection(Vec3 local) const { return rotation() * local; }
+    Vec3 InverseTransformDirection(Vec3 world) const { return glm::inverse(rotation()) * world; }
+    Mat4 LocalToWorldMatrix() const;
+    Vec3 up() const { return rotation() * Vec3{0, 1, 0}; }
+    Vec3 forward() const { return rotation() * Vec3{0, 0, 1}; }
+    Vec3 right() const { return rotation() * Vec3{1, 0, 0}; }
+
+    // Hierarchy.
+    Transform* parent() const { return parent_; }
+    Transform& root();
+    // Keeps the world pose by default; with worldPositionStays false the local pose is kept.
+    void SetParent(Transform* parent, bool worldPositionStays = true);
+    int childCount() const { return int(children_.size()); }
+    Transform& GetChild(int index) const { return *children_.at(size_t(index)); }
+    const std::vector<Transform*>& children() const { return children_; }
+    int GetSiblingIndex() const;
+    void SetSiblingIndex(int index);
+    void SetAsLastSibling();
+    void SetAsFirstSibling() { SetSiblingIndex(0); }
+    bool IsChildOf(const Transform& ancestor) const;
+    Transform* Find(std::string_view childName) const; // a direct child by name
+
+    // Grows whenever this transform's world pose may have changed; physics and rendering
+    // compare it to skip unchanged objects.
+    uint64_t version() const { return version_; }
+
+    std::unique_ptr<Component> CloneComponent() const override { return std::make_unique<Transform>(*this); }
+
+private:
+    friend class GameObject;
+    friend class Scene;
+    friend class Engine;
+    void Invalidate();
+    void UpdateWorld() const;
+    void DetachFromParent();
+
+    Vec3 localPosition_{0, 0, 0};
+    Quat localRotation_ = QuatIdentity();
+    Vec3 localScale_{1, 1, 1};
+    Transform* parent_ = nullptr;
+    std::vector<Transform*> children_;
+
+    mutable bool worldDirty_ = true;
+    mutable Vec3 worldPosition_{0, 0, 0};
+    mutable Quat worldRotation_ = QuatIdentity();
+    mutable Vec3 worldScale_{1, 1, 1};
+    uint64_t version_ = 1;
+};
+
+} // namespace rf
