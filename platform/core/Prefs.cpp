@@ -1,0 +1,400 @@
+#include "platform/core/Prefs.hpp"
+
+#include "platform/core/Log.hpp"
+
+#include <cerrno>
+#include <cfloat>
+#include <climits>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fcntl.h>
+#include <nlohmann/json.hpp>
+#include <system_error>
+#include <unistd.h>
+
+namespace rf {
+namespace fs = std::filesystem;
+using nlohmann::json;
+
+namespace {
+
+constexpr int kFormatVersion = 1;
+
+std::string ErrnoText(int error) {
+    return std::system_category().message(error);
+}
+
+fs::path WithSuffix(const fs::path& file, std::string_view suffix) {
+    fs::path result = file;
+    result += std::string(suffix);
+    return result;
+}
+
+// <file><suffix>, or <file><suffix>.1, .2, ...: the first name not taken, so nothing set aside
+// earlier is ever replaced.
+fs::path FreeAsideName(const fs::path& file, std::string_view suffix) {
+    const fs::path base = WithSuffix(file, suffix);
+    std::error_code error;
+    fs::path candidate = base;
+    for (int n = 1; fs::exists(fs::symlink_status(candidate, error)); ++n) {
+        candidate = WithSuffix(base, "." + std::to_string(n));
+    }
+    return candidate;
+}
+
+bool ReadWholeFile(const fs::path& file, std::string& text, std::string& reason) {
+    std::FILE* stream = std::fopen(file.string().c_str(), "rb");
+    if (!stream) {
+        reason = "could not open it: " + ErrnoText(errno);
+        return false;
+    }
+    char buffer[8192];
+    size_t count;
+    while ((count = std::fread(buffer, 1, sizeof buffer, stream)) > 0) text.append(buffer, count);
+    const bool failed = std::ferror(stream) != 0;
+    const int error = errno;
+    std::fclose(stream);
+    if (failed) reason = "could not read it: " + ErrnoText(error);
+    return !failed;
+}
+
+bool ParseValue(const std::string& type, const json& value, std::variant<int, float, std::string>& out) {
+    if (type == "int") {
+        if (value.is_number_unsigned()) {
+            const auto number = value.get<uint64_t>();
+            if (number > static_cast<uint64_t>(INT_MAX)) return false;
+            out = static_cast<int>(number);
+            return true;
+        }
+        if (!value.is_number_integer()) return false;
+        const auto number = value.get<int64_t>();
+        if (number < INT_MIN || number > INT_MAX) return false;
+        out = static_cast<int>(number);
+        return true;
+    }
+    if (type == "float") {
+        if (value.is_string()) {
+            const auto& text = value.get_ref<const std::string&>();
+            if (text == "nan")
+                out = NAN;
+            else if (text == "inf")
+                out = INFINITY;
+            else if (text == "-inf")
+                out = -INFINITY;
+            else
+                return false;
+            return true;
+        }
+        if (!value.is_number()) return false;
+        const double number = value.get<double>();
+        if (std::fabs(number) > FLT_MAX) return false;
+        out = static_cast<float>(number);
+        return true;
+    }
+    if (type == "string") {
+        if (!value.is_string()) return false;
+        out = value.get<std::string>();
+        return true;
+    }
+    return false;
+}
+
+template <typename Map>
+bool ParseDocument(const std::string& text, Map& values, std::string& reason) {
+    json document;
+    try {
+        document = json::parse(text);
+    } catch (const json::exception& error) {
+        reason = error.what();
+        return false;
+    }
+    if (!document.is_object()) {
+        reason = "the top level is not an object";
+        return false;
+    }
+    const auto version = document.find("version");
+    if (version == document.end() || *version != kFormatVersion) {
+        reason = "missing or unknown version";
+        return false;
+    }
+    const auto entries = document.find("entries");
+    if (entries == document.end() || !entries->is_object()) {
+        reason = "no entries object";
+        return false;
+    }
+    for (const auto& [key, entry] : entries->items()) {
+        const auto type = entry.is_object() ? entry.find("type") : entry.end();
+        const auto value = entry.is_object() ? entry.find("value") : entry.end();
+        typename Map::mapped_type parsed;
+        if (type == entry.end() || value == entry.end() || !type->is_string() ||
+            !ParseValue(type->template get<std::string>(), *value, parsed)) {
+            reason = "bad entry \"" + key + "\"";
+            return false;
+        }
+        values.emplace(key, std::move(parsed));
+    }
+    return true;
+}
+
+json FloatToJson(float value) {
+    if (std::isnan(value)) return "nan";
+    if (std::isinf(value)) return value > 0 ? "inf" : "-inf";
+    // float -> double is exact, and the JSON writer prints doubles so they read back bit for bit.
+    return static_cast<double>(value);
+}
+
+template <typename Map>
+std::string SerialiseDocument(const Map& values) {
+    json entries = json::object();
+    for (const auto& [key, value] : values) {
+        json entry;
+        if (const int* number = std::get_if<int>(&value)) {
+            entry = {{"type", "int"}, {"value", *number}};
+        } else if (const float* real = std::get_if<float>(&value)) {
+            entry = {{"type", "float"}, {"value", FloatToJson(*real)}};
+        } else {
+            entry = {{"type", "string"}, {"value", std::get<std::string>(value)}};
+        }
+        entries[key] = std::move(entry);
+    }
+    const json document = {{"version", kFormatVersion}, {"entries", std::move(entries)}};
+    // Invalid UTF-8 in a key or text is replaced rather than failing every later save.
+    return document.dump(2, ' ', false, json::error_handler_t::replace) + "\n";
+}
+
+// The shortest text that reads back as the same float.
+std::string FloatText(float value) {
+    char buffer[32];
+    for (int digits = 6; digits < 9; ++digits) {
+        std::snprintf(buffer, sizeof buffer, "%.*g", digits, static_cast<double>(value));
+        if (std::strtof(buffer, nullptr) == value) return buffer;
+    }
+    std::snprintf(buffer, sizeof buffer, "%.9g", static_cast<double>(value));
+    return buffer;
+}
+
+bool SyncFile(int fd) {
+#if defined(__EMSCRIPTEN__)
+    (void)fd;
+    return true; // browser storage is synchronised separately on pause and quit
+#else
+    return ::fsync(fd) == 0;
+#endif
+}
+
+bool WriteAll(int fd, const std::string& text) {
+    size_t written = 0;
+    while (written < text.size()) {
+        const ssize_t count = ::write(fd, text.data() + written, text.size() - written);
+        if (count < 0) {
+            if (errno == EINTR) continue;
+            return false;
+        }
+        written += static_cast<size_t>(count);
+    }
+    return true;
+}
+
+// Writes a sibling temporary file and renames it over the target, so a reader (or a crash)
+// sees either the old file or the new one, never a mix.
+bool WriteAtomically(const fs::path& file, const std::string& text, std::string& reason) {
+    const fs::path folder = file.has_parent_path() ? file.parent_path() : fs::path(".");
+    std::error_code folderError;
+    fs::create_directories(folder, folderError);
+    if (folderError) {
+        reason = "could not create folder " + folder.string() + ": " + folderError.message();
+        return false;
+    }
+
+    const fs::path temporary = WithSuffix(file, ".tmp");
+    const int fd = ::open(temporary.string().c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    if (fd < 0) {
+        reason = "could not create " + temporary.string() + ": " + ErrnoText(errno);
+        return false;
+    }
+    auto fail = [&](const char* step) {
+        reason = std::string(step) + " " + temporary.string() + ": " + ErrnoText(errno);
+        ::unlink(temporary.string().c_str());
+        return false;
+    };
+    if (!WriteAll(fd, text) || !SyncFile(fd)) {
+        const int error = errno;
+        ::close(fd);
+        errno = error;
+        return fail("could not write");
+    }
+    if (::close(fd) != 0) return fail("could not close");
+    if (::rename(temporary.string().c_str(), file.string().c_str()) != 0) return fail("could not rename");
+
+    // The rename lives in the folder's entry list; without this a power cut may undo it.
+    const int folderFd = ::open(folder.string().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    const bool folderSynced = folderFd >= 0 && SyncFile(folderFd);
+    const int folderErrno = errno;
+    if (folderFd >= 0) ::close(folderFd);
+    if (!folderSynced) {
+        Log::Warning("prefs: saved " + file.string() +
+                     " but could not sync its folder: " + ErrnoText(folderErrno));
+    }
+    return true;
+}
+
+} // namespace
+
+PrefsStore::PrefsStore(fs::path file) : file_(std::move(file)) {
+    if (!file_.empty()) Load();
+}
+
+void PrefsStore::Load() {
+    std::error_code error;
+    if (fs::symlink_status(file_, error).type() == fs::file_type::not_found) return;
+
+    std::string text;
+    std::string reason;
+    ValueMap loaded;
+    if (ReadWholeFile(file_, text, reason) && ParseDocument(text, loaded, reason)) {
+        values_ = std::move(loaded);
+        return;
+    }
+    SetAsideUnreadableFile(reason);
+}
+
+bool PrefsStore::SetAsideUnreadableFile(const std::string& reason) {
+    const fs::path aside = FreeAsideName(file_, ".corrupt");
+    std::error_code error;
+    fs::rename(file_, aside, error);
+    unreadableFileInPlace_ = static_cast<bool>(error);
+    if (error) {
+        Log::Warning("prefs: " + file_.string() + " is unreadable (" + reason +
+                     ") and could not be moved to " + aside.string() + ": " + error.message() +
+                     "; starting from defaults");
+        return false;
+    }
+    Log::Warning("prefs: " + file_.string() + " is unreadable (" + reason + "); moved it to " +
+                 aside.string() + " and started from defaults");
+    return true;
+}
+
+template <typename T>
+void PrefsStore::Set(std::string_view key, T&& value) {
+    // Assigning in place keeps an update of an existing key free of allocation.
+    if (auto it = values_.find(key); it != values_.end()) {
+        it->second = std::forward<T>(value);
+    } else {
+        values_.emplace(std::string(key), std::forward<T>(value));
+    }
+}
+
+int PrefsStore::GetInt(std::string_view key, int defaultValue) const {
+    const auto it = values_.find(key);
+    const int* value = it == values_.end() ? nullptr : std::get_if<int>(&it->second);
+    return value ? *value : defaultValue;
+}
+
+void PrefsStore::SetInt(std::string_view key, int value) {
+    Set(key, value);
+}
+
+float PrefsStore::GetFloat(std::string_view key, float defaultValue) const {
+    const auto it = values_.find(key);
+    const float* value = it == values_.end() ? nullptr : std::get_if<float>(&it->second);
+    return value ? *value : defaultValue;
+}
+
+void PrefsStore::SetFloat(std::string_view key, float value) {
+    Set(key, value);
+}
+
+std::string PrefsStore::GetString(std::string_view key, std::string_view defaultValue) const {
+    const auto it = values_.find(key);
+    const std::string* value = it == values_.end() ? nullptr : std::get_if<std::string>(&it->second);
+    return value ? *value : std::string(defaultValue);
+}
+
+void PrefsStore::SetString(std::string_view key, std::string_view value) {
+    if (auto it = values_.find(key); it != values_.end()) {
+        if (auto* text = std::get_if<std::string>(&it->second)) {
+            text->assign(value);
+            return;
+        }
+    }
+    Set(key, std::string(value));
+}
+
+bool PrefsStore::HasKey(std::string_view key) const {
+    return values_.find(key) != values_.end();
+}
+
+void PrefsStore::DeleteKey(std::string_view key) {
+    if (auto it = values_.find(key); it != values_.end()) values_.erase(it);
+}
+
+void PrefsStore::DeleteAll() {
+    values_.clear();
+}
+
+bool PrefsStore::Save() {
+    if (file_.empty()) return true;
+    if (unreadableFileInPlace_ && !SetAsideUnreadableFile("unreadable at start-up")) {
+        Log::Error("prefs: could not save " + file_.string() +
+                   ": the unreadable file there could not be moved aside, so it is left untouched");
+        return false;
+    }
+    std::string reason;
+    if (!WriteAtomically(file_, SerialiseDocument(values_), reason)) {
+        Log::Error("prefs: could not save " + file_.string() + ": " + reason + "; the previous file is kept");
+        return false;
+    }
+    return true;
+}
+
+std::vector<PrefsStore::Entry> PrefsStore::Entries() const {
+    std::vector<Entry> entries;
+    entries.reserve(values_.size());
+    for (const auto& [key, value] : values_) {
+        if (const int* number = std::get_if<int>(&value)) {
+            entries.push_back({key, "int", std::to_string(*number)});
+        } else if (const float* real = std::get_if<float>(&value)) {
+            entries.push_back({key, "float", FloatText(*real)});
+        } else {
+            entries.push_back({key, "string", std::get<std::string>(value)});
+        }
+    }
+    return entries;
+}
+
+bool PrefsStore::ResetFile(const fs::path& file) {
+    std::error_code error;
+    if (fs::symlink_status(file, error).type() == fs::file_type::not_found) {
+        Log::Info("prefs: " + file.string() + " does not exist; nothing to reset");
+        return true;
+    }
+    const fs::path aside = FreeAsideName(file, ".reset");
+    fs::rename(file, aside, error);
+    if (error) {
+        Log::Error("prefs: could not reset " + file.string() + ": " + error.message());
+        return false;
+    }
+    Log::Info("prefs: moved " + file.string() + " to " + aside.string() + "; the next start uses defaults");
+    return true;
+}
+
+namespace {
+PrefsStore* boundStore = nullptr;
+
+PrefsStore& MemoryStore() {
+    static PrefsStore store;
+    return store;
+}
+} // namespace
+
+void Prefs::Use(PrefsStore* store) {
+    boundStore = store;
+}
+
+PrefsStore& Prefs::Store() {
+    return boundStore ? *boundStore : MemoryStore();
+}
+
+} // namespace rf

@@ -1,0 +1,91 @@
+#pragma once
+
+#include <filesystem>
+#include <map>
+#include <string>
+#include <string_view>
+#include <variant>
+#include <vector>
+
+namespace rf {
+
+// Integer, float and text preferences bound to one file. The file is read once, when the store
+// is made; Set* only changes memory, and Save writes everything atomically. A value read with
+// the wrong getter (an int through GetFloat) returns the default.
+class PrefsStore {
+public:
+    // A store with no file: values live in memory only and Save has nothing to write.
+    PrefsStore() = default;
+    // Loads the file at once. A missing file means an empty store; an unreadable or corrupt one
+    // is moved aside (<file>.corrupt, .corrupt.1, ...) with a warning and the store starts empty.
+    explicit PrefsStore(std::filesystem::path file);
+
+    int GetInt(std::string_view key, int defaultValue = 0) const;
+    void SetInt(std::string_view key, int value);
+    float GetFloat(std::string_view key, float defaultValue = 0.0f) const;
+    void SetFloat(std::string_view key, float value);
+    std::string GetString(std::string_view key, std::string_view defaultValue = {}) const;
+    void SetString(std::string_view key, std::string_view value);
+    bool HasKey(std::string_view key) const;
+    void DeleteKey(std::string_view key);
+    void DeleteAll();
+
+    // Writes <file>.tmp, syncs it and renames it over the file. On failure logs an error naming
+    // the file and the reason, returns false, and the previous file stays as it was.
+    bool Save();
+
+    const std::filesystem::path& File() const { return file_; }
+
+    struct Entry {
+        std::string key;
+        std::string type; // "int", "float" or "string"
+        std::string value;
+    };
+    std::vector<Entry> Entries() const; // sorted by key
+
+    // Moves the file aside to <file>.reset (or .reset.1, ...) and logs where, so the next load
+    // starts empty. True when moved or when there was no file. A store already bound to the
+    // file keeps its values and would write them back on its next Save.
+    static bool ResetFile(const std::filesystem::path& file);
+
+private:
+    using Value = std::variant<int, float, std::string>;
+    using ValueMap = std::map<std::string, Value, std::less<>>;
+
+    void Load();
+    bool SetAsideUnreadableFile(const std::string& reason);
+    template <typename T>
+    void Set(std::string_view key, T&& value);
+
+    ValueMap values_;
+    std::filesystem::path file_;
+    // An unreadable file could not be moved aside: Save must not replace it until it has been.
+    bool unreadableFileInPlace_ = false;
+};
+
+// The store game code talks to: whichever store the application bound with Use, or an
+// in-memory store when none is bound.
+class Prefs {
+public:
+    static void Use(PrefsStore* store);
+    static PrefsStore& Store();
+
+    static int GetInt(std::string_view key, int defaultValue = 0) {
+        return Store().GetInt(key, defaultValue);
+    }
+    static void SetInt(std::string_view key, int value) { Store().SetInt(key, value); }
+    static float GetFloat(std::string_view key, float defaultValue = 0.0f) {
+        return Store().GetFloat(key, defaultValue);
+    }
+    static void SetFloat(std::string_view key, float value) { Store().SetFloat(key, value); }
+    static std::string GetString(std::string_view key, std::string_view defaultValue = {}) {
+        return Store().GetString(key, defaultValue);
+    }
+    static void SetString(std::string_view key, std::string_view value) { Store().SetString(key, value); }
+    static bool HasKey(std::string_view key) { return Store().HasKey(key); }
+    static void DeleteKey(std::string_view key) { Store().DeleteKey(key); }
+    static void DeleteAll() { Store().DeleteAll(); }
+    static bool Save() { return Store().Save(); }
+};
+
+} // namespace rf

@@ -1,0 +1,37 @@
+#pragma once
+
+#include <cstdint>
+
+namespace rf {
+
+// A small deterministic generator (xoshiro128**, seeded through splitmix64). Every build draws
+// the same sequence for one seed, which standard-library distributions do not promise.
+class RandomSource {
+public:
+    explicit RandomSource(uint64_t seed = 0) { Seed(seed); }
+    void Seed(uint64_t seed);
+
+    uint32_t NextU32();
+    // Uniform over [min, max], both ends included, without modulo bias; swaps reversed bounds.
+    int Range(int minInclusive, int maxInclusive);
+    // Uniform in [min, max]; swaps reversed bounds.
+    float Range(float min, float max);
+    // Uniform in [0, 1).
+    float Value();
+
+private:
+    uint32_t state_[4];
+};
+
+// The game's shared random source. Meant for the main thread; a worker thread keeps its own
+// RandomSource seeded from this one.
+class Random {
+public:
+    static void InitState(uint64_t seed);
+    static int Range(int minInclusive, int maxInclusive);
+    static float Range(float minInclusive, float maxInclusive);
+    static float Value();
+    static RandomSource& Source();
+};
+
+} // namespace rf
