@@ -1,0 +1,214 @@
+// Creation, start, ticks, destroy, activation, application events and scene loads.
+#include <gtest/gtest.h>
+
+#include "support/EngineHarness.hpp"
+
+using namespace rf;
+
+namespace {
+
+rftest::Journal* journal = nullptr;
+
+struct Recorder : Behaviour<Recorder> {
+    std::string label = "r";
+    void Awake() override { journal->Add(label, "Awake"); }
+    void OnEnable() override { journal->Add(label, "OnEnable"); }
+    void Start() override { journal->Add(label, "Start"); }
+    void FixedUpdate() override { journal->Add(label, "FixedUpdate"); }
+    void Update() override { journal->Add(label, "Update"); }
+    void LateUpdate() override { journal->Add(label, "LateUpdate"); }
+    void OnDisable() override { journal->Add(label, "OnDisable"); }
+    void OnDestroy() override { journal->Add(label, "OnDestroy"); }
+    void OnApplicationPause(bool paused) override { journal->Add(label, paused ? "Pause" : "Resume"); }
+    void OnApplicationQuit() override { journal->Add(label, "Quit"); }
+};
+
+struct RecordingModule : EngineModule {
+    void FixedStep(Scene& scene, float) override {
+        if (&scene == Engine::Get().scenes().FindActiveScene()) journal->Add("module", "FixedStep");
+    }
+    void Advance(float, float) override { journal->Add("module", "Advance"); }
+    void Render() override { journal->Add("module", "Render"); }
+    void EndFrame() override { journal->Add("module", "EndFrame"); }
+};
+
+// Survives scene loads; a later copy removes itself, the usual single-instance pattern.
+struct Keeper : Behaviour<Keeper> {
+    static inline Ref<Keeper> instance;
+    int generation = 0;
+    void Awake() override {
+        if (instance) {
+            Destroy(gameObject());
+            return;
+        }
+        instance = this;
+        DontDestroyOnLoad(gameObject());
+    }
+};
+
+class Lifecycle : public ::testing::Test {
+protected:
+    void SetUp() override { journal = &lines; }
+    void TearDown() override { journal = nullptr; }
+    rftest::Journal lines;
+    rftest::EngineHarness h;
+};
+
+} // namespace
+
+TEST_F(Lifecycle, OneFrameRunsInTheDocumentedOrder) {
+    RecordingModule module;
+    h.engine.AddModule(&module);
+    h.scene().CreateObject("a").AddComponent<Recorder>();
+    EXPECT_EQ(lines.lines, (std::vector<std::string>{"r.Awake", "r.OnEnable"}));
+    lines.Clear();
+    h.Step(1, 0.02); // exactly one fixed step
+    EXPECT_EQ(lines.lines, (std::vector<std::string>{"r.Start", "r.FixedUpdate", "module.FixedStep", "r.Update",
+                                                     "module.Advance", "r.LateUpdate", "module.Render",
+                                                     "module.EndFrame"}));
+    h.engine.RemoveModule(&module);
+}
+
+TEST_F(Lifecycle, DestroyCallbacksRunAtTheEndOfTheFrameAndTicksStopAtOnce) {
+    GameObject& object = h.scene().CreateObject("a");
+    object.AddComponent<Recorder>();
+    h.Step(1, 0.01);
+    lines.Clear();
+    Destroy(object);
+    EXPECT_TRUE(lines.lines.empty());
+    h.Step(1, 0.01);
+    EXPECT_EQ(lines.lines, (std::vector<std::string>{"r.OnDisable", "r.OnDestroy"}));
+}
+
+TEST_F(Lifecycle, ActivationRunsCreationOnceAndDeactivationDisables) {
+    GameObject& parent = h.scene().CreateObject("parent");
+    parent.SetActive(false);
+    GameObject& child = h.scene().CreateObject("child", &parent.transform());
+    child.AddComponent<Recorder>().label = "child";
+    EXPECT_TRUE(lines.lines.empty()); // created inside an inactive hierarchy
+    parent.SetActive(true);
+    parent.SetActive(false);
+    parent.SetActive(true);
+    EXPECT_EQ(lines.lines, (std::vector<std::string>{"child.Awake", "child.OnEnable", "child.OnDisable",
+                                                     "child.OnEnable"}));
+    lines.Clear();
+    h.Step(1, 0.01);
+    EXPECT_EQ(lines.lines.front(), "child.Start");
+}
+
+TEST_F(Lifecycle, DisabledComponentWaitsForItsStart) {
+    GameObject& object = h.scene().CreateObject("a");
+    object.SetActive(false);
+    Recorder& recorder = object.AddComponent<Recorder>();
+    recorder.SetEnabled(false);
+    object.SetActive(true);
+    h.Step(1, 0.005);
+    EXPECT_EQ(lines.lines, (std::vector<std::string>{"r.Awake"}));
+    recorder.SetEnabled(true);
+    h.Step(1, 0.005);
+    EXPECT_EQ(lines.lines, (std::vector<std::string>{"r.Awake", "r.OnEnable", "r.Start", "r.Update", "r.LateUpdate"}));
+}
+
+TEST_F(Lifecycle, ApplicationEventsReachEveryLiveComponentBetweenFrames) {
+    h.scene().CreateObject("a").AddComponent<Recorder>().label = "a";
+    GameObject& persistent = h.scene().CreateObject("b");
+    persistent.AddComponent<Recorder>().label = "b";
+    DontDestroyOnLoad(persistent);
+    h.Step(1, 0.01);
+    lines.Clear();
+    h.engine.QueuePause(true);
+    h.engine.QueuePause(false);
+    EXPECT_TRUE(lines.lines.empty());
+    h.Step(1, 0.0);
+    EXPECT_EQ(lines.lines[0], "a.Pause");
+    EXPECT_EQ(lines.lines[1], "b.Pause");
+    EXPECT_EQ(lines.lines[2], "a.Resume");
+    lines.Clear();
+    h.engine.DeliverQuit();
+    EXPECT_EQ(lines.lines, (std::vector<std::string>{"a.Quit", "b.Quit"}));
+}
+
+TEST_F(Lifecycle, PersistentObjectsSurviveSceneLoadsWhileLaterDuplicatesRemoveThemselves) {
+    Keeper::instance = nullptr;
+    int builds = 0;
+    h.engine.scenes().Register(1, "Game", [&](Scene& scene) {
+        ++builds;
+        scene.CreateObject("keeper").AddComponent<Keeper>().generation = builds;
+        scene.CreateObject("level").AddComponent<Recorder>().label = "level" + std::to_string(builds);
+    });
+    h.engine.scenes().LoadScene(1);
+    h.Step();
+    ASSERT_TRUE(Keeper::instance);
+    Keeper* first = Keeper::instance.Get();
+    for (int load = 0; load < 2; ++load) {
+        h.engine.scenes().LoadScene(1);
+        h.Step();
+        h.Step();
+    }
+    EXPECT_EQ(builds, 3);
+    EXPECT_EQ(Keeper::instance.Get(), first);
+    EXPECT_EQ(first->generation, 1);
+    std::vector<Keeper*> keepers;
+    h.engine.FindObjectsOfType(keepers);
+    EXPECT_EQ(keepers.size(), 1u);
+    std::vector<Recorder*> levels;
+    h.engine.FindObjectsOfType(levels);
+    ASSERT_EQ(levels.size(), 1u);
+    EXPECT_EQ(levels[0]->label, "level3");
+    Keeper::instance = nullptr;
+}
+
+TEST_F(Lifecycle, BackgroundLoadHoldsAtNinetyPercentUntilActivationIsAllowed) {
+    h.engine.scenes().Register(1, "Game", [](Scene& scene) { scene.CreateObject("new").AddComponent<Recorder>(); });
+    auto operation = h.engine.scenes().LoadSceneAsync(1);
+    operation->allowSceneActivation = false;
+    EXPECT_EQ(operation->progress, 0.0f);
+    h.Step(3);
+    EXPECT_FLOAT_EQ(operation->progress, 0.9f);
+    EXPECT_FALSE(operation->isDone);
+    EXPECT_TRUE(lines.lines.empty()); // nothing of the new scene is awake yet
+    EXPECT_EQ(GameObject::Find("new"), nullptr);
+    operation->allowSceneActivation = true;
+    h.Step();
+    EXPECT_TRUE(operation->isDone);
+    EXPECT_EQ(operation->progress, 1.0f);
+    EXPECT_NE(GameObject::Find("new"), nullptr);
+    EXPECT_EQ(lines.lines.front(), "r.Awake");
+}
+
+TEST_F(Lifecycle, ObjectsCanOnlyBeCreatedOnTheFrameThread) {
+    std::string error;
+    std::thread worker([&] {
+        try {
+            CreateGameObject("from a worker");
+        } catch (const std::exception& e) {
+            error = e.what();
+        }
+    });
+    worker.join();
+    EXPECT_NE(error.find("frame thread"), std::string::npos);
+}
+
+TEST_F(Lifecycle, InputIsLatchedOncePerFrame) {
+    InputState& input = h.engine.input();
+    input.PushDown({10, 20});
+    h.Step();
+    EXPECT_TRUE(Input::GetMouseButtonDown(0));
+    EXPECT_TRUE(Input::GetMouseButton(0));
+    h.Step();
+    EXPECT_FALSE(Input::GetMouseButtonDown(0));
+    EXPECT_TRUE(Input::GetMouseButton(0));
+    input.PushMove({30, 40});
+    input.PushUp({30, 40});
+    h.Step();
+    EXPECT_TRUE(Input::GetMouseButtonUp(0));
+    EXPECT_FALSE(Input::GetMouseButton(0));
+    EXPECT_EQ(Input::mousePosition(), Vec2(30, 40));
+    // A tap shorter than a frame is still seen as a press and a release.
+    input.PushDown({1, 1});
+    input.PushUp({1, 1});
+    h.Step();
+    EXPECT_TRUE(Input::GetMouseButtonDown(0));
+    EXPECT_TRUE(Input::GetMouseButtonUp(0));
+    EXPECT_FALSE(Input::GetMouseButton(0));
+}
