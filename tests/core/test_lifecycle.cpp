@@ -49,8 +49,7 @@ struct Keeper : Behaviour<Keeper> {
 class Lifecycle : public ::testing::Test {
 protected:
     void SetUp() override { journal = &lines; }
-    void TearDown() override { journal = nullptr; }
-    rftest::Journal lines;
+    rftest::Journal lines; // outlives the engine, whose shutdown still reports destroys
     rftest::EngineHarness h;
 };
 
