@@ -24,10 +24,13 @@ struct ListenerSlot {
     std::atomic<bool> removed{false};
 };
 
+using ListenerList = std::vector<std::shared_ptr<ListenerSlot>>;
+
 struct LogState {
     std::mutex mutex; // guards the file, stderr writes and the listener list
     std::FILE* file = nullptr;
-    std::vector<std::shared_ptr<ListenerSlot>> listeners;
+    // Copied on change and shared with running dispatches, so logging a line copies no list.
+    std::shared_ptr<const ListenerList> listeners = std::make_shared<ListenerList>();
     int nextToken = 1;
     std::atomic<int> consoleLevel{static_cast<int>(LogType::Info)};
 };
@@ -73,7 +76,7 @@ std::string FormatLine(const LogMessage& message) {
 void Write(const LogMessage& message) {
     LogState& state = State();
     const std::string line = FormatLine(message);
-    std::vector<std::shared_ptr<ListenerSlot>> snapshot;
+    std::shared_ptr<const ListenerList> snapshot;
     {
         std::lock_guard lock(state.mutex);
         if (static_cast<int>(message.type) >= state.consoleLevel.load(std::memory_order_relaxed)) {
@@ -86,13 +89,13 @@ void Write(const LogMessage& message) {
         }
         if (!dispatching) snapshot = state.listeners;
     }
-    if (snapshot.empty()) return;
+    if (!snapshot || snapshot->empty()) return;
 
     struct DispatchGuard {
         DispatchGuard() { dispatching = true; }
         ~DispatchGuard() { dispatching = false; }
     } guard;
-    for (const auto& slot : snapshot) {
+    for (const auto& slot : *snapshot) {
         if (!slot->removed.load(std::memory_order_acquire)) slot->listener(message);
     }
 }
@@ -124,18 +127,21 @@ int Log::AddListener(Listener listener) {
     auto slot = std::make_shared<ListenerSlot>();
     slot->token = state.nextToken++;
     slot->listener = std::move(listener);
-    state.listeners.push_back(slot);
+    auto listeners = std::make_shared<ListenerList>(*state.listeners);
+    listeners->push_back(slot);
+    state.listeners = std::move(listeners);
     return slot->token;
 }
 
 void Log::RemoveListener(int token) {
     LogState& state = State();
     std::lock_guard lock(state.mutex);
-    auto& listeners = state.listeners;
-    for (auto it = listeners.begin(); it != listeners.end(); ++it) {
+    auto listeners = std::make_shared<ListenerList>(*state.listeners);
+    for (auto it = listeners->begin(); it != listeners->end(); ++it) {
         if ((*it)->token == token) {
             (*it)->removed.store(true, std::memory_order_release);
-            listeners.erase(it);
+            listeners->erase(it);
+            state.listeners = std::move(listeners);
             return;
         }
     }

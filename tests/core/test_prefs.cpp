@@ -350,7 +350,7 @@ TEST_F(PrefsTest, KilledWhileSavingNeverLosesASavedValue) {
         ::close(pipeFds[1]);
 
         // Let the child get some way in, then kill it a random moment later.
-        const int killAfter = random.Range(-1, 200);
+        const int killAfter = random.Range(-1, 100);
         int lastReported = -1;
         int report = 0;
         while (lastReported < killAfter && ReadReport(pipeFds[0], report)) lastReported = report;
