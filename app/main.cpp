@@ -1,1 +1,39 @@
-int main() { return 0; }
+// ringfall: entry point. Exit codes: 0 done, 1 failed (bad content, unwritable data), 2 bad arguments.
+#include <cstdlib>
+#include <iostream>
+
+#include "app/Commands.hpp"
+
+namespace {
+
+bool HasDisplay() { return std::getenv("DISPLAY") || std::getenv("WAYLAND_DISPLAY"); }
+
+int Run(const app::Options& options) {
+    switch (options.command) {
+    case app::Command::Help: std::cout << app::UsageText(); return 0;
+    case app::Command::Version: std::cout << "ringfall " << RINGFALL_VERSION << "\n"; return 0;
+    case app::Command::Prefs: return app::RunPrefsCommand(options);
+    case app::Command::Tower: std::cerr << "ringfall: the tower inspector needs the game scene, which is not built yet\n"; return 1;
+    case app::Command::Play: break;
+    }
+    if (!options.headless && !HasDisplay()) std::cout << "Ringfall: no display found; playing headless\n";
+    return app::RunHeadless(options);
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    app::Options options;
+    try {
+        options = app::ParseCommandLine(argc, argv);
+    } catch (const app::UsageError& error) {
+        std::cerr << "ringfall: " << error.what() << "\n" << app::UsageText();
+        return 2;
+    }
+    try {
+        return Run(options);
+    } catch (const std::exception& error) {
+        std::cerr << "ringfall: error: " << error.what() << "\n";
+        return 1;
+    }
+}

@@ -1,0 +1,38 @@
+#pragma once
+// The ringfall command line: what to run and with which settings.
+#include <cstdint>
+#include <filesystem>
+#include <optional>
+#include <stdexcept>
+#include <string>
+
+namespace app {
+
+enum class Command { Play, Prefs, Tower, Help, Version };
+enum class ClockKind { Manual, Real };
+
+struct Options {
+    Command command = Command::Play;
+    bool headless = false;
+    std::optional<long> frames;             // headless: stop after this many frames
+    std::optional<uint64_t> seed;
+    std::filesystem::path dataDir;          // empty: the default data directory
+    std::optional<ClockKind> clock;         // headless default: manual
+    int windowWidth = 540, windowHeight = 960;
+    bool fullscreen = false;
+    std::filesystem::path screenshot;
+    long screenshotAfterFrames = 60;
+    std::optional<int> autoplay;            // number of level attempts
+    bool reset = false;                     // prefs --reset
+    int level = 1;                          // tower --level
+};
+
+struct UsageError : std::runtime_error {
+    using std::runtime_error::runtime_error;
+};
+
+// Throws UsageError with a one-line reason.
+Options ParseCommandLine(int argc, const char* const* argv);
+const char* UsageText();
+
+} // namespace app

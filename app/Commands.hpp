@@ -1,0 +1,9 @@
+#pragma once
+#include "app/CommandLine.hpp"
+
+namespace app {
+
+int RunPrefsCommand(const Options& options);
+int RunHeadless(const Options& options);
+
+} // namespace app

@@ -1,0 +1,39 @@
+// The headless runner: the real game scene on a manual (or real) clock, no window, no sound.
+#include <iostream>
+#include <thread>
+
+#include "app/Commands.hpp"
+#include "app/Session.hpp"
+#include "content/Scenes.hpp"
+
+namespace app {
+
+int RunHeadless(const Options& options) {
+    Session session(options, options.clock.value_or(ClockKind::Manual));
+    rf::Engine& engine = session.engine();
+    content::RegisterScenes(engine.scenes());
+    const bool hasGame = content::HasGameScene();
+    const long frames = options.frames.value_or(300);
+    if (hasGame)
+        engine.scenes().LoadScene(content::kGameSceneIndex);
+    else
+        std::cout << "Ringfall: the game scene is not built yet; running an empty scene headless for " << frames
+                  << " frames\n";
+
+    constexpr double kFrame = 1.0 / 60.0;
+    const auto start = std::chrono::steady_clock::now();
+    long frame = 0;
+    for (; frame < frames && !engine.quitRequested(); ++frame) {
+        if (rf::ManualClock* manual = session.manualClock())
+            manual->Advance(kFrame);
+        else
+            std::this_thread::sleep_until(start + std::chrono::duration<double>(kFrame * double(frame + 1)));
+        engine.Frame();
+    }
+    engine.DeliverQuit();
+    std::cout << "Ringfall: ran " << frame << " frames headless (" << rf::Time::time() << " s of game time, seed "
+              << session.seed() << ")\n";
+    return 0;
+}
+
+} // namespace app
