@@ -71,6 +71,7 @@ TEST_F(PrefsTest, ValuesSurviveARestartBitForBit) {
         store.SetInt("max", INT_MAX);
         store.SetInt("min", INT_MIN);
         store.SetInt("", 7); // an empty key is still a key
+        store.SetString("badUtf8", "\xff\xfe"); // must not make the save throw
         EXPECT_FALSE(fs::exists(file)) << "Set must not touch the disk";
         ASSERT_TRUE(store.Save());
         store.SetInt("max", 1);
@@ -85,6 +86,7 @@ TEST_F(PrefsTest, ValuesSurviveARestartBitForBit) {
     EXPECT_EQ(reloaded.GetInt("max"), INT_MAX) << "an unsaved change must not reach the file";
     EXPECT_EQ(reloaded.GetInt("min"), INT_MIN);
     EXPECT_EQ(reloaded.GetInt(""), 7);
+    EXPECT_TRUE(reloaded.HasKey("badUtf8"));
     EXPECT_TRUE(warnings.empty());
     EXPECT_FALSE(fs::exists(dir / "prefs.json.tmp"));
 }
