@@ -1,0 +1,130 @@
+#include "platform/audio/Synth.hpp"
+
+#include <algorithm>
+#include <cmath>
+#include <numbers>
+#include <stdexcept>
+
+namespace rf {
+namespace {
+
+size_t SampleCount(float seconds, int rate) { return size_t(std::max(0.0, std::round(double(seconds) * rate))); }
+
+// One cycle of a periodic waveform at phase 0..1.
+float Oscillator(Waveform wave, double phase, float duty) {
+    switch (wave) {
+    case Waveform::Sine: return float(std::sin(2.0 * std::numbers::pi * phase));
+    case Waveform::Square: return phase < double(duty) ? 1.0f : -1.0f;
+    case Waveform::Triangle: return float(phase < 0.5 ? 4.0 * phase - 1.0 : 3.0 - 4.0 * phase);
+    case Waveform::Saw: return float(2.0 * phase - 1.0);
+    case Waveform::Noise: break;
+    }
+    return 0.0f;
+}
+
+} // namespace
+
+float Envelope::Level(float t, float duration) const {
+    if (t < 0.0f || t > duration || duration <= 0.0f) return 0.0f;
+    float a = std::max(0.0f, attack), d = std::max(0.0f, decay), r = std::max(0.0f, release);
+    const float total = a + d + r;
+    if (total > duration) {
+        const float shrink = duration / total;
+        a *= shrink, d *= shrink, r *= shrink;
+    }
+    const float hold = std::clamp(sustain, 0.0f, 1.0f);
+    float level;
+    if (a > 0.0f && t < a) level = t / a;
+    else if (d > 0.0f && t < a + d) level = 1.0f - (1.0f - hold) * (t - a) / d;
+    else level = hold;
+    const float releaseStart = duration - r;
+    if (r > 0.0f && t > releaseStart) level *= std::max(0.0f, (duration - t) / r);
+    return level;
+}
+
+Synth::Synth(int sampleRate, uint64_t seed) : sampleRate_(sampleRate), random_(seed) {
+    if (sampleRate <= 0) throw std::invalid_argument("Synth: sample rate must be positive");
+}
+
+void Synth::Mix(const Tone& tone, std::vector<float>& mix, float startTime, bool wrap) {
+    const size_t count = SampleCount(tone.duration, sampleRate_);
+    if (count == 0 || mix.empty()) return;
+    const size_t start = SampleCount(startTime, sampleRate_);
+    const double f0 = std::max(0.0f, tone.frequency);
+    const double f1 = tone.endFrequency > 0.0f ? double(tone.endFrequency) : f0;
+    // The last sample sits exactly at the tone's end, where the envelope closes.
+    const double step = count > 1 ? double(tone.duration) / double(count - 1) : 0.0;
+    double phase = 0.0;
+    float held = 0.0f;
+    for (size_t i = 0; i < count; ++i) {
+        size_t at = start + i;
+        if (at >= mix.size()) {
+            if (!wrap) break;
+            at %= mix.size();
+        }
+        const double t = double(i) * step;
+        const double u = tone.duration > 0.0f ? t / double(tone.duration) : 0.0;
+        // An exponential slide sounds like an even glide in pitch.
+        const double frequency = (f0 > 0.0 && f1 > 0.0) ? f0 * std::pow(f1 / f0, u) : f0;
+        float value;
+        if (tone.wave == Waveform::Noise) {
+            const double before = phase;
+            phase += frequency / sampleRate_;
+            if (i == 0 || frequency <= 0.0 || std::floor(phase) != std::floor(before)) held = random_.Range(-1.0f, 1.0f);
+            value = held;
+        } else {
+            value = Oscillator(tone.wave, phase, tone.duty);
+            phase += frequency / sampleRate_;
+            phase -= std::floor(phase);
+        }
+        mix[at] += value * tone.volume * tone.envelope.Level(float(t), tone.duration);
+    }
+}
+
+std::vector<float> Synth::Render(const Tone& tone) {
+    std::vector<float> samples(SampleCount(tone.duration, sampleRate_), 0.0f);
+    Mix(tone, samples, 0.0f);
+    return samples;
+}
+
+std::shared_ptr<AudioClip> Synth::MakeClip(std::string name, const Tone& tone) {
+    return ToClip(std::move(name), Render(tone), sampleRate_);
+}
+
+std::shared_ptr<AudioClip> Synth::MakeClip(std::string name, std::span<const Tone> layers) {
+    float longest = 0.0f;
+    for (const Tone& tone : layers) longest = std::max(longest, tone.duration);
+    std::vector<float> mix(SampleCount(longest, sampleRate_), 0.0f);
+    for (const Tone& tone : layers) Mix(tone, mix, 0.0f);
+    return ToClip(std::move(name), mix, sampleRate_);
+}
+
+std::shared_ptr<AudioClip> Synth::MakeLoop(std::string name, const Sequence& sequence) {
+    std::vector<float> mix(SampleCount(sequence.length, sampleRate_), 0.0f);
+    for (const Note& note : sequence.notes) {
+        if (note.instrument < 0 || size_t(note.instrument) >= sequence.instruments.size())
+            throw std::out_of_range("Synth: note names instrument " + std::to_string(note.instrument) +
+                                    " of " + std::to_string(sequence.instruments.size()));
+        Tone tone = sequence.instruments[size_t(note.instrument)];
+        // A note keeps its instrument's slide as a ratio of its own pitch.
+        if (tone.endFrequency > 0.0f && tone.frequency > 0.0f)
+            tone.endFrequency = note.frequency * tone.endFrequency / tone.frequency;
+        tone.frequency = note.frequency;
+        tone.duration = note.duration;
+        tone.volume *= note.volume;
+        Mix(tone, mix, std::fmod(std::max(0.0f, note.time), std::max(sequence.length, 1e-6f)), true);
+    }
+    return ToClip(std::move(name), mix, sampleRate_);
+}
+
+std::shared_ptr<AudioClip> Synth::ToClip(std::string name, std::span<const float> samples, int sampleRate) {
+    std::vector<int16_t> pcm(samples.size());
+    std::transform(samples.begin(), samples.end(), pcm.begin(), [](float value) {
+        return int16_t(std::lround(std::clamp(value, -1.0f, 1.0f) * 32767.0f));
+    });
+    return AudioClip::Create(std::move(name), std::move(pcm), 1, sampleRate);
+}
+
+float Synth::NoteFrequency(int midiNote) { return 440.0f * std::pow(2.0f, float(midiNote - 69) / 12.0f); }
+
+} // namespace rf

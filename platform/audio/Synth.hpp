@@ -1,0 +1,83 @@
+#pragma once
+// Builds the game's sounds at start-up from a few oscillators instead of recorded files:
+// tones (sine, square, triangle, saw, noise) shaped by an ADSR envelope and an optional
+// pitch slide, layered into effects, and sequences of notes rendered into a seamless loop.
+// The same settings and seed always give the same samples.
+#include <cstdint>
+#include <memory>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "platform/audio/AudioClip.hpp"
+#include "platform/core/Random.hpp"
+
+namespace rf {
+
+enum class Waveform { Sine, Square, Triangle, Saw, Noise };
+
+// Times in seconds, sustain as a level 0..1. When attack + decay + release exceed a tone's
+// duration, all three shrink in proportion; the release always ends at the tone's end.
+struct Envelope {
+    float attack = 0.005f;
+    float decay = 0.0f;
+    float sustain = 1.0f;
+    float release = 0.05f;
+
+    float Level(float t, float duration) const;
+};
+
+struct Tone {
+    Waveform wave = Waveform::Sine;
+    float frequency = 440.0f;  // Hz; for noise, how often a new value is drawn (0: every sample)
+    float endFrequency = 0.0f; // Hz at the end of an exponential slide; 0 keeps frequency
+    float duration = 0.2f;
+    float volume = 0.5f;
+    float duty = 0.5f;         // square: the fraction of each cycle spent high
+    Envelope envelope;
+};
+
+struct Note {
+    float time = 0.0f;      // start, seconds into the loop
+    float duration = 0.25f;
+    float frequency = 440.0f;
+    float volume = 1.0f;    // scales the instrument's volume
+    int instrument = 0;     // index into Sequence::instruments
+};
+
+// A music loop: notes played by instruments; a note running past the end wraps to the
+// start, so the clip loops without a seam.
+struct Sequence {
+    float length = 2.0f;
+    std::vector<Tone> instruments;
+    std::vector<Note> notes;
+};
+
+class Synth {
+public:
+    explicit Synth(int sampleRate = 44100, uint64_t seed = 0x52494e47u);
+
+    int sampleRate() const { return sampleRate_; }
+
+    // Samples of one tone, -1..1; exactly round(duration × rate) of them.
+    std::vector<float> Render(const Tone& tone);
+    // Adds a tone into mix starting at startTime; with wrap, what runs past the end continues
+    // from the start (mix is never resized).
+    void Mix(const Tone& tone, std::vector<float>& mix, float startTime, bool wrap = false);
+
+    std::shared_ptr<AudioClip> MakeClip(std::string name, const Tone& tone);
+    // Layers start together; the clip lasts as long as the longest.
+    std::shared_ptr<AudioClip> MakeClip(std::string name, std::span<const Tone> layers);
+    std::shared_ptr<AudioClip> MakeLoop(std::string name, const Sequence& sequence);
+
+    // Mono 16-bit clip from -1..1 samples (clamped).
+    static std::shared_ptr<AudioClip> ToClip(std::string name, std::span<const float> samples, int sampleRate);
+    // Equal temperament, A4 = MIDI note 69 = 440 Hz.
+    static float NoteFrequency(int midiNote);
+
+private:
+    int sampleRate_;
+    RandomSource random_;
+};
+
+} // namespace rf

@@ -1,0 +1,33 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "platform/core/Log.hpp"
+#include "platform/services/Haptics.hpp"
+
+namespace {
+
+TEST(Haptics, EachImpulseIsCountedByKindAndLoggedOnTheDesktop) {
+    std::vector<std::string> lines;
+    const int token = rf::Log::AddListener([&](const rf::LogMessage& message) {
+        if (message.type == rf::LogType::Info) lines.emplace_back(message.message);
+    });
+    rf::Haptics::ResetCounts();
+
+    rf::Haptics::LightImpulse();
+    rf::Haptics::LightImpulse();
+    rf::Haptics::HeavyImpulse();
+    rf::Log::RemoveListener(token);
+
+    EXPECT_EQ(rf::Haptics::Count(rf::HapticImpulse::Light), 2u);
+    EXPECT_EQ(rf::Haptics::Count(rf::HapticImpulse::Heavy), 1u);
+    EXPECT_EQ(rf::Haptics::Count(), 3u);
+    EXPECT_EQ(lines, (std::vector<std::string>{"haptics: light impulse", "haptics: light impulse",
+                                               "haptics: heavy impulse"}));
+
+    rf::Haptics::ResetCounts();
+    EXPECT_EQ(rf::Haptics::Count(), 0u);
+}
+
+} // namespace
