@@ -1,0 +1,122 @@
+// The synthesiser's output shapes: envelopes, pitch, slides, noise and seamless loops.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+
+#include "platform/audio/Synth.hpp"
+
+using namespace rf;
+
+namespace {
+
+// Frequency estimated from upward zero crossings over the whole buffer.
+double CrossingFrequency(const std::vector<float>& samples, int rate, size_t from = 0, size_t to = SIZE_MAX) {
+    to = std::min(to, samples.size());
+    int crossings = 0;
+    size_t first = 0, last = 0;
+    for (size_t i = from + 1; i < to; ++i) {
+        if (samples[i - 1] < 0.0f && samples[i] >= 0.0f) {
+            if (crossings == 0) first = i;
+            last = i;
+            ++crossings;
+        }
+    }
+    if (crossings < 2) return 0.0;
+    return double(crossings - 1) * rate / double(last - first);
+}
+
+float Peak(const std::vector<float>& samples, size_t from, size_t to) {
+    float peak = 0.0f;
+    for (size_t i = from; i < std::min(to, samples.size()); ++i) peak = std::max(peak, std::fabs(samples[i]));
+    return peak;
+}
+
+TEST(Synth, EveryWaveformHasItsPitchAndItsEnvelopeClosesAtTheEnd) {
+    Synth synth(44100);
+    for (Waveform wave : {Waveform::Sine, Waveform::Square, Waveform::Triangle, Waveform::Saw}) {
+        SCOPED_TRACE(int(wave));
+        Tone tone{.wave = wave, .frequency = 440.0f, .duration = 0.5f, .volume = 0.8f,
+                  .envelope = {.attack = 0.01f, .decay = 0.05f, .sustain = 0.5f, .release = 0.1f}};
+        const auto samples = synth.Render(tone);
+        ASSERT_EQ(samples.size(), 22050u);
+        EXPECT_NEAR(CrossingFrequency(samples, 44100), 440.0, 2.0);
+        EXPECT_EQ(samples.back(), 0.0f);
+        EXPECT_EQ(samples.front(), 0.0f);
+        // Peak near full volume just after the attack, then the sustain level.
+        EXPECT_NEAR(Peak(samples, 441, 700), 0.8f, 0.05f);
+        EXPECT_NEAR(Peak(samples, 8000, 12000), 0.4f, 0.02f);
+    }
+}
+
+TEST(Synth, EnvelopeShrinksToFitAShortToneAndStaysWithinRange) {
+    const Envelope envelope{.attack = 0.1f, .decay = 0.1f, .sustain = 0.5f, .release = 0.2f};
+    EXPECT_FLOAT_EQ(envelope.Level(0.0f, 1.0f), 0.0f);
+    EXPECT_FLOAT_EQ(envelope.Level(0.1f, 1.0f), 1.0f);
+    EXPECT_FLOAT_EQ(envelope.Level(0.5f, 1.0f), 0.5f);
+    EXPECT_FLOAT_EQ(envelope.Level(1.0f, 1.0f), 0.0f);
+    // A 0.2 s tone: every stage at half length, still reaching 1 and closing at the end.
+    EXPECT_FLOAT_EQ(envelope.Level(0.05f, 0.2f), 1.0f);
+    EXPECT_FLOAT_EQ(envelope.Level(0.2f, 0.2f), 0.0f);
+    for (float t = 0.0f; t <= 0.2f; t += 0.001f) {
+        EXPECT_GE(envelope.Level(t, 0.2f), 0.0f);
+        EXPECT_LE(envelope.Level(t, 0.2f), 1.0f);
+    }
+}
+
+TEST(Synth, PitchSlideGlidesFromStartToEndFrequency) {
+    Synth synth(44100);
+    const auto samples = synth.Render({.frequency = 880.0f, .endFrequency = 220.0f, .duration = 1.0f,
+                                       .volume = 1.0f, .envelope = {.attack = 0.0f, .release = 0.0f}});
+    EXPECT_NEAR(CrossingFrequency(samples, 44100, 0, 2205), 860.0, 30.0);
+    EXPECT_NEAR(CrossingFrequency(samples, 44100, 41895), 225.0, 15.0);
+}
+
+TEST(Synth, NoiseIsDeterministicForASeedAndFillsTheRange) {
+    const Tone noise{.wave = Waveform::Noise, .frequency = 0.0f, .duration = 0.1f, .volume = 1.0f,
+                     .envelope = {.attack = 0.0f, .release = 0.0f}};
+    Synth first(44100, 7), second(44100, 7), other(44100, 8);
+    const auto a = first.Render(noise);
+    EXPECT_EQ(a, second.Render(noise));
+    EXPECT_NE(a, other.Render(noise));
+    EXPECT_GT(Peak(a, 0, a.size()), 0.9f);
+    double mean = 0.0;
+    for (float v : a) mean += v;
+    EXPECT_NEAR(mean / double(a.size()), 0.0, 0.05);
+}
+
+TEST(Synth, SequenceLoopWrapsANoteOverTheEndAndKeepsItsLength) {
+    Synth synth(8000);
+    Sequence sequence;
+    sequence.length = 1.0f;
+    sequence.instruments.push_back({.wave = Waveform::Square, .volume = 0.5f,
+                                    .envelope = {.attack = 0.0f, .release = 0.0f}});
+    sequence.notes.push_back({.time = 0.2f, .duration = 0.25f, .frequency = Synth::NoteFrequency(69)});
+    sequence.notes.push_back({.time = 0.9f, .duration = 0.2f, .frequency = Synth::NoteFrequency(57)});
+    // Two notes in unison at 0.8 each: the sum is clamped, not wrapped round.
+    sequence.notes.push_back({.time = 0.5f, .duration = 0.1f, .frequency = 300.0f, .volume = 1.6f});
+    sequence.notes.push_back({.time = 0.5f, .duration = 0.1f, .frequency = 300.0f, .volume = 1.6f});
+    auto clip = synth.MakeLoop("theme", sequence);
+    ASSERT_EQ(clip->frames(), 8000u);
+    EXPECT_FLOAT_EQ(clip->length(), 1.0f);
+
+    const auto pcm = clip->samples();
+    auto level = [&](float seconds) { return std::abs(int(pcm[size_t(seconds * 8000)])); };
+    EXPECT_GT(level(0.05f), 0); // the tail of the note that runs past the end
+    EXPECT_EQ(level(0.15f), 0);
+    EXPECT_GT(level(0.3f), 0);
+    EXPECT_EQ(level(0.7f), 0);
+    EXPECT_GT(level(0.95f), 0);
+    EXPECT_EQ(level(0.55f), 32767);
+
+    sequence.notes.push_back({.instrument = 3});
+    EXPECT_THROW(synth.MakeLoop("bad", sequence), std::out_of_range);
+}
+
+TEST(Synth, NoteFrequenciesFollowEqualTemperament) {
+    EXPECT_FLOAT_EQ(Synth::NoteFrequency(69), 440.0f);
+    EXPECT_FLOAT_EQ(Synth::NoteFrequency(81), 880.0f);
+    EXPECT_NEAR(Synth::NoteFrequency(60), 261.63f, 0.01f);
+}
+
+} // namespace
