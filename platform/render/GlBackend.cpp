@@ -1,0 +1,446 @@
+// The OpenGL ES 3.0 backend (also WebGL 2 under Emscripten): only the ES 3.0 subset, shaders in
+// "#version 300 es". Meshes are uploaded once per version and kept by serial; billboards and the
+// UI go through one streamed vertex buffer whose storage is reused from frame to frame.
+#include <GLES3/gl3.h>
+
+#include <algorithm>
+#include <string>
+#include <unordered_map>
+
+#include "platform/core/Log.hpp"
+#include "platform/render/RenderBackend.hpp"
+
+namespace rf {
+
+namespace {
+
+const char* kMeshVertex = R"(#version 300 es
+layout(location = 0) in vec3 aPosition;
+layout(location = 1) in vec3 aNormal;
+layout(location = 2) in vec2 aUv;
+layout(location = 3) in vec4 aColor;
+uniform mat4 uMvp;
+uniform mat3 uNormalMatrix;
+uniform vec4 uColor;
+uniform bool uLit;
+uniform vec3 uLightDirection;
+uniform vec3 uLightColor;
+uniform vec3 uAmbient;
+out vec2 vUv;
+out vec4 vColor;
+void main() {
+    vec4 color = uColor * aColor;
+    if (uLit) {
+        vec3 n = normalize(uNormalMatrix * aNormal);
+        color.rgb *= uAmbient + uLightColor * max(dot(n, -uLightDirection), 0.0);
+    }
+    vColor = color;
+    vUv = aUv;
+    gl_Position = uMvp * vec4(aPosition, 1.0);
+}
+)";
+
+const char* kMeshFragment = R"(#version 300 es
+precision mediump float;
+in vec2 vUv;
+in vec4 vColor;
+uniform sampler2D uTexture;
+out vec4 fragColor;
+void main() { fragColor = vColor * texture(uTexture, vUv); }
+)";
+
+const char* kSpriteVertex = R"(#version 300 es
+layout(location = 0) in vec3 aPosition;
+layout(location = 1) in vec2 aUv;
+layout(location = 2) in vec4 aColor;
+uniform mat4 uMatrix;
+out vec2 vUv;
+out vec4 vColor;
+void main() {
+    vUv = aUv;
+    vColor = aColor;
+    gl_Position = uMatrix * vec4(aPosition, 1.0);
+}
+)";
+
+// uRound turns an untextured billboard into a soft dot.
+const char* kSpriteFragment = R"(#version 300 es
+precision mediump float;
+in vec2 vUv;
+in vec4 vColor;
+uniform sampler2D uTexture;
+uniform bool uRound;
+out vec4 fragColor;
+void main() {
+    vec4 color = vColor * texture(uTexture, vUv);
+    if (uRound) {
+        float d = length(vUv - vec2(0.5)) * 2.0;
+        color.a *= clamp((1.0 - d) * 4.0, 0.0, 1.0);
+    }
+    fragColor = color;
+}
+)";
+
+struct SpriteVertex {
+    Vec3 position;
+    Vec2 uv;
+    Color color;
+};
+
+struct GpuMesh {
+    GLuint vao = 0, vbo = 0, ibo = 0;
+    GLsizei indexCount = 0;
+    uint64_t version = 0;
+    uint64_t lastUsedFrame = 0;
+};
+
+GLuint Compile(GLenum stage, const char* source) {
+    const GLuint shader = glCreateShader(stage);
+    glShaderSource(shader, 1, &source, nullptr);
+    glCompileShader(shader);
+    GLint ok = 0;
+    glGetShaderiv(shader, GL_COMPILE_STATUS, &ok);
+    if (!ok) {
+        char log[1024] = {};
+        glGetShaderInfoLog(shader, sizeof log, nullptr, log);
+        Log::Error(std::string("GL shader failed to compile: ") + log);
+        glDeleteShader(shader);
+        return 0;
+    }
+    return shader;
+}
+
+GLuint Link(const char* vertex, const char* fragment) {
+    const GLuint vs = Compile(GL_VERTEX_SHADER, vertex), fs = Compile(GL_FRAGMENT_SHADER, fragment);
+    if (!vs || !fs) return 0;
+    const GLuint program = glCreateProgram();
+    glAttachShader(program, vs);
+    glAttachShader(program, fs);
+    glLinkProgram(program);
+    glDeleteShader(vs);
+    glDeleteShader(fs);
+    GLint ok = 0;
+    glGetProgramiv(program, GL_LINK_STATUS, &ok);
+    if (!ok) {
+        char log[1024] = {};
+        glGetProgramInfoLog(program, sizeof log, nullptr, log);
+        Log::Error(std::string("GL program failed to link: ") + log);
+        glDeleteProgram(program);
+        return 0;
+    }
+    return program;
+}
+
+class GlBackend final : public RenderBackend {
+public:
+    bool Init();
+    ~GlBackend() override;
+    const char* name() const override { return "gl"; }
+    void Submit(const DrawList& list) override;
+    bool ReadPixels(const DrawList& list, Picture& out) override;
+
+private:
+    struct MeshProgram {
+        GLuint id = 0;
+        GLint mvp, normalMatrix, color, lit, lightDirection, lightColor, ambient, texture;
+    };
+    struct SpriteProgram {
+        GLuint id = 0;
+        GLint matrix, texture, round;
+    };
+
+    const GpuMesh& Upload(const Mesh& mesh);
+    GLuint TextureOf(const Texture* texture);
+    void DrawMeshes(const FrameView& view, const std::vector<DrawItem>& items);
+    void DrawSprites(const Mat4& matrix, const Texture* texture, bool round, size_t first, size_t count);
+    void StreamSprites();
+    void DrawBackground(const FrameView& view);
+    void DrawBillboards(const FrameView& view, const std::vector<Billboard>& billboards);
+    void DrawUi(const FrameView& view, const UiBatch& batch);
+    void CollectUnusedMeshes();
+
+    MeshProgram mesh_;
+    SpriteProgram sprite_;
+    GLuint white_ = 0;
+    GLuint spriteVao_ = 0, spriteVbo_ = 0;
+    size_t spriteCapacity_ = 0;
+    std::vector<SpriteVertex> sprites_;
+    std::vector<float> staging_;
+    std::unordered_map<uint64_t, GpuMesh> meshes_;
+    uint64_t frame_ = 0;
+};
+
+bool GlBackend::Init() {
+    mesh_.id = Link(kMeshVertex, kMeshFragment);
+    sprite_.id = Link(kSpriteVertex, kSpriteFragment);
+    if (!mesh_.id || !sprite_.id) return false;
+    const auto uniform = [](GLuint program, const char* name) { return glGetUniformLocation(program, name); };
+    mesh_.mvp = uniform(mesh_.id, "uMvp");
+    mesh_.normalMatrix = uniform(mesh_.id, "uNormalMatrix");
+    mesh_.color = uniform(mesh_.id, "uColor");
+    mesh_.lit = uniform(mesh_.id, "uLit");
+    mesh_.lightDirection = uniform(mesh_.id, "uLightDirection");
+    mesh_.lightColor = uniform(mesh_.id, "uLightColor");
+    mesh_.ambient = uniform(mesh_.id, "uAmbient");
+    mesh_.texture = uniform(mesh_.id, "uTexture");
+    sprite_.matrix = uniform(sprite_.id, "uMatrix");
+    sprite_.texture = uniform(sprite_.id, "uTexture");
+    sprite_.round = uniform(sprite_.id, "uRound");
+
+    const uint8_t white[4] = {255, 255, 255, 255};
+    glGenTextures(1, &white_);
+    glBindTexture(GL_TEXTURE_2D, white_);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, 1, 1, 0, GL_RGBA, GL_UNSIGNED_BYTE, white);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+
+    glGenVertexArrays(1, &spriteVao_);
+    glGenBuffers(1, &spriteVbo_);
+    glBindVertexArray(spriteVao_);
+    glBindBuffer(GL_ARRAY_BUFFER, spriteVbo_);
+    const auto stride = GLsizei(sizeof(SpriteVertex));
+    glEnableVertexAttribArray(0);
+    glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(offsetof(SpriteVertex, position)));
+    glEnableVertexAttribArray(1);
+    glVertexAttribPointer(1, 2, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(offsetof(SpriteVertex, uv)));
+    glEnableVertexAttribArray(2);
+    glVertexAttribPointer(2, 4, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(offsetof(SpriteVertex, color)));
+    glBindVertexArray(0);
+    sprites_.reserve(4096);
+    return true;
+}
+
+GlBackend::~GlBackend() {
+    for (auto& [serial, gpu] : meshes_) {
+        glDeleteVertexArrays(1, &gpu.vao);
+        glDeleteBuffers(1, &gpu.vbo);
+        glDeleteBuffers(1, &gpu.ibo);
+    }
+    if (spriteVao_) glDeleteVertexArrays(1, &spriteVao_);
+    if (spriteVbo_) glDeleteBuffers(1, &spriteVbo_);
+    if (white_) glDeleteTextures(1, &white_);
+    if (mesh_.id) glDeleteProgram(mesh_.id);
+    if (sprite_.id) glDeleteProgram(sprite_.id);
+}
+
+const GpuMesh& GlBackend::Upload(const Mesh& mesh) {
+    GpuMesh& gpu = meshes_[mesh.serial()];
+    gpu.lastUsedFrame = frame_;
+    if (gpu.version == mesh.version()) return gpu;
+    if (!gpu.vao) {
+        glGenVertexArrays(1, &gpu.vao);
+        glGenBuffers(1, &gpu.vbo);
+        glGenBuffers(1, &gpu.ibo);
+    }
+    // Interleaved: position, normal, uv, colour (12 floats).
+    const auto& positions = mesh.positions();
+    staging_.clear();
+    for (size_t i = 0; i < positions.size(); ++i) {
+        const Vec3 n = i < mesh.normals().size() ? mesh.normals()[i] : Vec3(0, 1, 0);
+        const Vec2 uv = i < mesh.uv().size() ? mesh.uv()[i] : Vec2(0);
+        const Color c = i < mesh.colors().size() ? mesh.colors()[i] : Color::White();
+        staging_.insert(staging_.end(), {positions[i].x, positions[i].y, positions[i].z, n.x, n.y, n.z, uv.x, uv.y,
+                                         c.r, c.g, c.b, c.a});
+    }
+    glBindVertexArray(gpu.vao);
+    glBindBuffer(GL_ARRAY_BUFFER, gpu.vbo);
+    glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(staging_.size() * sizeof(float)), staging_.data(), GL_STATIC_DRAW);
+    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, gpu.ibo);
+    glBufferData(GL_ELEMENT_ARRAY_BUFFER, GLsizeiptr(mesh.indices().size() * sizeof(uint32_t)), mesh.indices().data(),
+                 GL_STATIC_DRAW);
+    const GLsizei stride = 12 * sizeof(float);
+    const int sizes[4] = {3, 3, 2, 4};
+    size_t offset = 0;
+    for (GLuint attribute = 0; attribute < 4; ++attribute) {
+        glEnableVertexAttribArray(attribute);
+        glVertexAttribPointer(attribute, sizes[attribute], GL_FLOAT, GL_FALSE, stride,
+                              reinterpret_cast<void*>(offset * sizeof(float)));
+        offset += size_t(sizes[attribute]);
+    }
+    glBindVertexArray(0);
+    gpu.indexCount = GLsizei(mesh.indices().size());
+    gpu.version = mesh.version();
+    return gpu;
+}
+
+GLuint GlBackend::TextureOf(const Texture* texture) {
+    if (!texture || texture->width() == 0 || texture->height() == 0) return white_;
+    if (texture->gpuHandle && texture->gpuVersion == texture->version()) return texture->gpuHandle;
+    if (!texture->gpuHandle) glGenTextures(1, &texture->gpuHandle);
+    glBindTexture(GL_TEXTURE_2D, texture->gpuHandle);
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, texture->width(), texture->height(), 0, GL_RGBA, GL_UNSIGNED_BYTE,
+                 texture->pixels().data());
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    texture->gpuVersion = texture->version();
+    return texture->gpuHandle;
+}
+
+void GlBackend::Submit(const DrawList& list) {
+    ++frame_;
+    const FrameView& view = list.view;
+    glViewport(0, 0, GLsizei(view.screenSize.x), GLsizei(view.screenSize.y));
+    glDisable(GL_CULL_FACE);
+    glDepthMask(GL_TRUE);
+    glClearColor(view.clearColor.r, view.clearColor.g, view.clearColor.b, view.clearColor.a);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    glActiveTexture(GL_TEXTURE0);
+
+    if (view.hasCamera) {
+        DrawBackground(view);
+        glEnable(GL_DEPTH_TEST);
+        glDepthFunc(GL_LESS);
+        glDisable(GL_BLEND);
+        DrawMeshes(view, list.opaque);
+        glEnable(GL_BLEND);
+        glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+        glDepthMask(GL_FALSE);
+        DrawMeshes(view, list.transparent);
+        DrawBillboards(view, list.billboards);
+        glDepthMask(GL_TRUE);
+    }
+    glDisable(GL_DEPTH_TEST);
+    glEnable(GL_BLEND);
+    glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+    if (list.ui) DrawUi(view, *list.ui);
+    glBindVertexArray(0);
+    if (frame_ % 300 == 0) CollectUnusedMeshes();
+}
+
+void GlBackend::DrawMeshes(const FrameView& view, const std::vector<DrawItem>& items) {
+    if (items.empty()) return;
+    glUseProgram(mesh_.id);
+    glUniform1i(mesh_.texture, 0);
+    glUniform3f(mesh_.lightDirection, view.lightDirection.x, view.lightDirection.y, view.lightDirection.z);
+    glUniform3f(mesh_.lightColor, view.lightColor.r, view.lightColor.g, view.lightColor.b);
+    glUniform3f(mesh_.ambient, view.ambient.r, view.ambient.g, view.ambient.b);
+    for (const DrawItem& item : items) {
+        const GpuMesh& gpu = Upload(*item.mesh);
+        const Mat4 mvp = view.viewProjection * item.model;
+        const glm::mat3 normalMatrix = glm::transpose(glm::inverse(glm::mat3(item.model)));
+        glUniformMatrix4fv(mesh_.mvp, 1, GL_FALSE, &mvp[0][0]);
+        glUniformMatrix3fv(mesh_.normalMatrix, 1, GL_FALSE, &normalMatrix[0][0]);
+        glUniform4f(mesh_.color, item.color.r, item.color.g, item.color.b, item.color.a);
+        glUniform1i(mesh_.lit, item.lit && view.hasLight ? 1 : 0);
+        glBindTexture(GL_TEXTURE_2D, TextureOf(item.texture));
+        glBindVertexArray(gpu.vao);
+        glDrawElements(GL_TRIANGLES, gpu.indexCount, GL_UNSIGNED_INT, nullptr);
+    }
+}
+
+void GlBackend::StreamSprites() {
+    glBindBuffer(GL_ARRAY_BUFFER, spriteVbo_);
+    const size_t bytes = sprites_.size() * sizeof(SpriteVertex);
+    if (bytes > spriteCapacity_) {
+        spriteCapacity_ = std::max(bytes, spriteCapacity_ * 2);
+        glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(spriteCapacity_), nullptr, GL_STREAM_DRAW);
+    }
+    if (bytes) glBufferSubData(GL_ARRAY_BUFFER, 0, GLsizeiptr(bytes), sprites_.data());
+}
+
+void GlBackend::DrawSprites(const Mat4& matrix, const Texture* texture, bool round, size_t first, size_t count) {
+    glUseProgram(sprite_.id);
+    glUniformMatrix4fv(sprite_.matrix, 1, GL_FALSE, &matrix[0][0]);
+    glUniform1i(sprite_.texture, 0);
+    glUniform1i(sprite_.round, round ? 1 : 0);
+    glBindTexture(GL_TEXTURE_2D, TextureOf(texture));
+    glBindVertexArray(spriteVao_);
+    glDrawArrays(GL_TRIANGLES, GLint(first), GLsizei(count));
+}
+
+void GlBackend::DrawBackground(const FrameView& view) {
+    if (!view.background) return;
+    sprites_.clear();
+    const Color white = Color::White();
+    const SpriteVertex corners[4] = {{{-1, -1, 0}, {0, 0}, white}, {{1, -1, 0}, {1, 0}, white},
+                                     {{1, 1, 0}, {1, 1}, white}, {{-1, 1, 0}, {0, 1}, white}};
+    for (int k : {0, 1, 2, 0, 2, 3}) sprites_.push_back(corners[k]);
+    StreamSprites();
+    glDisable(GL_DEPTH_TEST);
+    glEnable(GL_BLEND);
+    glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+    DrawSprites(Mat4(1.0f), view.background, false, 0, 6);
+}
+
+void GlBackend::DrawBillboards(const FrameView& view, const std::vector<Billboard>& billboards) {
+    if (billboards.empty()) return;
+    sprites_.clear();
+    for (const Billboard& b : billboards) {
+        const Vec3 right = view.cameraRight * (b.size * 0.5f), up = view.cameraUp * (b.size * 0.5f);
+        const SpriteVertex corners[4] = {{b.position - right - up, {0, 0}, b.color},
+                                         {b.position + right - up, {1, 0}, b.color},
+                                         {b.position + right + up, {1, 1}, b.color},
+                                         {b.position - right + up, {0, 1}, b.color}};
+        for (int k : {0, 1, 2, 0, 2, 3}) sprites_.push_back(corners[k]);
+    }
+    StreamSprites();
+    // Consecutive billboards with one texture go in one call.
+    size_t start = 0;
+    for (size_t i = 1; i <= billboards.size(); ++i)
+        if (i == billboards.size() || billboards[i].texture != billboards[start].texture) {
+            DrawSprites(view.viewProjection, billboards[start].texture, billboards[start].texture == nullptr, start * 6,
+                        (i - start) * 6);
+            start = i;
+        }
+}
+
+void GlBackend::DrawUi(const FrameView& view, const UiBatch& batch) {
+    if (batch.commands.empty()) return;
+    sprites_.clear();
+    for (const UiDrawCommand& command : batch.commands)
+        for (uint32_t i = command.firstIndex; i < command.firstIndex + command.indexCount; ++i) {
+            const UiVertex& v = batch.vertices.at(batch.indices.at(i));
+            sprites_.push_back({Vec3(v.position, 0.0f), v.uv, v.color});
+        }
+    StreamSprites();
+    // Canvas pixels (origin bottom-left) to clip space.
+    Mat4 pixels(1.0f);
+    pixels[0][0] = 2.0f / std::max(1.0f, view.screenSize.x);
+    pixels[1][1] = 2.0f / std::max(1.0f, view.screenSize.y);
+    pixels[3][0] = -1.0f;
+    pixels[3][1] = -1.0f;
+    size_t first = 0;
+    for (const UiDrawCommand& command : batch.commands) {
+        DrawSprites(pixels, command.texture, false, first, command.indexCount);
+        first += command.indexCount;
+    }
+}
+
+void GlBackend::CollectUnusedMeshes() {
+    // Meshes not drawn for a while are most likely gone; drop their GPU copies.
+    for (auto it = meshes_.begin(); it != meshes_.end();) {
+        if (frame_ - it->second.lastUsedFrame > 600) {
+            glDeleteVertexArrays(1, &it->second.vao);
+            glDeleteBuffers(1, &it->second.vbo);
+            glDeleteBuffers(1, &it->second.ibo);
+            it = meshes_.erase(it);
+        } else {
+            ++it;
+        }
+    }
+}
+
+bool GlBackend::ReadPixels(const DrawList& list, Picture& out) {
+    out.width = int(list.view.screenSize.x);
+    out.height = int(list.view.screenSize.y);
+    if (out.width <= 0 || out.height <= 0) return false;
+    out.rgba.resize(size_t(out.width) * size_t(out.height) * 4);
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    glReadPixels(0, 0, out.width, out.height, GL_RGBA, GL_UNSIGNED_BYTE, out.rgba.data());
+    // The screen is opaque, whatever alpha the framebuffer kept.
+    for (size_t i = 3; i < out.rgba.size(); i += 4) out.rgba[i] = 255;
+    return glGetError() == GL_NO_ERROR;
+}
+
+} // namespace
+
+std::unique_ptr<RenderBackend> MakeGlBackend() {
+    auto backend = std::make_unique<GlBackend>();
+    if (!backend->Init()) return nullptr;
+    return backend;
+}
+
+} // namespace rf

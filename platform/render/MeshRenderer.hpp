@@ -1,0 +1,62 @@
+#pragma once
+// MeshFilter holds the mesh of an object; MeshRenderer draws it with a material.
+//
+// Materials follow the usual engines' rule: sharedMaterial() is the asset, possibly used by
+// many renderers; material() gives this renderer its own copy (made on first access), so a
+// colour set on it changes only this renderer.
+#include <cstddef>
+#include <memory>
+
+#include "platform/core/Core.hpp"
+#include "platform/render/Material.hpp"
+#include "platform/render/Mesh.hpp"
+#include "platform/render/Registry.hpp"
+
+namespace rf {
+
+class MeshFilter : public Behaviour<MeshFilter> {
+public:
+    const std::shared_ptr<Mesh>& mesh() const { return mesh_; }
+    void SetMesh(std::shared_ptr<Mesh> mesh) { mesh_ = std::move(mesh); }
+
+private:
+    std::shared_ptr<Mesh> mesh_;
+};
+
+class MeshRenderer : public Behaviour<MeshRenderer> {
+public:
+    MeshRenderer() = default;
+    // A copy shares whatever this renderer draws with; it makes its own copy when asked.
+    MeshRenderer(const MeshRenderer& other);
+    ~MeshRenderer() override;
+
+    void Awake() override;
+    void OnEnable() override;
+    void OnDisable() override;
+
+    const std::shared_ptr<Material>& sharedMaterial() const { return shared_; }
+    // Replaces the material (and drops this renderer's own copy, if any).
+    void SetSharedMaterial(std::shared_ptr<Material> material);
+    void SetMaterial(std::shared_ptr<Material> material) { SetSharedMaterial(std::move(material)); }
+    // This renderer's own copy; made from the shared material on first access.
+    Material& material();
+    bool HasOwnMaterial() const { return own_ != nullptr; }
+    // What this renderer draws with: its own copy if it has one, else the shared material.
+    const Material* activeMaterial() const { return own_ ? own_.get() : shared_.get(); }
+
+    // The mesh's bounds in world space (an axis-aligned box around the transformed mesh).
+    Bounds bounds() const;
+    const Mesh* mesh() const;
+
+    static const std::vector<MeshRenderer*>& live() { return registry().items(); }
+
+private:
+    static Registry<MeshRenderer>& registry();
+
+    std::shared_ptr<Material> shared_;
+    std::shared_ptr<Material> own_;
+    mutable Ref<MeshFilter> filter_;
+    size_t slot_ = Registry<MeshRenderer>::kNone;
+};
+
+} // namespace rf
