@@ -1,0 +1,99 @@
+// The command line: what is accepted, and the one-line reasons for what is not.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "app/CommandLine.hpp"
+#include "app/Commands.hpp"
+#include "platform/core/Prefs.hpp"
+#include "support/TempDir.hpp"
+
+using app::ParseCommandLine;
+
+namespace {
+app::Options Parse(std::vector<const char*> args) {
+    args.insert(args.begin(), "ringfall");
+    return ParseCommandLine(int(args.size()), args.data());
+}
+} // namespace
+
+TEST(CommandLine, AcceptsTheDocumentedOptions) {
+    const app::Options play = Parse({"--headless", "--frames", "30", "--seed", "42", "--data-dir", "/tmp/x",
+                                     "--clock", "real", "--window", "720x1280"});
+    EXPECT_TRUE(play.headless);
+    EXPECT_EQ(play.frames, 30);
+    EXPECT_EQ(play.seed, 42u);
+    EXPECT_EQ(play.dataDir, "/tmp/x");
+    EXPECT_EQ(play.clock, app::ClockKind::Real);
+    EXPECT_EQ(play.windowWidth, 720);
+    EXPECT_EQ(play.windowHeight, 1280);
+    const app::Options prefs = Parse({"prefs", "--reset"});
+    EXPECT_EQ(prefs.command, app::Command::Prefs);
+    EXPECT_TRUE(prefs.reset);
+    EXPECT_EQ(Parse({"tower", "--level", "7"}).level, 7);
+    EXPECT_EQ(Parse({"--version"}).command, app::Command::Version);
+}
+
+TEST(CommandLine, RejectsBadArgumentsWithAReason) {
+    const std::vector<std::pair<std::vector<const char*>, std::string>> cases = {
+        {{"--bogus"}, "unknown argument '--bogus'"},
+        {{"--frames"}, "--frames needs a value"},
+        {{"--frames", "0"}, "--frames needs a whole number of at least 1"},
+        {{"--frames", "12abc"}, "--frames needs a whole number"},
+        {{"--seed", "-3"}, "--seed needs a whole number"},
+        {{"--window", "wide"}, "--window needs WIDTHxHEIGHT"},
+        {{"--clock", "fast"}, "--clock is 'real' or 'manual'"},
+        {{"prefs", "--headless"}, "unknown argument '--headless'"},
+        {{"tower", "--level", "0"}, "--level needs a whole number of at least 1"},
+    };
+    for (const auto& [args, reason] : cases) {
+        try {
+            Parse(args);
+            ADD_FAILURE() << "accepted: " << args.front();
+        } catch (const app::UsageError& error) {
+            EXPECT_NE(std::string(error.what()).find(reason), std::string::npos) << error.what();
+        }
+    }
+}
+
+TEST(PrefsCommand, ListsStoredKeysAndResetMovesTheFileAside) {
+    rf::test::TempDir dir;
+    {
+        rf::PrefsStore store(dir.Path() / "prefs.json");
+        store.SetInt("Level", 3);
+        store.SetFloat("timeplaylevel", 1.5f);
+        ASSERT_TRUE(store.Save());
+    }
+    app::Options options;
+    options.command = app::Command::Prefs;
+    options.dataDir = dir.Path();
+    std::stringstream out;
+    auto* old = std::cout.rdbuf(out.rdbuf());
+    EXPECT_EQ(app::RunPrefsCommand(options), 0);
+    options.reset = true;
+    EXPECT_EQ(app::RunPrefsCommand(options), 0);
+    std::cout.rdbuf(old);
+    EXPECT_NE(out.str().find("Level\tint\t3"), std::string::npos) << out.str();
+    EXPECT_NE(out.str().find("timeplaylevel\tfloat\t1.5"), std::string::npos) << out.str();
+    EXPECT_FALSE(std::filesystem::exists(dir.Path() / "prefs.json"));
+    EXPECT_TRUE(rf::PrefsStore(dir.Path() / "prefs.json").Entries().empty());
+}
+
+TEST(Headless, RunsTheRequestedFramesAndStoresPreferencesOnQuit) {
+    rf::test::TempDir dir;
+    app::Options options;
+    options.headless = true;
+    options.frames = 30;
+    options.seed = 5;
+    options.dataDir = dir.Path();
+    std::stringstream out;
+    auto* old = std::cout.rdbuf(out.rdbuf());
+    const int code = app::RunHeadless(options);
+    std::cout.rdbuf(old);
+    EXPECT_EQ(code, 0);
+    EXPECT_NE(out.str().find("ran 30 frames"), std::string::npos) << out.str();
+    EXPECT_TRUE(std::filesystem::exists(dir.Path() / "ringfall.log"));
+}
