@@ -1,0 +1,157 @@
+#include "platform/ui/Canvas.hpp"
+
+#include <algorithm>
+#include <cmath>
+
+#include "platform/core/GameObject.hpp"
+#include "platform/core/Input.hpp"
+#include "platform/core/Transform.hpp"
+#include "platform/ui/EventSystem.hpp"
+#include "platform/ui/Graphic.hpp"
+#include "platform/ui/Outline.hpp"
+#include "platform/ui/RectTransform.hpp"
+#include "platform/render/Screen.hpp"
+
+namespace rf {
+namespace {
+
+std::vector<Ref<Canvas>>& Registry() {
+    static std::vector<Ref<Canvas>> canvases;
+    return canvases;
+}
+
+// Visits every enabled graphic of the active hierarchy under node in draw order, with the
+// map from its local units to pixels and its rectangle (relative to its pivot).
+template <class Visit>
+void Walk(const Transform& node, const Affine2& toPixels, const Rect& rect, Visit& visit) {
+    for (const auto& component : node.gameObject().components())
+        if (const auto* graphic = dynamic_cast<const Graphic*>(component.get()))
+            if (graphic->IsAlive() && graphic->enabled()) visit(*graphic, toPixels, rect);
+    for (const Transform* child : node.children()) {
+        const GameObject& object = child->gameObject();
+        if (!object.IsAlive() || !object.activeSelf()) continue;
+        const RectTransform* layout = object.GetComponent<RectTransform>();
+        if (!layout) {
+            Walk(*child, toPixels, rect, visit); // a plain object shares its parent's frame
+            continue;
+        }
+        const RectTransform::Placement placed = layout->Place(rect);
+        Walk(*child, toPixels * layout->LocalToParent(placed.pivotInParent), placed.rect, visit);
+    }
+}
+
+} // namespace
+
+void Canvas::OnEnable() {
+    auto& canvases = Registry();
+    std::erase_if(canvases, [](const Ref<Canvas>& ref) { return !ref; });
+    canvases.push_back(this);
+}
+
+void Canvas::OnDisable() {
+    std::erase_if(Registry(), [this](const Ref<Canvas>& ref) { return !ref || ref.Get() == this; });
+}
+
+float Canvas::ScaleFactor(Vec2 screenSize) const {
+    if (scaleMode == ScaleMode::ConstantPixelSize) return constantScaleFactor;
+    if (referenceResolution.x <= 0 || referenceResolution.y <= 0 || screenSize.x <= 0 || screenSize.y <= 0)
+        return 1.0f;
+    // Blend in log space so that halving one side and doubling the other cancel out.
+    const float logWidth = std::log2(screenSize.x / referenceResolution.x);
+    const float logHeight = std::log2(screenSize.y / referenceResolution.y);
+    const float match = std::clamp(matchWidthOrHeight, 0.0f, 1.0f);
+    return std::exp2(logWidth + (logHeight - logWidth) * match);
+}
+
+float Canvas::scaleFactor() const { return ScaleFactor(Screen::size()); }
+
+Rect Canvas::CanvasRectFor(Vec2 screenSize) const {
+    const float scale = ScaleFactor(screenSize);
+    return {0, 0, screenSize.x / scale, screenSize.y / scale};
+}
+
+Rect Canvas::canvasRect() const { return CanvasRectFor(Screen::size()); }
+
+void AppendToBatch(UiBatch& batch, const UiMesh& mesh, const Affine2& toPixels, Vec2 offset, const Color* recolor,
+                   bool keepAlpha) {
+    if (mesh.indices.empty()) return;
+    const uint32_t base = uint32_t(batch.vertices.size());
+    for (const UiVertex& vertex : mesh.vertices) {
+        UiVertex out = vertex;
+        out.position = toPixels.Apply(vertex.position + offset);
+        if (recolor) {
+            const float alpha = keepAlpha ? recolor->a * vertex.color.a : recolor->a;
+            out.color = {recolor->r, recolor->g, recolor->b, alpha};
+        }
+        batch.vertices.push_back(out);
+    }
+    const uint32_t first = uint32_t(batch.indices.size());
+    for (uint32_t index : mesh.indices) batch.indices.push_back(base + index);
+    const uint32_t count = uint32_t(mesh.indices.size());
+    if (!batch.commands.empty()) {
+        UiDrawCommand& last = batch.commands.back();
+        if (last.texture == mesh.texture && last.firstIndex + last.indexCount == first) {
+            last.indexCount += count;
+            return;
+        }
+    }
+    batch.commands.push_back({mesh.texture, first, count});
+}
+
+void Canvas::Build(UiBatch& batch, Vec2 screenSize, UiMesh& scratch) const {
+    const float scale = ScaleFactor(screenSize);
+    auto draw = [&](const Graphic& graphic, const Affine2& toPixels, const Rect& rect) {
+        scratch.Clear();
+        const float pixelsPerUnit = std::max(glm::length(toPixels.x), glm::length(toPixels.y));
+        if (pixelsPerUnit <= 0) return;
+        graphic.PopulateMesh(scratch, rect, pixelsPerUnit);
+        if (const Outline* outline = graphic.GetComponent<Outline>(); outline && outline->enabled()) {
+            const Vec2 d = outline->effectDistance;
+            const Vec2 offsets[4] = {{d.x, d.y}, {d.x, -d.y}, {-d.x, d.y}, {-d.x, -d.y}};
+            for (Vec2 offset : offsets)
+                AppendToBatch(batch, scratch, toPixels, offset, &outline->effectColor, outline->useGraphicAlpha);
+        }
+        AppendToBatch(batch, scratch, toPixels);
+    };
+    Walk(transform(), Affine2::Scale(scale), CanvasRectFor(screenSize), draw);
+}
+
+void Canvas::Raycast(Vec2 screenPoint, Vec2 screenSize, std::vector<RaycastResult>& results) const {
+    const size_t first = results.size();
+    int depth = 0;
+    auto hit = [&](const Graphic& graphic, const Affine2& toPixels, const Rect& rect) {
+        const int order = depth++;
+        if (!graphic.raycastTarget) return;
+        Affine2 toLocal;
+        if (!toPixels.Inverse(toLocal) || !rect.Contains(toLocal.Apply(screenPoint))) return;
+        results.push_back({Ref<GameObject>(graphic.gameObject()), screenPoint, sortingOrder, order});
+    };
+    Walk(transform(), Affine2::Scale(ScaleFactor(screenSize)), CanvasRectFor(screenSize), hit);
+    std::reverse(results.begin() + std::ptrdiff_t(first), results.end());
+}
+
+void Canvas::GetActiveCanvases(std::vector<const Canvas*>& out) {
+    out.clear();
+    for (const Ref<Canvas>& ref : Registry())
+        if (const Canvas* canvas = ref.Get(); canvas && canvas->IsActiveAndEnabled()) out.push_back(canvas);
+    // Insertion sort: stable, and needs no scratch memory.
+    for (size_t i = 1; i < out.size(); ++i)
+        for (size_t j = i; j > 0 && out[j - 1]->sortingOrder > out[j]->sortingOrder; --j)
+            std::swap(out[j - 1], out[j]);
+}
+
+void EventSystem::RaycastAll(Vec2 screenPoint, std::vector<RaycastResult>& results) {
+    static std::vector<const Canvas*> canvases;
+    results.clear();
+    Canvas::GetActiveCanvases(canvases);
+    const Vec2 screen = Screen::size();
+    for (size_t i = canvases.size(); i-- > 0;) canvases[i]->Raycast(screenPoint, screen, results);
+}
+
+bool EventSystem::IsPointerOverGameObject() {
+    static std::vector<RaycastResult> results;
+    RaycastAll(Input::mousePosition(), results);
+    return !results.empty();
+}
+
+} // namespace rf

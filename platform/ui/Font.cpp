@@ -1,0 +1,136 @@
+#include "platform/ui/Font.hpp"
+
+#include <array>
+#include <fstream>
+#include <iterator>
+#include <vector>
+
+#include "platform/core/Log.hpp"
+
+#define STB_TRUETYPE_IMPLEMENTATION
+#define STBTT_STATIC
+#include <stb/stb_truetype.h>
+
+namespace rf {
+namespace {
+
+constexpr int kBuckets[] = {12, 16, 20, 24, 32, 40, 48, 64, 80, 96, 128};
+constexpr int kBucketCount = int(std::size(kBuckets));
+
+const char* FontPath(FontStyle style) {
+    return style == FontStyle::Bold ? "/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf"
+                                    : "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
+}
+
+struct FontFile {
+    bool tried = false;
+    std::vector<unsigned char> bytes;
+};
+
+const std::vector<unsigned char>* LoadFontFile(FontStyle style) {
+    static FontFile files[2];
+    FontFile& file = files[int(style)];
+    if (!file.tried) {
+        file.tried = true;
+        std::ifstream in(FontPath(style), std::ios::binary);
+        if (in) file.bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+        if (file.bytes.empty())
+            Log::Error(std::string("Font not found (install fonts-dejavu-core): ") + FontPath(style));
+    }
+    return file.bytes.empty() ? nullptr : &file.bytes;
+}
+
+} // namespace
+
+struct FontBaker {
+    static std::unique_ptr<FontAtlas> Bake(const std::vector<unsigned char>& ttf, int pixelSize) {
+        stbtt_fontinfo info;
+        if (!stbtt_InitFont(&info, ttf.data(), stbtt_GetFontOffsetForIndex(ttf.data(), 0))) return nullptr;
+        auto atlas = std::make_unique<FontAtlas>();
+        atlas->pixelSize_ = pixelSize;
+        const float scale = stbtt_ScaleForPixelHeight(&info, float(pixelSize));
+        int ascent = 0, descent = 0, gap = 0;
+        stbtt_GetFontVMetrics(&info, &ascent, &descent, &gap);
+        atlas->ascent_ = float(ascent) * scale;
+        atlas->descent_ = float(descent) * scale;
+        atlas->lineGap_ = float(gap) * scale;
+
+        constexpr int kCount = int(FontAtlas::kAsciiCount + FontAtlas::kLatinCount);
+        std::array<stbtt_packedchar, kCount> packed{};
+        stbtt_pack_range ranges[2] = {};
+        ranges[0].font_size = float(pixelSize);
+        ranges[0].first_unicode_codepoint_in_range = int(FontAtlas::kFirstAscii);
+        ranges[0].num_chars = int(FontAtlas::kAsciiCount);
+        ranges[0].chardata_for_range = packed.data();
+        ranges[1].font_size = float(pixelSize);
+        ranges[1].first_unicode_codepoint_in_range = int(FontAtlas::kFirstLatin);
+        ranges[1].num_chars = int(FontAtlas::kLatinCount);
+        ranges[1].chardata_for_range = packed.data() + FontAtlas::kAsciiCount;
+
+        // A fixed width and a height that doubles until every glyph fits.
+        const int width = pixelSize <= 32 ? 512 : 1024;
+        std::vector<unsigned char> alpha;
+        int height = 64;
+        for (;; height *= 2) {
+            alpha.assign(size_t(width) * size_t(height), 0);
+            stbtt_pack_context pack;
+            if (!stbtt_PackBegin(&pack, alpha.data(), width, height, 0, 1, nullptr)) return nullptr;
+            const bool fits = stbtt_PackFontRanges(&pack, ttf.data(), 0, ranges, 2) != 0;
+            stbtt_PackEnd(&pack);
+            if (fits) break;
+            if (height >= 4096) return nullptr;
+        }
+
+        // White glyphs with coverage in alpha; rows flipped so the first row is the bottom one.
+        std::vector<uint8_t> rgba(size_t(width) * size_t(height) * 4);
+        for (int y = 0; y < height; ++y)
+            for (int x = 0; x < width; ++x) {
+                uint8_t* px = &rgba[(size_t(height - 1 - y) * size_t(width) + size_t(x)) * 4];
+                px[0] = px[1] = px[2] = 255;
+                px[3] = alpha[size_t(y) * size_t(width) + size_t(x)];
+            }
+        atlas->texture_ = Texture::FromRgba8(width, height, std::move(rgba));
+
+        const float invW = 1.0f / float(width), invH = 1.0f / float(height);
+        for (int i = 0; i < kCount; ++i) {
+            const stbtt_packedchar& c = packed[size_t(i)];
+            Glyph& g = atlas->glyphs_[i];
+            g.uvMin = {float(c.x0) * invW, 1.0f - float(c.y1) * invH};
+            g.uvMax = {float(c.x1) * invW, 1.0f - float(c.y0) * invH};
+            g.quadMin = {c.xoff, -c.yoff2};
+            g.quadMax = {c.xoff2, -c.yoff};
+            g.advance = c.xadvance;
+        }
+        return atlas;
+    }
+};
+
+const Glyph& FontAtlas::Find(uint32_t codepoint) const {
+    if (codepoint >= kFirstAscii && codepoint < kFirstAscii + kAsciiCount) return glyphs_[codepoint - kFirstAscii];
+    if (codepoint >= kFirstLatin && codepoint < kFirstLatin + kLatinCount)
+        return glyphs_[kAsciiCount + codepoint - kFirstLatin];
+    return glyphs_['?' - kFirstAscii];
+}
+
+int FontAtlas::BucketFor(float pixelSize) {
+    for (int bucket : kBuckets)
+        if (float(bucket) >= pixelSize) return bucket;
+    return kBuckets[kBucketCount - 1];
+}
+
+const FontAtlas* FontAtlas::Get(FontStyle style, float pixelSize) {
+    static std::unique_ptr<FontAtlas> atlases[2][kBucketCount];
+    static bool failed[2][kBucketCount] = {};
+    const int bucket = BucketFor(pixelSize);
+    int slot = 0;
+    while (kBuckets[slot] != bucket) ++slot;
+    std::unique_ptr<FontAtlas>& atlas = atlases[int(style)][slot];
+    if (!atlas && !failed[int(style)][slot]) {
+        const std::vector<unsigned char>* ttf = LoadFontFile(style);
+        if (ttf) atlas = FontBaker::Bake(*ttf, bucket);
+        if (!atlas) failed[int(style)][slot] = true;
+    }
+    return atlas.get();
+}
+
+} // namespace rf

@@ -1,0 +1,45 @@
+#pragma once
+// Font atlases baked with stb_truetype from the DejaVu fonts (Debian's fonts-dejavu-core).
+// One atlas per style and size bucket, built on first use and kept for the program's life,
+// so drawing text never bakes glyphs per frame.
+#include <cstdint>
+#include <memory>
+
+#include "platform/render/Texture.hpp"
+
+namespace rf {
+
+enum class FontStyle { Normal, Bold };
+
+struct Glyph {
+    Vec2 uvMin, uvMax;
+    Vec2 quadMin, quadMax; // relative to the pen on the baseline, y up, atlas pixels
+    float advance = 0;
+};
+
+class FontAtlas {
+public:
+    // Printable ASCII and Latin-1; anything else draws as '?'.
+    const Glyph& Find(uint32_t codepoint) const;
+    int pixelSize() const { return pixelSize_; }
+    float ascent() const { return ascent_; }
+    float descent() const { return descent_; } // negative
+    float lineHeight() const { return ascent_ - descent_ + lineGap_; }
+    const Texture* texture() const { return texture_.get(); }
+
+    // Null (with one logged error per font) when the font file cannot be read.
+    static const FontAtlas* Get(FontStyle style, float pixelSize);
+    // The bucket an atlas for this pixel size is baked at.
+    static int BucketFor(float pixelSize);
+
+private:
+    friend struct FontBaker;
+    static constexpr uint32_t kFirstAscii = 32, kAsciiCount = 95, kFirstLatin = 160, kLatinCount = 96;
+
+    int pixelSize_ = 0;
+    float ascent_ = 0, descent_ = 0, lineGap_ = 0;
+    Glyph glyphs_[kAsciiCount + kLatinCount];
+    std::shared_ptr<Texture> texture_;
+};
+
+} // namespace rf

@@ -1,0 +1,232 @@
+#include "platform/ui/Text.hpp"
+
+#include <algorithm>
+#include <vector>
+
+namespace rf {
+namespace {
+
+struct Token {
+    enum Kind { Glyph, Push, Pop, Skip } kind = Glyph;
+    uint32_t codepoint = 0;
+    Color color;
+    size_t next = 0;
+};
+
+int HexDigit(char c) {
+    if (c >= '0' && c <= '9') return c - '0';
+    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+    return -1;
+}
+
+bool ParseColor(std::string_view value, Color& out) {
+    struct Named {
+        std::string_view name;
+        Color color;
+    };
+    static const Named kNames[] = {
+        {"red", {1, 0, 0, 1}},     {"green", {0, 0.5f, 0, 1}}, {"blue", {0, 0, 1, 1}},
+        {"white", {1, 1, 1, 1}},   {"black", {0, 0, 0, 1}},    {"yellow", {1, 0.92f, 0.016f, 1}},
+        {"orange", {1, 0.65f, 0, 1}},
+    };
+    if (!value.empty() && value[0] == '#') {
+        value.remove_prefix(1);
+        if (value.size() != 6 && value.size() != 8) return false;
+        float channels[4] = {1, 1, 1, 1};
+        for (size_t i = 0; i < value.size(); i += 2) {
+            const int hi = HexDigit(value[i]), lo = HexDigit(value[i + 1]);
+            if (hi < 0 || lo < 0) return false;
+            channels[i / 2] = float(hi * 16 + lo) / 255.0f;
+        }
+        out = {channels[0], channels[1], channels[2], channels[3]};
+        return true;
+    }
+    for (const Named& named : kNames)
+        if (named.name == value) {
+            out = named.color;
+            return true;
+        }
+    return false;
+}
+
+uint32_t DecodeUtf8(std::string_view text, size_t pos, size_t& next) {
+    const auto byte = [&](size_t i) { return i < text.size() ? uint32_t(uint8_t(text[i])) : 0u; };
+    const uint32_t b0 = byte(pos);
+    if (b0 < 0x80) {
+        next = pos + 1;
+        return b0;
+    }
+    const int extra = (b0 & 0xE0) == 0xC0 ? 1 : (b0 & 0xF0) == 0xE0 ? 2 : (b0 & 0xF8) == 0xF0 ? 3 : 0;
+    if (extra == 0 || pos + size_t(extra) >= text.size()) {
+        next = pos + 1;
+        return '?';
+    }
+    uint32_t cp = b0 & (0x3Fu >> extra);
+    for (int i = 1; i <= extra; ++i) {
+        const uint32_t b = byte(pos + size_t(i));
+        if ((b & 0xC0) != 0x80) {
+            next = pos + size_t(i);
+            return '?';
+        }
+        cp = (cp << 6) | (b & 0x3F);
+    }
+    next = pos + size_t(extra) + 1;
+    return cp;
+}
+
+Token NextToken(std::string_view text, size_t pos, bool richText) {
+    Token token;
+    if (richText && text[pos] == '<') {
+        const size_t close = text.find('>', pos);
+        if (close != std::string_view::npos) {
+            const std::string_view tag = text.substr(pos + 1, close - pos - 1);
+            token.next = close + 1;
+            if (tag.substr(0, 6) == "color=" && ParseColor(tag.substr(6), token.color)) {
+                token.kind = Token::Push;
+                return token;
+            }
+            if (tag == "/color") {
+                token.kind = Token::Pop;
+                return token;
+            }
+            if (tag == "b" || tag == "/b" || tag == "i" || tag == "/i") {
+                token.kind = Token::Skip;
+                return token;
+            }
+        }
+    }
+    token.codepoint = DecodeUtf8(text, pos, token.next);
+    return token;
+}
+
+struct Line {
+    size_t begin, end;
+    float width;
+};
+
+// Breaks text into lines at newlines and, when wrapping, at the last space that fits.
+void BreakLines(std::string_view text, const FontAtlas& atlas, float scale, bool richText, float maxWidth,
+                std::vector<Line>& lines) {
+    lines.clear();
+    size_t lineStart = 0, pos = 0;
+    size_t spacePos = std::string_view::npos, afterSpace = 0;
+    float width = 0, widthBeforeSpace = 0, widthAfterSpace = 0;
+    while (pos < text.size()) {
+        const Token token = NextToken(text, pos, richText);
+        if (token.kind == Token::Glyph && token.codepoint == '\n') {
+            lines.push_back({lineStart, pos, width});
+            lineStart = token.next;
+            width = 0;
+            spacePos = std::string_view::npos;
+        } else if (token.kind == Token::Glyph) {
+            const float advance = atlas.Find(token.codepoint).advance * scale;
+            if (maxWidth > 0 && width > 0 && width + advance > maxWidth && token.codepoint != ' ') {
+                if (spacePos != std::string_view::npos) {
+                    lines.push_back({lineStart, spacePos, widthBeforeSpace});
+                    lineStart = afterSpace;
+                    width -= widthAfterSpace;
+                } else {
+                    lines.push_back({lineStart, pos, width});
+                    lineStart = pos;
+                    width = 0;
+                }
+                spacePos = std::string_view::npos;
+            }
+            if (token.codepoint == ' ') {
+                spacePos = pos;
+                afterSpace = token.next;
+                widthBeforeSpace = width;
+                widthAfterSpace = width + advance;
+            }
+            width += advance;
+        }
+        pos = token.next;
+    }
+    lines.push_back({lineStart, text.size(), width});
+}
+
+std::vector<Line>& LineScratch() {
+    static std::vector<Line> lines;
+    return lines;
+}
+
+} // namespace
+
+void LayoutText(UiMesh& mesh, std::string_view text, const TextSettings& settings, const Rect& rect,
+                float pixelsPerUnit) {
+    if (text.empty() || settings.fontSize <= 0) return;
+    const FontAtlas* atlas = FontAtlas::Get(settings.fontStyle, settings.fontSize * pixelsPerUnit);
+    if (!atlas) return;
+    mesh.texture = atlas->texture();
+    const float scale = settings.fontSize / float(atlas->pixelSize());
+    std::vector<Line>& lines = LineScratch();
+    BreakLines(text, *atlas, scale, settings.richText, settings.wrap ? rect.width : 0.0f, lines);
+
+    const int column = int(settings.alignment) % 3, row = int(settings.alignment) / 3;
+    const float lineHeight = atlas->lineHeight() * scale * settings.lineSpacing;
+    const float total = lineHeight * float(lines.size());
+    const float top = row == 0 ? rect.yMax() : row == 1 ? rect.center().y + total * 0.5f : rect.y + total;
+
+    // Tag colours keep the label's alpha, so fading a label fades its coloured words too.
+    constexpr int kMaxDepth = 8;
+    Color stack[kMaxDepth];
+    int depth = 0;
+    auto current = [&] {
+        if (depth == 0) return settings.color;
+        Color c = stack[depth - 1];
+        c.a *= settings.color.a;
+        return c;
+    };
+
+    float baseline = top - atlas->ascent() * scale;
+    for (const Line& line : lines) {
+        float pen = column == 0 ? rect.x : column == 1 ? rect.center().x - line.width * 0.5f : rect.xMax() - line.width;
+        for (size_t pos = line.begin; pos < line.end;) {
+            const Token token = NextToken(text, pos, settings.richText);
+            pos = token.next;
+            if (token.kind == Token::Push) {
+                if (depth < kMaxDepth) stack[depth++] = token.color;
+                continue;
+            }
+            if (token.kind == Token::Pop) {
+                if (depth > 0) --depth;
+                continue;
+            }
+            if (token.kind == Token::Skip) continue;
+            const Glyph& glyph = atlas->Find(token.codepoint);
+            if (glyph.quadMax.x > glyph.quadMin.x) {
+                const Vec2 lo = Vec2{pen, baseline} + glyph.quadMin * scale;
+                const Vec2 size = (glyph.quadMax - glyph.quadMin) * scale;
+                mesh.AddQuad({lo.x, lo.y, size.x, size.y}, glyph.uvMin, glyph.uvMax, current());
+            }
+            pen += glyph.advance * scale;
+        }
+        baseline -= lineHeight;
+    }
+}
+
+Vec2 MeasureText(std::string_view text, const TextSettings& settings, float maxWidth, float pixelsPerUnit) {
+    const FontAtlas* atlas = FontAtlas::Get(settings.fontStyle, settings.fontSize * pixelsPerUnit);
+    if (!atlas || text.empty()) return {0, 0};
+    const float scale = settings.fontSize / float(atlas->pixelSize());
+    std::vector<Line>& lines = LineScratch();
+    BreakLines(text, *atlas, scale, settings.richText, settings.wrap ? maxWidth : 0.0f, lines);
+    float widest = 0;
+    for (const Line& line : lines) widest = std::max(widest, line.width);
+    return {widest, atlas->lineHeight() * scale * settings.lineSpacing * float(lines.size())};
+}
+
+void Text::PopulateMesh(UiMesh& mesh, const Rect& rect, float pixelsPerUnit) const {
+    TextSettings settings;
+    settings.fontSize = float(fontSize);
+    settings.fontStyle = fontStyle;
+    settings.color = color;
+    settings.alignment = alignment;
+    settings.richText = richText;
+    settings.wrap = wrap;
+    settings.lineSpacing = lineSpacing;
+    LayoutText(mesh, text, settings, rect, pixelsPerUnit);
+}
+
+} // namespace rf

@@ -1,0 +1,52 @@
+#pragma once
+// A text label: font size in canvas units, colour, alignment in its rectangle, word wrap and
+// colour tags (<color=#RRGGBB>..</color>, also #RRGGBBAA and a few names).
+#include <string>
+#include <string_view>
+
+#include "platform/core/Component.hpp"
+#include "platform/ui/Font.hpp"
+#include "platform/ui/Graphic.hpp"
+
+namespace rf {
+
+enum class Alignment {
+    UpperLeft, UpperCenter, UpperRight,
+    MiddleLeft, MiddleCenter, MiddleRight,
+    LowerLeft, LowerCenter, LowerRight,
+};
+using TextAnchor = Alignment;
+
+struct TextSettings {
+    float fontSize = 14;
+    FontStyle fontStyle = FontStyle::Normal;
+    Color color{0.196f, 0.196f, 0.196f, 1.0f};
+    Alignment alignment = Alignment::UpperLeft;
+    bool richText = true;
+    bool wrap = true;
+    float lineSpacing = 1.0f;
+};
+
+// Lays text out into rect (local units); pixelsPerUnit picks the atlas bucket. Appends to
+// mesh and sets its texture; draws nothing when the font is missing.
+void LayoutText(UiMesh& mesh, std::string_view text, const TextSettings& settings, const Rect& rect,
+                float pixelsPerUnit);
+// Width of the widest line and the total height, in the same units as fontSize.
+Vec2 MeasureText(std::string_view text, const TextSettings& settings, float maxWidth, float pixelsPerUnit);
+
+class Text : public Behaviour<Text, Graphic> {
+public:
+    Text() { color = TextSettings{}.color; }
+
+    std::string text;
+    int fontSize = 14;
+    FontStyle fontStyle = FontStyle::Normal;
+    Alignment alignment = Alignment::UpperLeft;
+    bool richText = true;
+    bool wrap = true;
+    float lineSpacing = 1.0f;
+
+    void PopulateMesh(UiMesh& mesh, const Rect& rect, float pixelsPerUnit) const override;
+};
+
+} // namespace rf

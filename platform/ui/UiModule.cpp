@@ -1,0 +1,43 @@
+#include "platform/ui/UiModule.hpp"
+
+#include "platform/core/Input.hpp"
+#include "platform/ui/Gui.hpp"
+
+namespace rf {
+
+UiModule::UiModule() {
+    hits_.reserve(32);
+    canvases_.reserve(8);
+    scratch_.vertices.reserve(1024);
+    scratch_.indices.reserve(1536);
+}
+
+// The handler of a hit is the nearest button at or above the top element.
+Button* UiModule::ButtonUnder(Vec2 screenPoint) {
+    EventSystem::RaycastAll(screenPoint, hits_);
+    if (hits_.empty()) return nullptr;
+    GameObject* top = hits_.front().gameObject.Get();
+    return top ? top->GetComponentInParent<Button>() : nullptr;
+}
+
+void UiModule::Advance(float /*dt*/, float /*unscaledDt*/) {
+    // Runs on unscaled frames too: buttons work while game time is stopped.
+    const Vec2 pointer = Input::mousePosition();
+    if (Input::GetMouseButtonDown(0)) pressed_ = ButtonUnder(pointer);
+    if (Input::GetMouseButtonUp(0)) {
+        Button* released = ButtonUnder(pointer);
+        Button* pressed = pressed_.Get();
+        pressed_ = nullptr;
+        if (released && released == pressed) released->Click();
+    }
+}
+
+void UiModule::EndFrame() { Gui::Clear(); }
+
+void UiModule::BuildUi(UiBatch& batch, Vec2 screenSize) {
+    Canvas::GetActiveCanvases(canvases_);
+    for (const Canvas* canvas : canvases_) canvas->Build(batch, screenSize, scratch_);
+    Gui::Draw(batch, screenSize, scratch_);
+}
+
+} // namespace rf
