@@ -5,5 +5,6 @@ namespace app {
 
 int RunPrefsCommand(const Options& options);
 int RunHeadless(const Options& options);
+int RunDesktop(const Options& options);
 
 } // namespace app

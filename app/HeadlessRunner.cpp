@@ -3,6 +3,7 @@
 #include <thread>
 
 #include "app/Commands.hpp"
+#include "app/Modules.hpp"
 #include "app/Session.hpp"
 #include "content/Scenes.hpp"
 
@@ -11,6 +12,7 @@ namespace app {
 int RunHeadless(const Options& options) {
     Session session(options, options.clock.value_or(ClockKind::Manual));
     rf::Engine& engine = session.engine();
+    Modules modules(engine, Presentation::Headless);
     content::RegisterScenes(engine.scenes());
     const bool hasGame = content::HasGameScene();
     const long frames = options.frames.value_or(300);
@@ -29,6 +31,12 @@ int RunHeadless(const Options& options) {
         else
             std::this_thread::sleep_until(start + std::chrono::duration<double>(kFrame * double(frame + 1)));
         engine.Frame();
+        if (!options.screenshot.empty() && frame + 1 == options.screenshotAfterFrames) {
+            const bool saved = modules.render().SaveScreenshot(options.screenshot.string());
+            std::cout << (saved ? "Ringfall: saved " : "Ringfall: could not save ") << options.screenshot.string() << "\n";
+            ++frame;
+            break;
+        }
     }
     engine.DeliverQuit();
     std::cout << "Ringfall: ran " << frame << " frames headless (" << rf::Time::time() << " s of game time, seed "

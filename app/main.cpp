@@ -16,7 +16,8 @@ int Run(const app::Options& options) {
     case app::Command::Tower: std::cerr << "ringfall: the tower inspector needs the game scene, which is not built yet\n"; return 1;
     case app::Command::Play: break;
     }
-    if (!options.headless && !HasDisplay()) std::cout << "Ringfall: no display found; playing headless\n";
+    if (!options.headless && HasDisplay()) return app::RunDesktop(options);
+    if (!options.headless) std::cout << "Ringfall: no display found; playing headless\n";
     return app::RunHeadless(options);
 }
 

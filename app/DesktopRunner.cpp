@@ -1,0 +1,44 @@
+// The desktop runner: a GLFW window with an OpenGL ES 3 context, on the real clock.
+#include <iostream>
+
+#include "app/Commands.hpp"
+#include "app/Modules.hpp"
+#include "app/Session.hpp"
+#include "content/Scenes.hpp"
+#include "platform/render/Window.hpp"
+
+namespace app {
+
+int RunDesktop(const Options& options) {
+    Session session(options, ClockKind::Real);
+    rf::Engine& engine = session.engine();
+    rf::WindowDesc desc;
+    desc.width = options.windowWidth;
+    desc.height = options.windowHeight;
+    desc.fullscreen = options.fullscreen;
+    std::unique_ptr<rf::Window> window = rf::Window::Open(desc, engine);
+    if (!window) {
+        std::cerr << "ringfall: could not open a window (no OpenGL ES 3 display?); try --headless\n";
+        return 1;
+    }
+    Modules modules(engine, Presentation::Window);
+    content::RegisterScenes(engine.scenes());
+    engine.scenes().LoadScene(content::HasGameScene() ? content::kGameSceneIndex : content::kLoadingSceneIndex);
+
+    long frame = 0;
+    while (!window->ShouldClose() && !engine.quitRequested()) {
+        window->PollEvents();
+        engine.Frame();
+        ++frame;
+        if (!options.screenshot.empty() && frame == options.screenshotAfterFrames) {
+            const bool saved = modules.render().SaveScreenshot(options.screenshot.string());
+            std::cout << (saved ? "Ringfall: saved " : "Ringfall: could not save ") << options.screenshot.string() << "\n";
+            engine.RequestQuit();
+        }
+        window->SwapBuffers();
+    }
+    engine.DeliverQuit();
+    return 0;
+}
+
+} // namespace app

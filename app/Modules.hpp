@@ -1,0 +1,26 @@
+#pragma once
+// The engine modules a run of the game installs, in the order the engine calls them.
+#include <memory>
+
+#include "platform/core/Engine.hpp"
+#include "platform/render/RenderModule.hpp"
+
+namespace app {
+
+enum class Presentation { Headless, Window };
+
+class Modules {
+public:
+    Modules(rf::Engine& engine, Presentation presentation);
+    ~Modules();
+    Modules(const Modules&) = delete;
+    Modules& operator=(const Modules&) = delete;
+
+    rf::RenderModule& render() { return *render_; }
+
+private:
+    rf::Engine& engine_;
+    std::unique_ptr<rf::RenderModule> render_;
+};
+
+} // namespace app
