@@ -1,0 +1,52 @@
+#include "platform/fx/FxModule.hpp"
+
+#include "platform/render/RenderModule.hpp"
+
+namespace rf {
+
+FxModule::FxModule(RenderModule* render) : render_(render) {
+    if (render_) render_->AddBillboardSource(this);
+    stopping_.reserve(64);
+}
+
+FxModule::~FxModule() {
+    if (render_) render_->RemoveBillboardSource(this);
+}
+
+void FxModule::Advance(float dt, float) {
+    const auto& systems = ParticleSystem::live();
+    for (ParticleSystem* system : systems) {
+        system->Simulate(dt);
+        if (system->TakeStopAction()) stopping_.emplace_back(system);
+    }
+    // Stop actions may deactivate objects, which changes the list walked above.
+    for (const Ref<ParticleSystem>& system : stopping_)
+        if (ParticleSystem* alive = system.Get()) alive->RunStopAction();
+    stopping_.clear();
+
+    for (Animator* animator : Animator::live()) animator->Advance(dt);
+}
+
+void FxModule::CollectBillboards(std::vector<Billboard>& out, const FrameView&) {
+    for (const ParticleSystem* system : ParticleSystem::live()) {
+        const size_t count = system->particleCount();
+        if (count == 0) continue;
+        const Material* material = system->material.get();
+        const Color tint = material ? material->DrawColor() : Color::White();
+        const Texture* texture = material ? material->mainTexture.get() : nullptr;
+        const bool local = system->simulationSpace == ParticleSpace::Local;
+        const Mat4 toWorld = local ? system->transform().LocalToWorldMatrix() : Mat4(1.0f);
+        const Particle* particles = system->particles();
+        for (size_t i = 0; i < count; ++i) {
+            const Particle& p = particles[i];
+            Billboard billboard;
+            billboard.position = local ? Vec3(toWorld * Vec4(p.position, 1.0f)) : p.position;
+            billboard.size = system->CurrentSize(p);
+            billboard.color = {p.color.r * tint.r, p.color.g * tint.g, p.color.b * tint.b, p.color.a * tint.a};
+            billboard.texture = texture;
+            out.push_back(billboard);
+        }
+    }
+}
+
+} // namespace rf
