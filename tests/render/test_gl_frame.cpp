@@ -1,0 +1,71 @@
+// A real frame through the GLES 3.0 backend in a GLFW window. Needs a display: under CI it runs
+// through xvfb-run (Mesa's software renderer); without one it skips.
+#include <gtest/gtest.h>
+
+#include <array>
+
+#include "platform/render/Camera.hpp"
+#include "platform/render/Light.hpp"
+#include "platform/render/MeshRenderer.hpp"
+#include "platform/render/RenderModule.hpp"
+#include "platform/render/Screen.hpp"
+#include "platform/render/Window.hpp"
+#include "support/EngineHarness.hpp"
+
+namespace {
+
+struct Quad : rf::UiLayer {
+    void BuildUi(rf::UiBatch& batch, rf::Vec2) override {
+        const rf::Color c{1, 1, 0, 1};
+        batch.vertices.push_back({{0, 0}, {0, 0}, c});
+        batch.vertices.push_back({{20, 0}, {1, 0}, c});
+        batch.vertices.push_back({{20, 20}, {1, 1}, c});
+        batch.vertices.push_back({{0, 20}, {0, 1}, c});
+        batch.indices.insert(batch.indices.end(), {0, 1, 2, 0, 2, 3});
+        batch.commands.push_back({nullptr, 0, 6});
+    }
+};
+
+TEST(GlFrame, ScreenshotHasTheSceneColours) {
+    rftest::EngineHarness harness;
+    rf::RenderSettings::Reset();
+    rf::WindowDesc desc;
+    desc.width = 120;
+    desc.height = 200;
+    desc.resizable = false;
+    auto window = rf::Window::Open(desc, harness.engine);
+    if (!window) GTEST_SKIP() << "no display for a GLES 3.0 window";
+    auto backend = rf::MakeGlBackend();
+    ASSERT_NE(backend, nullptr);
+    rf::RenderModule render(std::move(backend));
+    harness.engine.AddModule(&render);
+    ASSERT_EQ(rf::Screen::width(), window->framebufferWidth());
+
+    rf::GameObject& cameraObject = harness.scene().CreateObject("Camera");
+    cameraObject.transform().SetPosition({0, 0, -5});
+    cameraObject.AddComponent<rf::Camera>().backgroundColor = rf::Color{0, 0, 1, 1};
+    rf::GameObject& cube = harness.scene().CreateObject("Cube");
+    cube.AddComponent<rf::MeshFilter>().SetMesh(rf::Mesh::Cube());
+    auto material = rf::Material::Create("Red", rf::Color{1, 0, 0, 1});
+    material->lit = false;
+    cube.AddComponent<rf::MeshRenderer>().SetSharedMaterial(material);
+    Quad ui;
+    render.AddUiLayer(&ui);
+
+    harness.Step();
+    rf::Picture picture;
+    ASSERT_TRUE(render.backend().ReadPixels(render.drawList(), picture));
+    window->SwapBuffers();
+    const int w = picture.width, h = picture.height;
+    const auto at = [&](int x, int y) {
+        const uint8_t* p = &picture.rgba[(size_t(y) * size_t(w) + size_t(x)) * 4];
+        return std::array<int, 3>{p[0], p[1], p[2]};
+    };
+    EXPECT_EQ(at(w / 2, h / 2), (std::array<int, 3>{255, 0, 0}));     // the cube
+    EXPECT_EQ(at(w / 2, h - 5), (std::array<int, 3>{0, 0, 255}));     // clear colour
+    EXPECT_EQ(at(5, 5), (std::array<int, 3>{255, 255, 0}));           // UI quad at the bottom-left
+    render.RemoveUiLayer(&ui);
+    harness.engine.RemoveModule(&render);
+}
+
+} // namespace

@@ -1,0 +1,251 @@
+// Scene state seen through the null backend: material copies, world bounds, draw lists,
+// camera projection and the software screenshot.
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cstdio>
+#include <filesystem>
+
+#include "platform/render/Camera.hpp"
+#include "platform/render/Light.hpp"
+#include "platform/render/MeshRenderer.hpp"
+#include "platform/render/RenderModule.hpp"
+#include "platform/render/Screen.hpp"
+#include "support/EngineHarness.hpp"
+
+namespace {
+
+using rf::Color;
+using rf::Vec3;
+
+struct RenderFixture : ::testing::Test {
+    rftest::EngineHarness harness;
+    rf::RenderModule render;
+
+    RenderFixture() {
+        rf::Screen::ResetToDefaults();
+        rf::RenderSettings::Reset();
+        harness.engine.AddModule(&render);
+    }
+    ~RenderFixture() override { harness.engine.RemoveModule(&render); }
+
+    rf::MeshRenderer& AddCube(const char* name, std::shared_ptr<rf::Material> material, Vec3 position = {0, 0, 0}) {
+        rf::GameObject& object = harness.scene().CreateObject(name);
+        object.transform().SetPosition(position);
+        object.AddComponent<rf::MeshFilter>().SetMesh(rf::Mesh::Cube());
+        auto& renderer = object.AddComponent<rf::MeshRenderer>();
+        renderer.SetSharedMaterial(std::move(material));
+        return renderer;
+    }
+    rf::Camera& AddCamera(Vec3 position = {0, 0, -10}) {
+        rf::GameObject& object = harness.scene().CreateObject("Camera");
+        object.transform().SetPosition(position);
+        return object.AddComponent<rf::Camera>();
+    }
+};
+
+TEST_F(RenderFixture, OwnMaterialCopyLeavesSharedMaterialAndOtherUsersAlone) {
+    auto shared = rf::Material::Create("Plate", Color{0.2f, 0.4f, 0.6f, 1});
+    shared->SetColor("_Tint", Color{1, 0, 0, 1});
+    auto& first = AddCube("A", shared);
+    auto& second = AddCube("B", shared);
+
+    first.material().SetColor("_Color", Color{0, 1, 0, 1});
+    first.material().SetColor("_Tint", Color{0, 0, 1, 1});
+
+    EXPECT_EQ(shared->color(), (Color{0.2f, 0.4f, 0.6f, 1}));
+    EXPECT_EQ(shared->GetColor("_Tint"), (Color{1, 0, 0, 1}));
+    EXPECT_EQ(second.activeMaterial(), shared.get());
+    EXPECT_EQ(first.sharedMaterial(), shared);
+    EXPECT_NE(first.activeMaterial(), shared.get());
+    // The copy is made once and then reused.
+    EXPECT_EQ(&first.material(), first.activeMaterial());
+    EXPECT_EQ(first.material().GetColor("_Tint"), (Color{0, 0, 1, 1}));
+
+    // A renderer copied from the template shares what the template drew with, and makes a
+    // copy of its own only when asked.
+    rf::MeshRenderer& copy = rf::Instantiate(first);
+    EXPECT_EQ(copy.activeMaterial(), first.activeMaterial());
+    copy.material().SetColor(Color{1, 1, 1, 1});
+    EXPECT_EQ(first.material().color(), (Color{0, 1, 0, 1}));
+
+    // Giving a renderer a new shared material drops its old copy.
+    auto other = rf::Material::Create("Other", Color{0.5f, 0.5f, 0.5f, 1});
+    first.SetSharedMaterial(other);
+    EXPECT_EQ(first.activeMaterial(), other.get());
+}
+
+TEST_F(RenderFixture, MissingPropertyReadsWhiteAndSettingAddsIt) {
+    rf::Material material("M", Color{0.5f, 0.5f, 0.5f, 1});
+    EXPECT_TRUE(material.HasProperty("_Color"));
+    EXPECT_FALSE(material.HasProperty("_Tint"));
+    EXPECT_EQ(material.GetColor("_Tint"), Color::White());
+    material.SetColor("_Tint", Color{1, 0, 0, 0.5f});
+    EXPECT_TRUE(material.HasProperty("_Tint"));
+    EXPECT_EQ(material.DrawColor(), (Color{0.5f, 0, 0, 0.5f}));
+}
+
+TEST_F(RenderFixture, BoundsFollowTheTransformHierarchy) {
+    rf::GameObject& parent = harness.scene().CreateObject("Parent");
+    parent.transform().SetPosition({10, 0, 0});
+    parent.transform().SetLocalScale({2, 2, 2});
+    rf::GameObject& child = harness.scene().CreateObject("Child", &parent.transform());
+    child.transform().SetLocalPosition({1, 2, 0});
+    child.transform().SetLocalScale({1, 3, 1});
+    child.transform().SetLocalRotation(rf::AngleAxis(90, {0, 0, 1})); // tall axis now along x
+    child.AddComponent<rf::MeshFilter>().SetMesh(rf::Mesh::Cube(1.0f));
+    auto& renderer = child.AddComponent<rf::MeshRenderer>();
+
+    const rf::Bounds bounds = renderer.bounds();
+    EXPECT_NEAR(bounds.center.x, 12, 1e-4);
+    EXPECT_NEAR(bounds.center.y, 4, 1e-4);
+    EXPECT_NEAR(bounds.center.z, 0, 1e-4);
+    EXPECT_NEAR(bounds.extents.x, 3, 1e-4); // 0.5 * 3 * 2 after the quarter turn
+    EXPECT_NEAR(bounds.extents.y, 1, 1e-4);
+    EXPECT_NEAR(bounds.extents.z, 1, 1e-4);
+
+    parent.transform().SetPosition({0, -5, 0});
+    EXPECT_NEAR(renderer.bounds().center.x, 2, 1e-4);
+    EXPECT_NEAR(renderer.bounds().center.y, -1, 1e-4);
+}
+
+TEST_F(RenderFixture, DrawListHoldsLiveRenderersByPassWithColours) {
+    AddCamera({0, 0, -10});
+    auto opaque = rf::Material::Create("Opaque", Color{1, 0, 0, 1});
+    auto glass = rf::Material::Create("Glass", Color{0, 0, 1, 0.5f});
+    glass->renderQueue = rf::RenderQueue::Transparent;
+    AddCube("Near glass", glass, {0, 0, -5});
+    AddCube("Far glass", glass, {0, 0, 5});
+    auto& red = AddCube("Red", opaque, {0, 0, 0});
+    auto& green = AddCube("Green", opaque, {2, 0, 0});
+    green.material().SetColor(Color{0, 1, 0, 1});
+    auto& hidden = AddCube("Hidden", opaque, {4, 0, 0});
+    hidden.gameObject().SetActive(false);
+    auto& off = AddCube("Off", opaque, {6, 0, 0});
+    off.SetEnabled(false);
+
+    harness.Step();
+    const rf::DrawList& list = render.drawList();
+    ASSERT_TRUE(list.view.hasCamera);
+    ASSERT_EQ(list.opaque.size(), 2u);
+    const auto colourOf = [&](const rf::MeshRenderer& r) {
+        for (const rf::DrawItem& item : list.opaque)
+            if (item.renderer == &r) return item.color;
+        ADD_FAILURE() << "renderer not drawn";
+        return Color::Clear();
+    };
+    EXPECT_EQ(colourOf(red), (Color{1, 0, 0, 1}));
+    EXPECT_EQ(colourOf(green), (Color{0, 1, 0, 1}));
+    // Transparent meshes go far to near.
+    ASSERT_EQ(list.transparent.size(), 2u);
+    EXPECT_EQ(list.transparent[0].renderer->gameObject().name(), "Far glass");
+    EXPECT_EQ(list.transparent[1].renderer->gameObject().name(), "Near glass");
+
+    // Destroyed renderers leave the list at once.
+    rf::Destroy(red.gameObject());
+    harness.Step();
+    EXPECT_EQ(render.drawList().opaque.size(), 1u);
+    hidden.gameObject().SetActive(true);
+    harness.Step();
+    EXPECT_EQ(render.drawList().opaque.size(), 2u);
+}
+
+TEST_F(RenderFixture, TemplatesAreNeverDrawnAndNoCameraMeansNoScene) {
+    rf::GameObject& original = harness.engine.scenes().Templates().CreateObject("Template");
+    original.AddComponent<rf::MeshFilter>().SetMesh(rf::Mesh::Cube());
+    original.AddComponent<rf::MeshRenderer>().SetSharedMaterial(rf::Material::Create());
+    AddCube("Cube", rf::Material::Create());
+    harness.Step();
+    EXPECT_FALSE(render.drawList().view.hasCamera);
+    EXPECT_TRUE(render.drawList().opaque.empty());
+    AddCamera();
+    harness.Step();
+    EXPECT_EQ(render.drawList().opaque.size(), 1u);
+}
+
+TEST_F(RenderFixture, CameraMapsWorldToScreenAndBack) {
+    rf::Screen::SetSize(1080, 1920);
+    rf::Camera& camera = AddCamera({0, 0, -10});
+    EXPECT_EQ(rf::Camera::main(), &camera);
+    const Vec3 centre = camera.WorldToScreenPoint({0, 0, 0});
+    EXPECT_NEAR(centre.x, 540, 1e-3);
+    EXPECT_NEAR(centre.y, 960, 1e-3);
+    EXPECT_NEAR(centre.z, 10, 1e-4);
+    // Right and up in the world are right and up on the screen.
+    EXPECT_GT(camera.WorldToScreenPoint({1, 0, 0}).x, 540);
+    EXPECT_GT(camera.WorldToScreenPoint({0, 1, 0}).y, 960);
+
+    const rf::Ray ray = camera.ScreenPointToRay({800, 300});
+    const float t = (0 - ray.origin.z) / ray.direction.z;
+    const Vec3 hit = ray.GetPoint(t);
+    const Vec3 back = camera.WorldToScreenPoint(hit);
+    EXPECT_NEAR(back.x, 800, 1e-2);
+    EXPECT_NEAR(back.y, 300, 1e-2);
+    const Vec3 placed = camera.ScreenToWorldPoint({800, 300, 10});
+    EXPECT_NEAR(placed.x, hit.x, 1e-3);
+    EXPECT_NEAR(placed.z, 0, 1e-3);
+
+    camera.gameObject().SetActive(false);
+    EXPECT_EQ(rf::Camera::main(), nullptr);
+}
+
+struct FlatUi : rf::UiLayer {
+    rf::Color color{1, 1, 0, 1};
+    void BuildUi(rf::UiBatch& batch, rf::Vec2) override {
+        const auto base = uint32_t(batch.vertices.size());
+        batch.vertices.push_back({{0, 0}, {0, 0}, color});
+        batch.vertices.push_back({{100, 0}, {1, 0}, color});
+        batch.vertices.push_back({{100, 50}, {1, 1}, color});
+        batch.vertices.push_back({{0, 50}, {0, 1}, color});
+        const auto first = uint32_t(batch.indices.size());
+        batch.indices.insert(batch.indices.end(), {base, base + 1, base + 2, base, base + 2, base + 3});
+        batch.commands.push_back({nullptr, first, 6});
+    }
+};
+
+TEST_F(RenderFixture, NullScreenshotPaintsBackgroundMeshesAndUi) {
+    rf::Screen::SetSize(200, 300);
+    AddCamera({0, 0, -5}).backgroundColor = Color{0, 0, 0, 1};
+    // Left half blue, right half white; drawn behind everything.
+    std::vector<uint8_t> pixels;
+    for (int x = 0; x < 2; ++x) pixels.insert(pixels.end(), {uint8_t(x ? 255 : 0), uint8_t(x ? 255 : 0), 255, 255});
+    rf::RenderSettings::SetBackground(rf::Texture::FromRgba8(2, 1, pixels));
+    auto red = rf::Material::Create("Red", Color{1, 0, 0, 1});
+    red->lit = false;
+    AddCube("Cube", red, {0, 0, 0});
+    FlatUi ui;
+    render.AddUiLayer(&ui);
+    harness.Step();
+    EXPECT_EQ(render.uiBatch().commands.size(), 1u);
+
+    const std::string path = (std::filesystem::temp_directory_path() / "rf_null_shot.png").string();
+    ASSERT_TRUE(rf::SaveScreenshot(path));
+    EXPECT_GT(std::filesystem::file_size(path), 0u);
+    std::remove(path.c_str());
+
+    rf::Picture picture;
+    ASSERT_TRUE(render.backend().ReadPixels(render.drawList(), picture));
+    const auto at = [&](int x, int y) {
+        const uint8_t* p = &picture.rgba[(size_t(y) * 200 + size_t(x)) * 4];
+        return std::array<int, 3>{p[0], p[1], p[2]};
+    };
+    EXPECT_EQ(at(100, 150), (std::array<int, 3>{255, 0, 0}));   // the cube in the middle
+    EXPECT_EQ(at(20, 250), (std::array<int, 3>{0, 0, 255}));    // background, left half
+    EXPECT_EQ(at(180, 250), (std::array<int, 3>{255, 255, 255})); // background, right half
+    EXPECT_EQ(at(50, 25), (std::array<int, 3>{255, 255, 0}));   // the UI quad, bottom-left
+    render.RemoveUiLayer(&ui);
+}
+
+TEST_F(RenderFixture, UiBatchKeepsItsStorageBetweenFrames) {
+    AddCamera();
+    FlatUi ui;
+    render.AddUiLayer(&ui);
+    harness.Step();
+    const auto* vertices = render.uiBatch().vertices.data();
+    harness.Step(3);
+    EXPECT_EQ(render.uiBatch().vertices.data(), vertices);
+    EXPECT_EQ(render.uiBatch().vertices.size(), 4u);
+    render.RemoveUiLayer(&ui);
+}
+
+} // namespace
