@@ -1,0 +1,420 @@
+// Interface toolkit: layout, fills, text, draw order, ray-cast and buttons.
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "platform/render/Screen.hpp"
+#include "platform/ui/Button.hpp"
+#include "platform/ui/Canvas.hpp"
+#include "platform/ui/EventSystem.hpp"
+#include "platform/ui/Gui.hpp"
+#include "platform/ui/Image.hpp"
+#include "platform/ui/Outline.hpp"
+#include "platform/ui/RectTransform.hpp"
+#include "platform/ui/Text.hpp"
+#include "platform/ui/UiModule.hpp"
+#include "support/EngineHarness.hpp"
+
+using namespace rf;
+
+namespace {
+
+struct UiFixture : ::testing::Test {
+    rftest::EngineHarness h;
+    UiModule ui;
+    GameObject* canvasObject = nullptr;
+    Canvas* canvas = nullptr;
+
+    void SetUp() override {
+        Screen::SetSize(1080, 1920);
+        h.engine.AddModule(&ui);
+        canvasObject = &h.scene().CreateObject("Canvas");
+        canvasObject->AddComponent<RectTransform>();
+        canvas = &canvasObject->AddComponent<Canvas>();
+    }
+    void TearDown() override { Screen::ResetToDefaults(); }
+
+    // An element placed by its bottom-left corner in canvas units (centre anchors, centre pivot).
+    RectTransform& Element(const char* name, Rect area, Transform* parent = nullptr) {
+        GameObject& object = h.scene().CreateObject(name, parent ? parent : &canvasObject->transform());
+        RectTransform& rect = object.AddComponent<RectTransform>();
+        rect.anchorMin = rect.anchorMax = {0, 0};
+        rect.pivot = {0.5f, 0.5f};
+        rect.sizeDelta = area.size();
+        rect.anchoredPosition = area.center();
+        return rect;
+    }
+    Image& ImageAt(const char* name, Rect area, Transform* parent = nullptr) {
+        return Element(name, area, parent).gameObject().AddComponent<Image>();
+    }
+    std::vector<std::string> HitNames(Vec2 point) {
+        std::vector<RaycastResult> hits;
+        EventSystem::RaycastAll(point, hits);
+        std::vector<std::string> names;
+        for (const RaycastResult& hit : hits) names.push_back(hit.gameObject ? hit.gameObject->name() : "?");
+        return names;
+    }
+    void Tap(Vec2 down, Vec2 up) {
+        h.engine.input().PushDown(down);
+        h.Step();
+        h.engine.input().PushUp(up);
+        h.Step();
+    }
+};
+
+void ExpectRect(Rect actual, Rect expected, const std::string& label) {
+    EXPECT_NEAR(actual.x, expected.x, 1e-3f) << label;
+    EXPECT_NEAR(actual.y, expected.y, 1e-3f) << label;
+    EXPECT_NEAR(actual.width, expected.width, 1e-3f) << label;
+    EXPECT_NEAR(actual.height, expected.height, 1e-3f) << label;
+}
+
+} // namespace
+
+TEST_F(UiFixture, AnchorsPivotAndSizePlaceTheRectangle) {
+    // A parent box at (100, 200) of 500 x 400, so the cases also cover a parent whose pivot is
+    // not at its corner.
+    RectTransform& parent = Element("parent", {100, 200, 500, 400});
+    struct Case {
+        const char* label;
+        Vec2 anchorMin, anchorMax, pivot, anchoredPosition, sizeDelta;
+        Rect inCanvas; // expected, in canvas units
+    };
+    const Case cases[] = {
+        {"centre", {.5f, .5f}, {.5f, .5f}, {.5f, .5f}, {0, 0}, {100, 50}, {300, 375, 100, 50}},
+        {"bottom-left corner", {0, 0}, {0, 0}, {0, 0}, {10, 20}, {100, 50}, {110, 220, 100, 50}},
+        {"top-right corner", {1, 1}, {1, 1}, {1, 1}, {-10, -20}, {100, 50}, {490, 530, 100, 50}},
+        {"stretched with margins", {0, 0}, {1, 1}, {.5f, .5f}, {0, 0}, {-40, -60}, {120, 230, 460, 340}},
+        {"stretched along the bottom", {0, 0}, {1, 0}, {.5f, 0}, {0, 30}, {0, 80}, {100, 230, 500, 80}},
+        {"top-left pivot at the centre", {.5f, .5f}, {.5f, .5f}, {0, 1}, {0, 0}, {100, 50}, {350, 350, 100, 50}},
+        {"stretched, moved, off-centre pivot", {0, 0}, {1, 1}, {.25f, .75f}, {5, -5}, {0, 0}, {105, 195, 500, 400}},
+    };
+    for (const Case& c : cases) {
+        GameObject& object = h.scene().CreateObject(c.label, &parent.transform());
+        RectTransform& rect = object.AddComponent<RectTransform>();
+        rect.anchorMin = c.anchorMin;
+        rect.anchorMax = c.anchorMax;
+        rect.pivot = c.pivot;
+        rect.anchoredPosition = c.anchoredPosition;
+        rect.sizeDelta = c.sizeDelta;
+        ExpectRect(rect.canvasRect(), c.inCanvas, c.label);
+        EXPECT_NEAR(rect.rect().x, -c.pivot.x * c.inCanvas.width, 1e-3f) << c.label;
+    }
+}
+
+TEST_F(UiFixture, CanvasScalesFromThePortraitReference) {
+    struct Case {
+        int width, height;
+        float match, scale;
+    };
+    const Case cases[] = {
+        {1080, 1920, 0, 1}, {540, 960, 0, 0.5f}, {540, 960, 1, 0.5f},
+        {1920, 1080, 0, 1920.0f / 1080}, {1920, 1080, 1, 1080.0f / 1920}, {1920, 1080, 0.5f, 1},
+    };
+    for (const Case& c : cases) {
+        canvas->matchWidthOrHeight = c.match;
+        const Vec2 screen{float(c.width), float(c.height)};
+        EXPECT_NEAR(canvas->ScaleFactor(screen), c.scale, 1e-4f) << c.width << "x" << c.height << " " << c.match;
+        EXPECT_NEAR(canvas->CanvasRectFor(screen).width * c.scale, float(c.width), 1e-2f);
+    }
+    canvas->scaleMode = Canvas::ScaleMode::ConstantPixelSize;
+    canvas->constantScaleFactor = 2;
+    EXPECT_FLOAT_EQ(canvas->ScaleFactor({1080, 1920}), 2);
+}
+
+TEST(ImageFill, LinearFillsCoverTheAmountFromTheirOrigin) {
+    struct Case {
+        Image::FillMethod method;
+        int origin;
+        float amount;
+        Rect covered;
+    };
+    const Case cases[] = {
+        {Image::FillMethod::Horizontal, Image::Left, 0.25f, {0, 0, 25, 100}},
+        {Image::FillMethod::Horizontal, Image::Right, 0.25f, {75, 0, 25, 100}},
+        {Image::FillMethod::Vertical, Image::Bottom, 0.5f, {0, 0, 100, 50}},
+        {Image::FillMethod::Vertical, Image::Top, 0.1f, {0, 90, 100, 10}},
+    };
+    for (const Case& c : cases) {
+        Image image;
+        image.type = Image::Type::Filled;
+        image.fillMethod = c.method;
+        image.fillOrigin = c.origin;
+        image.SetFillAmount(c.amount);
+        UiMesh mesh;
+        image.PopulateMesh(mesh, {0, 0, 100, 100}, 1);
+        ASSERT_EQ(mesh.vertices.size(), 4u);
+        Vec2 lo{1e9f, 1e9f}, hi{-1e9f, -1e9f}, uvLo{1e9f, 1e9f}, uvHi{-1e9f, -1e9f};
+        for (const UiVertex& v : mesh.vertices) {
+            lo = glm::min(lo, v.position), hi = glm::max(hi, v.position);
+            uvLo = glm::min(uvLo, v.uv), uvHi = glm::max(uvHi, v.uv);
+        }
+        ExpectRect({lo.x, lo.y, hi.x - lo.x, hi.y - lo.y}, c.covered, "position");
+        // The picture is cut, not squeezed: uv follows the covered part.
+        ExpectRect({uvLo.x * 100, uvLo.y * 100, (uvHi.x - uvLo.x) * 100, (uvHi.y - uvLo.y) * 100}, c.covered, "uv");
+    }
+}
+
+TEST(ImageFill, RadialFillSweepsFromItsOriginInItsDirection) {
+    // On a square, whole eighths of a turn cover the same share of the area.
+    for (int eighths = 0; eighths <= 8; ++eighths) {
+        Image image;
+        image.type = Image::Type::Filled;
+        image.fillMethod = Image::FillMethod::Radial360;
+        image.fillOrigin = Image::Radial360Top;
+        image.SetFillAmount(float(eighths) / 8);
+        UiMesh mesh;
+        image.PopulateMesh(mesh, {0, 0, 100, 100}, 1);
+        EXPECT_NEAR(mesh.Area(), 10000.0f * float(eighths) / 8, 0.5f) << eighths << "/8";
+    }
+    struct Case {
+        int origin;
+        bool clockwise;
+        Rect quadrant; // where a quarter fill lies
+    };
+    const Case cases[] = {
+        {Image::Radial360Top, true, {50, 50, 50, 50}},
+        {Image::Radial360Top, false, {0, 50, 50, 50}},
+        {Image::Radial360Bottom, true, {0, 0, 50, 50}},
+        {Image::Radial360Right, true, {50, 0, 50, 50}},
+    };
+    for (const Case& c : cases) {
+        Image image;
+        image.type = Image::Type::Filled;
+        image.fillOrigin = c.origin;
+        image.fillClockwise = c.clockwise;
+        image.SetFillAmount(0.25f);
+        UiMesh mesh;
+        image.PopulateMesh(mesh, {0, 0, 100, 100}, 1);
+        EXPECT_NEAR(mesh.Area(), 2500, 0.5f);
+        const Rect slack{c.quadrant.x - 1e-3f, c.quadrant.y - 1e-3f, c.quadrant.width + 2e-3f,
+                         c.quadrant.height + 2e-3f};
+        for (const UiVertex& v : mesh.vertices)
+            EXPECT_TRUE(slack.Contains(v.position))
+                << "origin " << c.origin << " clockwise " << c.clockwise << " at " << v.position.x << ","
+                << v.position.y;
+    }
+}
+
+TEST(ImageFill, AmountIsKeptWithinZeroAndOne) {
+    Image image;
+    image.type = Image::Type::Filled;
+    image.SetFillAmount(-0.5f);
+    EXPECT_EQ(image.fillAmount(), 0.0f);
+    UiMesh mesh;
+    image.PopulateMesh(mesh, {0, 0, 10, 10}, 1);
+    EXPECT_TRUE(mesh.indices.empty());
+    image.SetFillAmount(3);
+    EXPECT_EQ(image.fillAmount(), 1.0f);
+    // A simple image ignores its fill amount.
+    image.type = Image::Type::Simple;
+    image.SetFillAmount(0.1f);
+    mesh.Clear();
+    image.PopulateMesh(mesh, {0, 0, 10, 10}, 1);
+    EXPECT_NEAR(mesh.Area(), 100, 1e-3f);
+}
+
+TEST_F(UiFixture, RaycastReturnsTargetsFrontToBackAndSkipsTheRest) {
+    ImageAt("background", {0, 0, 1080, 1920});
+    Image& panel = ImageAt("panel", {100, 100, 400, 400});
+    ImageAt("badge", {50, 50, 100, 100}, &panel.transform()); // a child draws over its parent
+    ImageAt("sibling", {300, 300, 400, 400});
+    ImageAt("glass", {0, 0, 1080, 1920}).raycastTarget = false;
+    ImageAt("hidden", {0, 0, 1080, 1920}).gameObject().SetActive(false);
+    ImageAt("collapsed", {0, 0, 1080, 1920}).transform().SetLocalScale(Vec3{0, 0, 1});
+
+    EXPECT_EQ(HitNames({400, 400}), (std::vector<std::string>{"sibling", "panel", "background"}));
+    EXPECT_EQ(HitNames({175, 175}), (std::vector<std::string>{"badge", "panel", "background"}));
+    EXPECT_EQ(HitNames({1000, 100}), (std::vector<std::string>{"background"}));
+    EXPECT_EQ(HitNames({2000, 100}), std::vector<std::string>{});
+
+    // Sibling order is draw order: moving the panel last puts it in front.
+    panel.transform().SetAsLastSibling();
+    EXPECT_EQ(HitNames({400, 400}), (std::vector<std::string>{"panel", "sibling", "background"}));
+
+    // A canvas with a higher sorting order is in front of this one, whatever came first.
+    GameObject& popup = h.scene().CreateObject("PopupCanvas");
+    popup.AddComponent<RectTransform>();
+    popup.AddComponent<Canvas>().sortingOrder = 5;
+    GameObject& dialog = h.scene().CreateObject("dialog", &popup.transform());
+    RectTransform& dialogRect = dialog.AddComponent<RectTransform>();
+    dialogRect.anchorMin = {0, 0};
+    dialogRect.anchorMax = {1, 1};
+    dialogRect.sizeDelta = {0, 0};
+    dialog.AddComponent<Image>();
+    EXPECT_EQ(HitNames({1000, 100}), (std::vector<std::string>{"dialog", "background"}));
+}
+
+TEST_F(UiFixture, RaycastFollowsTurnedAndScaledElements) {
+    // A bar 400 wide and 40 high centred at (540, 960), turned a quarter about its pivot.
+    Image& bar = ImageAt("bar", {340, 940, 400, 40});
+    bar.transform().SetLocalEulerAngles({0, 0, 90});
+    EXPECT_EQ(HitNames({540, 1100}), (std::vector<std::string>{"bar"}));
+    EXPECT_TRUE(HitNames({700, 960}).empty());
+    bar.transform().SetLocalEulerAngles({0, 0, 0});
+    bar.transform().SetLocalScale({2, 1, 1});
+    EXPECT_EQ(HitNames({900, 960}), (std::vector<std::string>{"bar"}));
+    // The screen is half the reference: the same element sits at half the pixels.
+    Screen::SetSize(540, 960);
+    EXPECT_EQ(HitNames({450, 480}), (std::vector<std::string>{"bar"}));
+}
+
+TEST(ClickEvent, ListenersAreAddedRemovedAndMayRemoveThemselves) {
+    ClickEvent event;
+    std::vector<std::string> calls;
+    const auto a = event.AddListener([&] { calls.push_back("a"); });
+    ClickEvent::Token self = 0;
+    self = event.AddListener([&] {
+        calls.push_back("once");
+        event.RemoveListener(self);
+        event.AddListener([&] { calls.push_back("late"); }); // waits for the next click
+    });
+    const auto b = event.AddListener([&] { calls.push_back("b"); });
+    EXPECT_NE(a, b);
+    event.Invoke();
+    EXPECT_EQ(calls, (std::vector<std::string>{"a", "once", "b"}));
+    calls.clear();
+    event.RemoveListener(a);
+    event.RemoveListener(a); // twice is harmless
+    event.Invoke();
+    EXPECT_EQ(calls, (std::vector<std::string>{"b", "late"}));
+    event.RemoveAllListeners();
+    calls.clear();
+    event.Invoke();
+    EXPECT_TRUE(calls.empty());
+    EXPECT_EQ(event.listenerCount(), 0);
+}
+
+TEST_F(UiFixture, ButtonClicksWhenPressedAndReleasedOverIt) {
+    Image& image = ImageAt("play", {100, 100, 200, 100});
+    Button& button = image.gameObject().AddComponent<Button>();
+    ImageAt("icon", {50, 25, 50, 50}, &image.transform()); // a child picture still clicks its button
+    int clicks = 0;
+    button.onClick.AddListener([&] { ++clicks; });
+
+    Tap({150, 150}, {250, 150});
+    EXPECT_EQ(clicks, 1);
+    Tap({175, 150}, {175, 150}); // on the child icon
+    EXPECT_EQ(clicks, 2);
+    Tap({150, 150}, {600, 600}); // dragged off before release
+    EXPECT_EQ(clicks, 2);
+    Tap({600, 600}, {150, 150}); // pressed elsewhere
+    EXPECT_EQ(clicks, 2);
+
+    // Down and up within one frame is still a click; game time stopped does not matter.
+    Time::SetTimeScale(0);
+    h.engine.input().PushDown({150, 150});
+    h.engine.input().PushUp({150, 150});
+    h.Step();
+    EXPECT_EQ(clicks, 3);
+
+    button.interactable = false;
+    Tap({150, 150}, {150, 150});
+    EXPECT_EQ(clicks, 3);
+    button.interactable = true;
+    ImageAt("cover", {0, 0, 1080, 1920}); // an element in front takes the press
+    Tap({150, 150}, {150, 150});
+    EXPECT_EQ(clicks, 3);
+}
+
+TEST_F(UiFixture, BatchDrawsInSiblingOrderWithOutlinesBehind) {
+    Image& back = ImageAt("back", {0, 0, 100, 100});
+    back.color = {1, 0, 0, 1};
+    Image& front = ImageAt("front", {50, 0, 100, 100});
+    front.color = {0, 0, 1, 0.5f};
+    Outline& outline = front.gameObject().AddComponent<Outline>();
+    outline.effectColor = {0, 1, 0, 1};
+    outline.effectDistance = {2, -2};
+
+    Screen::SetSize(540, 960); // half scale: canvas units become half pixels
+    UiBatch batch;
+    ui.BuildUi(batch, {540, 960});
+    ASSERT_EQ(batch.vertices.size(), 4u * 6u); // back, four outline copies, front
+    ASSERT_EQ(batch.commands.size(), 1u);      // all solid: one draw
+    EXPECT_EQ(batch.commands[0].indexCount, 36u);
+    EXPECT_EQ(batch.vertices[0].color, (Color{1, 0, 0, 1}));
+    for (int copy = 0; copy < 4; ++copy) EXPECT_EQ(batch.vertices[size_t(4 + copy * 4)].color, (Color{0, 1, 0, 0.5f}));
+    EXPECT_EQ(batch.vertices[20].color, front.color);
+    EXPECT_NEAR(batch.vertices[20].position.x, 25, 1e-3f);
+    EXPECT_NEAR(batch.vertices[4].position.x, 26, 1e-3f); // shifted by 2 units = 1 pixel
+
+    front.transform().SetAsFirstSibling();
+    batch.Clear();
+    ui.BuildUi(batch, {540, 960});
+    EXPECT_EQ(batch.vertices.back().color, back.color);
+}
+
+TEST_F(UiFixture, TextIsLaidOutWithAlignmentWrapAndColourTags) {
+    const FontAtlas* atlas = FontAtlas::Get(FontStyle::Normal, 32);
+    if (!atlas) GTEST_SKIP() << "DejaVu fonts are not installed";
+    EXPECT_EQ(FontAtlas::Get(FontStyle::Normal, 30), atlas); // one atlas per size bucket
+    EXPECT_NE(FontAtlas::Get(FontStyle::Bold, 32), atlas);
+
+    TextSettings settings;
+    settings.fontSize = 32;
+    settings.color = {1, 1, 1, 0.5f};
+    const Rect box{0, 0, 400, 200};
+    const auto bounds = [](const UiMesh& mesh) {
+        Vec2 lo{1e9f, 1e9f}, hi{-1e9f, -1e9f};
+        for (const UiVertex& v : mesh.vertices) lo = glm::min(lo, v.position), hi = glm::max(hi, v.position);
+        return Rect{lo.x, lo.y, hi.x - lo.x, hi.y - lo.y};
+    };
+    struct Case {
+        Alignment alignment;
+        bool left, right, top, bottom; // which edges the text hugs
+    };
+    const Case cases[] = {
+        {Alignment::UpperLeft, true, false, true, false},
+        {Alignment::MiddleRight, false, true, false, false},
+        {Alignment::LowerCenter, false, false, false, true},
+    };
+    for (const Case& c : cases) {
+        settings.alignment = c.alignment;
+        UiMesh mesh;
+        LayoutText(mesh, "Level 12", settings, box, 1);
+        ASSERT_EQ(mesh.vertices.size(), 4u * 7u); // the space draws nothing
+        EXPECT_EQ(mesh.texture, atlas->texture());
+        const Rect b = bounds(mesh);
+        EXPECT_TRUE(box.Contains(b.min()) && box.Contains(b.max()));
+        EXPECT_EQ(b.x < 8, c.left);
+        EXPECT_EQ(b.xMax() > 392, c.right);
+        EXPECT_EQ(b.yMax() > 180, c.top);
+        EXPECT_EQ(b.y < 20, c.bottom);
+        if (!c.left && !c.right) {
+            EXPECT_NEAR(b.center().x, 200, 4);
+        }
+    }
+
+    // Tags colour their words and keep the label's alpha; the tags themselves draw nothing.
+    settings.alignment = Alignment::UpperLeft;
+    UiMesh tagged;
+    LayoutText(tagged, "a<color=#FF0000>b</color>c", settings, box, 1);
+    ASSERT_EQ(tagged.vertices.size(), 12u);
+    EXPECT_EQ(tagged.vertices[0].color, settings.color);
+    EXPECT_EQ(tagged.vertices[4].color, (Color{1, 0, 0, 0.5f}));
+    EXPECT_EQ(tagged.vertices[8].color, settings.color);
+
+    // Words wrap at spaces to stay inside the width.
+    UiMesh wrapped;
+    LayoutText(wrapped, "one two three four five six seven", settings, {0, 0, 150, 400}, 1);
+    const Rect b = bounds(wrapped);
+    EXPECT_LE(b.xMax(), 150);
+    EXPECT_GT(b.height, 3 * 32);
+}
+
+TEST_F(UiFixture, OverlayLabelsDrawFromTheTopLeftForOneFrame) {
+    if (!FontAtlas::Get(FontStyle::Normal, 64)) GTEST_SKIP() << "DejaVu fonts are not installed";
+    Gui::Label({200, 50, 1080, 38}, "16.7 ms (60 fps)", GuiStyle{64, {1, 0, 0, 1}, Alignment::UpperLeft});
+    UiBatch batch;
+    ui.BuildUi(batch, {1080, 1920});
+    ASSERT_FALSE(batch.vertices.empty());
+    float top = 0, left = 1e9f;
+    for (const UiVertex& v : batch.vertices) top = std::max(top, v.position.y), left = std::min(left, v.position.x);
+    EXPECT_NEAR(top, 1920 - 50, 20);
+    EXPECT_NEAR(left, 200, 8);
+    EXPECT_EQ(batch.vertices[0].color, (Color{1, 0, 0, 1}));
+    h.Step(); // the end of the frame drops the label
+    batch.Clear();
+    ui.BuildUi(batch, {1080, 1920});
+    EXPECT_TRUE(batch.vertices.empty());
+}
