@@ -1,11 +1,11 @@
 #include "platform/audio/AudioClip.hpp"
 
+#include "platform/audio/AudioBackend.hpp"
+
 #include <algorithm>
 #include <atomic>
 #include <mutex>
 #include <stdexcept>
-
-#include "platform/audio/AudioBackend.hpp"
 
 namespace rf {
 namespace {
@@ -34,7 +34,8 @@ std::shared_ptr<AudioClip> AudioClip::Create(std::string name, std::vector<int16
     if (frequency <= 0) throw std::invalid_argument("AudioClip '" + name + "': sample rate must be positive");
     if (samples.size() % size_t(channels) != 0)
         throw std::invalid_argument("AudioClip '" + name + "': sample count is not a whole number of frames");
-    auto clip = std::make_shared<AudioClip>(Token{}, std::move(name), std::move(samples), channels, frequency);
+    auto clip =
+        std::make_shared<AudioClip>(Token{}, std::move(name), std::move(samples), channels, frequency);
     Registry& registry = TheRegistry();
     std::lock_guard lock(registry.mutex);
     registry.clips.push_back(clip.get());

@@ -1,32 +1,47 @@
 #include "platform/audio/AudioModule.hpp"
 
-#include <algorithm>
-#include <cmath>
-
 #include "platform/audio/AudioListener.hpp"
 #include "platform/audio/AudioSource.hpp"
 #include "platform/audio/OpenALBackend.hpp"
 #include "platform/core/Log.hpp"
 
+#include <algorithm>
+#include <cmath>
+
 namespace rf {
 
-AudioModule* AudioModule::current_ = nullptr;
+namespace {
+
+// Live modules, newest last; they may be destroyed in any order.
+std::vector<AudioModule*>& LiveModules() {
+    static std::vector<AudioModule*> modules;
+    return modules;
+}
+
+} // namespace
 
 AudioModule::AudioModule(std::unique_ptr<AudioBackend> backend)
-    : previous_(current_), backend_(std::move(backend)), voices_(size_t(backend_->VoiceCount())) {
-    current_ = this;
+    : backend_(std::move(backend)), voices_(size_t(backend_->VoiceCount())) {
+    LiveModules().push_back(this);
 }
 
 AudioModule::~AudioModule() {
+    std::erase(LiveModules(), this);
     for (size_t slot = 0; slot < voices_.size(); ++slot)
         if (voices_[slot].active) Release(int(slot));
-    if (current_ == this) current_ = previous_;
 }
 
-std::unique_ptr<AudioBackend> AudioModule::DefaultBackend() { return std::make_unique<OpenALBackend>(); }
+AudioModule* AudioModule::Current() {
+    return LiveModules().empty() ? nullptr : LiveModules().back();
+}
+
+std::unique_ptr<AudioBackend> AudioModule::DefaultBackend() {
+    return std::make_unique<OpenALBackend>();
+}
 
 int AudioModule::ActiveVoiceCount() const {
-    return int(std::count_if(voices_.begin(), voices_.end(), [](const Voice& voice) { return voice.active; }));
+    return int(
+        std::count_if(voices_.begin(), voices_.end(), [](const Voice& voice) { return voice.active; }));
 }
 
 float AudioModule::GainFor(const Voice& voice, const AudioSource* source) const {
@@ -41,7 +56,8 @@ int AudioModule::TakeSlot(bool oneShot) {
     for (size_t slot = 0; slot < voices_.size(); ++slot) {
         const Voice& voice = voices_[slot];
         if (!voice.active) return int(slot);
-        if (voice.oneShot && (oldest < 0 || voice.serial < voices_[size_t(oldest)].serial)) oldest = int(slot);
+        if (voice.oneShot && (oldest < 0 || voice.serial < voices_[size_t(oldest)].serial))
+            oldest = int(slot);
     }
     if (oldest >= 0) {
         Release(oldest);
@@ -124,7 +140,9 @@ bool AudioModule::IsPlaying(VoiceHandle handle) const {
     return voice && !voice->paused;
 }
 
-bool AudioModule::IsLive(VoiceHandle handle) const { return Find(handle) != nullptr; }
+bool AudioModule::IsLive(VoiceHandle handle) const {
+    return Find(handle) != nullptr;
+}
 
 double AudioModule::Position(VoiceHandle handle) const {
     const Voice* voice = Find(handle);

@@ -3,12 +3,12 @@
 // (its main voice, or one of its one-shots). The module is the playback clock: positions
 // advance on unscaled time, so a paused game (time scale 0) keeps its music going, as
 // players expect, while Pause on a source holds its position. Add it with engine.AddModule.
+#include "platform/audio/AudioBackend.hpp"
+#include "platform/core/Engine.hpp"
+
 #include <cstdint>
 #include <memory>
 #include <vector>
-
-#include "platform/audio/AudioBackend.hpp"
-#include "platform/core/Engine.hpp"
 
 namespace rf {
 
@@ -22,7 +22,7 @@ public:
     AudioModule& operator=(const AudioModule&) = delete;
 
     // The module sources play through: the most recently made one still alive.
-    static AudioModule* Current() { return current_; }
+    static AudioModule* Current();
     // OpenAL on the default device (silent if there is none).
     static std::unique_ptr<AudioBackend> DefaultBackend();
 
@@ -37,14 +37,14 @@ public:
         int slot = -1;
         uint64_t serial = 0;
     };
-    VoiceHandle Play(AudioSource& source, const std::shared_ptr<AudioClip>& clip, float volumeScale, bool loop,
-                     bool oneShot, double position);
+    VoiceHandle Play(AudioSource& source, const std::shared_ptr<AudioClip>& clip, float volumeScale,
+                     bool loop, bool oneShot, double position);
     void Pause(const AudioSource& source);
     void UnPause(const AudioSource& source);
     void Stop(const AudioSource& source);
     bool IsPlaying(VoiceHandle handle) const;
-    bool IsLive(VoiceHandle handle) const;        // playing or paused
-    double Position(VoiceHandle handle) const;    // 0 once finished
+    bool IsLive(VoiceHandle handle) const;     // playing or paused
+    double Position(VoiceHandle handle) const; // 0 once finished
     void Seek(VoiceHandle handle, double position);
     void StopVoice(VoiceHandle handle);
 
@@ -69,8 +69,6 @@ private:
     Voice* Find(VoiceHandle handle);
     const Voice* Find(VoiceHandle handle) const;
 
-    static AudioModule* current_;
-    AudioModule* previous_;
     std::unique_ptr<AudioBackend> backend_;
     std::vector<Voice> voices_;
     uint64_t nextSerial_ = 1;

@@ -5,15 +5,17 @@
 namespace rf {
 
 AudioSource::AudioSource(const AudioSource& other)
-    : Behaviour(other), clip(other.clip), volume(other.volume), loop(other.loop), playOnAwake(other.playOnAwake),
-      mute(other.mute) {}
+    : Behaviour(other), clip(other.clip), volume(other.volume), loop(other.loop),
+      playOnAwake(other.playOnAwake), mute(other.mute) {}
 
 void AudioSource::OnEnable() {
     if (playOnAwake && clip) Play();
 }
 
 // A disabled or destroyed source falls silent (its one-shots too).
-void AudioSource::OnDisable() { Stop(); }
+void AudioSource::OnDisable() {
+    Stop();
+}
 
 void AudioSource::Play() {
     AudioModule* audio = AudioModule::Current();

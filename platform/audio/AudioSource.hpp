@@ -2,11 +2,11 @@
 // Plays clips on a game object: a main voice (Play / Pause / UnPause / Stop, optionally
 // looping) and any number of overlapping one-shots. Needs a live AudioModule; without one,
 // requests to play are ignored.
-#include <memory>
-
 #include "platform/audio/AudioClip.hpp"
 #include "platform/audio/AudioModule.hpp"
 #include "platform/core/Component.hpp"
+
+#include <memory>
 
 namespace rf {
 
@@ -35,7 +35,7 @@ public:
 
     bool isPlaying() const; // the main voice, not paused
     bool isPaused() const;
-    float time() const;     // seconds into clip on the main voice
+    float time() const; // seconds into clip on the main voice
     void SetTime(float seconds);
 
 private:

@@ -8,9 +8,13 @@ NullAudioBackend::NullAudioBackend(int voices)
     audio_detail::AttachBackend(*this);
 }
 
-NullAudioBackend::~NullAudioBackend() { audio_detail::DetachBackend(*this); }
+NullAudioBackend::~NullAudioBackend() {
+    audio_detail::DetachBackend(*this);
+}
 
-void NullAudioBackend::CreateBuffer(const AudioClip& clip) { buffers_.insert(clip.uid()); }
+void NullAudioBackend::CreateBuffer(const AudioClip& clip) {
+    buffers_.insert(clip.uid());
+}
 void NullAudioBackend::ReleaseBuffer(const AudioClip& clip) {
     buffers_.erase(clip.uid());
     for (auto& onVoice : clipOnVoice_)
@@ -20,7 +24,8 @@ void NullAudioBackend::ReleaseBuffer(const AudioClip& clip) {
 void NullAudioBackend::Start(const VoiceStart& start) {
     clipOnVoice_[size_t(start.voice)] = start.clip;
     gainOnVoice_[size_t(start.voice)] = start.gain;
-    Push({AudioEvent::Kind::Start, start.voice, start.clip, start.gain, start.position, start.loop, start.oneShot});
+    Push({AudioEvent::Kind::Start, start.voice, start.clip, start.gain, start.position, start.loop,
+          start.oneShot});
 }
 
 bool NullAudioBackend::Push(const AudioEvent& event) {
@@ -36,9 +41,15 @@ void NullAudioBackend::Record(AudioEvent::Kind kind, int voice, double position)
     Push({kind, voice, clipOnVoice_[size_t(voice)], gainOnVoice_[size_t(voice)], position});
 }
 
-void NullAudioBackend::Pause(int voice, double position) { Record(AudioEvent::Kind::Pause, voice, position); }
-void NullAudioBackend::Resume(int voice, double position) { Record(AudioEvent::Kind::Resume, voice, position); }
-void NullAudioBackend::Seek(int voice, double position) { Record(AudioEvent::Kind::Seek, voice, position); }
+void NullAudioBackend::Pause(int voice, double position) {
+    Record(AudioEvent::Kind::Pause, voice, position);
+}
+void NullAudioBackend::Resume(int voice, double position) {
+    Record(AudioEvent::Kind::Resume, voice, position);
+}
+void NullAudioBackend::Seek(int voice, double position) {
+    Record(AudioEvent::Kind::Seek, voice, position);
+}
 
 void NullAudioBackend::Stop(int voice, double position) {
     Record(AudioEvent::Kind::Stop, voice, position);
@@ -51,7 +62,8 @@ void NullAudioBackend::SetGain(int voice, float gain) {
 }
 
 void NullAudioBackend::SetLoop(int voice, bool loop) {
-    Push({AudioEvent::Kind::Loop, voice, clipOnVoice_[size_t(voice)], gainOnVoice_[size_t(voice)], 0.0, loop});
+    Push(
+        {AudioEvent::Kind::Loop, voice, clipOnVoice_[size_t(voice)], gainOnVoice_[size_t(voice)], 0.0, loop});
 }
 
 std::vector<AudioEvent> NullAudioBackend::EventsOf(AudioEvent::Kind kind) const {

@@ -2,10 +2,10 @@
 // Plays nothing and records every command, so headless runs and tests can assert on what
 // would have been heard: which clip, at what gain, as a one-shot or a voice, and the
 // positions at which voices were paused, resumed and stopped.
+#include "platform/audio/AudioBackend.hpp"
+
 #include <unordered_set>
 #include <vector>
-
-#include "platform/audio/AudioBackend.hpp"
 
 namespace rf {
 

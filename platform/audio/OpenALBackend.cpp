@@ -1,17 +1,20 @@
 #include "platform/audio/OpenALBackend.hpp"
 
+#include "platform/core/Log.hpp"
+
 #include <AL/al.h>
 #include <AL/alc.h>
-
 #include <string>
-
-#include "platform/core/Log.hpp"
 
 namespace rf {
 namespace {
 
-ALCdevice* Device(void* device) { return static_cast<ALCdevice*>(device); }
-ALCcontext* Context(void* context) { return static_cast<ALCcontext*>(context); }
+ALCdevice* Device(void* device) {
+    return static_cast<ALCdevice*>(device);
+}
+ALCcontext* Context(void* context) {
+    return static_cast<ALCcontext*>(context);
+}
 
 } // namespace
 

@@ -1,12 +1,13 @@
 #pragma once
 // Sound output through OpenAL (OpenAL Soft on the desktop, Web Audio under Emscripten).
 // When no device opens, the backend logs one warning and goes silent: every command is
-// accepted and ignored, and the game runs on as before.
+// accepted and ignored, and the game runs on as before. Its context is made current when it
+// opens, so keep one OpenAL backend alive at a time.
+#include "platform/audio/AudioBackend.hpp"
+
 #include <cstdint>
 #include <unordered_map>
 #include <vector>
-
-#include "platform/audio/AudioBackend.hpp"
 
 namespace rf {
 

@@ -8,16 +8,23 @@
 namespace rf {
 namespace {
 
-size_t SampleCount(float seconds, int rate) { return size_t(std::max(0.0, std::round(double(seconds) * rate))); }
+size_t SampleCount(float seconds, int rate) {
+    return size_t(std::max(0.0, std::round(double(seconds) * rate)));
+}
 
 // One cycle of a periodic waveform at phase 0..1.
 float Oscillator(Waveform wave, double phase, float duty) {
     switch (wave) {
-    case Waveform::Sine: return float(std::sin(2.0 * std::numbers::pi * phase));
-    case Waveform::Square: return phase < double(duty) ? 1.0f : -1.0f;
-    case Waveform::Triangle: return float(phase < 0.5 ? 4.0 * phase - 1.0 : 3.0 - 4.0 * phase);
-    case Waveform::Saw: return float(2.0 * phase - 1.0);
-    case Waveform::Noise: break;
+    case Waveform::Sine:
+        return float(std::sin(2.0 * std::numbers::pi * phase));
+    case Waveform::Square:
+        return phase < double(duty) ? 1.0f : -1.0f;
+    case Waveform::Triangle:
+        return float(phase < 0.5 ? 4.0 * phase - 1.0 : 3.0 - 4.0 * phase);
+    case Waveform::Saw:
+        return float(2.0 * phase - 1.0);
+    case Waveform::Noise:
+        break;
     }
     return 0.0f;
 }
@@ -34,9 +41,12 @@ float Envelope::Level(float t, float duration) const {
     }
     const float hold = std::clamp(sustain, 0.0f, 1.0f);
     float level;
-    if (a > 0.0f && t < a) level = t / a;
-    else if (d > 0.0f && t < a + d) level = 1.0f - (1.0f - hold) * (t - a) / d;
-    else level = hold;
+    if (a > 0.0f && t < a)
+        level = t / a;
+    else if (d > 0.0f && t < a + d)
+        level = 1.0f - (1.0f - hold) * (t - a) / d;
+    else
+        level = hold;
     const float releaseStart = duration - r;
     if (r > 0.0f && t > releaseStart) level *= std::max(0.0f, (duration - t) / r);
     return level;
@@ -70,7 +80,8 @@ void Synth::Mix(const Tone& tone, std::vector<float>& mix, float startTime, bool
         if (tone.wave == Waveform::Noise) {
             const double before = phase;
             phase += frequency / sampleRate_;
-            if (i == 0 || frequency <= 0.0 || std::floor(phase) != std::floor(before)) held = random_.Range(-1.0f, 1.0f);
+            if (i == 0 || frequency <= 0.0 || std::floor(phase) != std::floor(before))
+                held = random_.Range(-1.0f, 1.0f);
             value = held;
         } else {
             value = Oscillator(tone.wave, phase, tone.duty);
@@ -125,6 +136,8 @@ std::shared_ptr<AudioClip> Synth::ToClip(std::string name, std::span<const float
     return AudioClip::Create(std::move(name), std::move(pcm), 1, sampleRate);
 }
 
-float Synth::NoteFrequency(int midiNote) { return 440.0f * std::pow(2.0f, float(midiNote - 69) / 12.0f); }
+float Synth::NoteFrequency(int midiNote) {
+    return 440.0f * std::pow(2.0f, float(midiNote - 69) / 12.0f);
+}
 
 } // namespace rf

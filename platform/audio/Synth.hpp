@@ -3,14 +3,14 @@
 // tones (sine, square, triangle, saw, noise) shaped by an ADSR envelope and an optional
 // pitch slide, layered into effects, and sequences of notes rendered into a seamless loop.
 // The same settings and seed always give the same samples.
+#include "platform/audio/AudioClip.hpp"
+#include "platform/core/Random.hpp"
+
 #include <cstdint>
 #include <memory>
 #include <span>
 #include <string>
 #include <vector>
-
-#include "platform/audio/AudioClip.hpp"
-#include "platform/core/Random.hpp"
 
 namespace rf {
 
@@ -33,16 +33,16 @@ struct Tone {
     float endFrequency = 0.0f; // Hz at the end of an exponential slide; 0 keeps frequency
     float duration = 0.2f;
     float volume = 0.5f;
-    float duty = 0.5f;         // square: the fraction of each cycle spent high
+    float duty = 0.5f; // square: the fraction of each cycle spent high
     Envelope envelope;
 };
 
 struct Note {
-    float time = 0.0f;      // start, seconds into the loop
+    float time = 0.0f; // start, seconds into the loop
     float duration = 0.25f;
     float frequency = 440.0f;
-    float volume = 1.0f;    // scales the instrument's volume
-    int instrument = 0;     // index into Sequence::instruments
+    float volume = 1.0f; // scales the instrument's volume
+    int instrument = 0;  // index into Sequence::instruments
 };
 
 // A music loop: notes played by instruments; a note running past the end wraps to the
@@ -71,7 +71,8 @@ public:
     std::shared_ptr<AudioClip> MakeLoop(std::string name, const Sequence& sequence);
 
     // Mono 16-bit clip from -1..1 samples (clamped).
-    static std::shared_ptr<AudioClip> ToClip(std::string name, std::span<const float> samples, int sampleRate);
+    static std::shared_ptr<AudioClip> ToClip(std::string name, std::span<const float> samples,
+                                             int sampleRate);
     // Equal temperament, A4 = MIDI note 69 = 440 Hz.
     static float NoteFrequency(int midiNote);
 

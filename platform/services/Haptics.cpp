@@ -16,8 +16,12 @@ std::atomic<uint64_t> heavyCount{0};
 
 } // namespace
 
-void Haptics::LightImpulse() { Fire(HapticImpulse::Light); }
-void Haptics::HeavyImpulse() { Fire(HapticImpulse::Heavy); }
+void Haptics::LightImpulse() {
+    Fire(HapticImpulse::Light);
+}
+void Haptics::HeavyImpulse() {
+    Fire(HapticImpulse::Heavy);
+}
 
 void Haptics::Fire(HapticImpulse impulse) {
     const bool light = impulse == HapticImpulse::Light;
@@ -34,7 +38,9 @@ uint64_t Haptics::Count(HapticImpulse impulse) {
     return (impulse == HapticImpulse::Light ? lightCount : heavyCount).load(std::memory_order_relaxed);
 }
 
-uint64_t Haptics::Count() { return Count(HapticImpulse::Light) + Count(HapticImpulse::Heavy); }
+uint64_t Haptics::Count() {
+    return Count(HapticImpulse::Light) + Count(HapticImpulse::Heavy);
+}
 
 void Haptics::ResetCounts() {
     lightCount.store(0, std::memory_order_relaxed);

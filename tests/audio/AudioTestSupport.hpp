@@ -1,12 +1,12 @@
 #pragma once
 // A headless engine with the audio module on the recording backend, and plain test clips.
-#include <memory>
-#include <vector>
-
 #include "platform/audio/AudioModule.hpp"
 #include "platform/audio/AudioSource.hpp"
 #include "platform/audio/NullAudioBackend.hpp"
 #include "support/EngineHarness.hpp"
+
+#include <memory>
+#include <vector>
 
 namespace rftest {
 

@@ -1,8 +1,8 @@
 // Audio sources on the recording backend: one-shots, pause and resume, loops, the voice pool.
-#include <gtest/gtest.h>
-
 #include "AudioTestSupport.hpp"
 #include "platform/audio/AudioListener.hpp"
+
+#include <gtest/gtest.h>
 
 using namespace rf;
 using Kind = AudioEvent::Kind;

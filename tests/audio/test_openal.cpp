@@ -1,7 +1,9 @@
 // The OpenAL backend on this machine's real output: silent without a device, and real samples
 // through OpenAL Soft's wave-file driver.
-#include <gtest/gtest.h>
-#include <unistd.h>
+#include "AudioTestSupport.hpp"
+#include "platform/audio/OpenALBackend.hpp"
+#include "platform/audio/Synth.hpp"
+#include "platform/core/Log.hpp"
 
 #include <chrono>
 #include <cmath>
@@ -9,14 +11,11 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <gtest/gtest.h>
 #include <string>
 #include <thread>
+#include <unistd.h>
 #include <vector>
-
-#include "AudioTestSupport.hpp"
-#include "platform/audio/OpenALBackend.hpp"
-#include "platform/audio/Synth.hpp"
-#include "platform/core/Log.hpp"
 
 using namespace rf;
 namespace fs = std::filesystem;
@@ -146,7 +145,8 @@ TEST(OpenALBackend, ASynthesisedToneReachesTheOutput) {
         h.engine.AddModule(&audio);
 
         Synth synth(44100);
-        auto tone = synth.MakeClip("tone", Tone{.frequency = 440.0f, .duration = 0.4f, .volume = 0.8f, .envelope = {}});
+        auto tone = synth.MakeClip(
+            "tone", Tone{.frequency = 440.0f, .duration = 0.4f, .volume = 0.8f, .envelope = {}});
         auto& source = h.scene().CreateObject("speaker").AddComponent<AudioSource>();
         source.PlayOneShot(tone, 1.0f);
         // The wave driver mixes in real time; let the tone play out before closing the device.

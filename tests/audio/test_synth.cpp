@@ -1,10 +1,9 @@
 // The synthesiser's output shapes: envelopes, pitch, slides, noise and seamless loops.
-#include <gtest/gtest.h>
+#include "platform/audio/Synth.hpp"
 
 #include <algorithm>
 #include <cmath>
-
-#include "platform/audio/Synth.hpp"
+#include <gtest/gtest.h>
 
 using namespace rf;
 
@@ -36,7 +35,10 @@ TEST(Synth, EveryWaveformHasItsPitchAndItsEnvelopeClosesAtTheEnd) {
     Synth synth(44100);
     for (Waveform wave : {Waveform::Sine, Waveform::Square, Waveform::Triangle, Waveform::Saw}) {
         SCOPED_TRACE(int(wave));
-        Tone tone{.wave = wave, .frequency = 440.0f, .duration = 0.5f, .volume = 0.8f,
+        Tone tone{.wave = wave,
+                  .frequency = 440.0f,
+                  .duration = 0.5f,
+                  .volume = 0.8f,
                   .envelope = {.attack = 0.01f, .decay = 0.05f, .sustain = 0.5f, .release = 0.1f}};
         const auto samples = synth.Render(tone);
         ASSERT_EQ(samples.size(), 22050u);
@@ -66,14 +68,20 @@ TEST(Synth, EnvelopeShrinksToFitAShortToneAndStaysWithinRange) {
 
 TEST(Synth, PitchSlideGlidesFromStartToEndFrequency) {
     Synth synth(44100);
-    const auto samples = synth.Render({.frequency = 880.0f, .endFrequency = 220.0f, .duration = 1.0f,
-                                       .volume = 1.0f, .envelope = {.attack = 0.0f, .release = 0.0f}});
+    const auto samples = synth.Render({.frequency = 880.0f,
+                                       .endFrequency = 220.0f,
+                                       .duration = 1.0f,
+                                       .volume = 1.0f,
+                                       .envelope = {.attack = 0.0f, .release = 0.0f}});
     EXPECT_NEAR(CrossingFrequency(samples, 44100, 0, 2205), 860.0, 30.0);
     EXPECT_NEAR(CrossingFrequency(samples, 44100, 41895), 225.0, 15.0);
 }
 
 TEST(Synth, NoiseIsDeterministicForASeedAndFillsTheRange) {
-    const Tone noise{.wave = Waveform::Noise, .frequency = 0.0f, .duration = 0.1f, .volume = 1.0f,
+    const Tone noise{.wave = Waveform::Noise,
+                     .frequency = 0.0f,
+                     .duration = 0.1f,
+                     .volume = 1.0f,
                      .envelope = {.attack = 0.0f, .release = 0.0f}};
     Synth first(44100, 7), second(44100, 7), other(44100, 8);
     const auto a = first.Render(noise);
@@ -89,8 +97,8 @@ TEST(Synth, SequenceLoopWrapsANoteOverTheEndAndKeepsItsLength) {
     Synth synth(8000);
     Sequence sequence;
     sequence.length = 1.0f;
-    sequence.instruments.push_back({.wave = Waveform::Square, .volume = 0.5f,
-                                    .envelope = {.attack = 0.0f, .release = 0.0f}});
+    sequence.instruments.push_back(
+        {.wave = Waveform::Square, .volume = 0.5f, .envelope = {.attack = 0.0f, .release = 0.0f}});
     sequence.notes.push_back({.time = 0.2f, .duration = 0.25f, .frequency = Synth::NoteFrequency(69)});
     sequence.notes.push_back({.time = 0.9f, .duration = 0.2f, .frequency = Synth::NoteFrequency(57)});
     // Two notes in unison at 0.8 each: the sum is clamped, not wrapped round.
