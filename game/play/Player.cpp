@@ -1,0 +1,242 @@
+#include "game/play/Player.hpp"
+
+#include "game/play/PlayHooks.hpp"
+#include "game/play/ScoreHandler.hpp"
+#include "game/pool/Pooler.hpp"
+#include "game/tower/LevelSpawner.hpp"
+#include "game/tower/NewPlatformController.hpp"
+#include "platform/render/Camera.hpp"
+
+namespace game {
+namespace {
+
+constexpr const char* kSplashTag = "splash";
+constexpr rf::Color kOverpoweredTint{1, 0, 0, 1};
+constexpr rf::Color kNormalTint{1, 1, 1, 1};
+
+// The engine's colour equality: nearly equal channels count as the same colour.
+bool SameColor(const rf::Color& a, const rf::Color& b) {
+    const float dr = a.r - b.r, dg = a.g - b.g, db = a.b - b.b, da = a.a - b.a;
+    return dr * dr + dg * dg + db * db + da * da < 9.99999944e-11f;
+}
+
+void PlaySound(const std::shared_ptr<rf::AudioClip>& clip, float volume) {
+    if (Hooks().playSoundEffect) Hooks().playSoundEffect(clip, volume);
+}
+void Haptic(bool heavy) {
+    if (Hooks().haptic) Hooks().haptic(heavy);
+}
+void LimbsRotate(bool value) {
+    if (Hooks().setLimbsRotate) Hooks().setLimbsRotate(value);
+}
+void LimbsCollided(bool value) {
+    if (Hooks().setLimbsCollided) Hooks().setLimbsCollided(value);
+}
+
+ScoreHandler* Score() { return ScoreHandler::instance.Get(); }
+
+} // namespace
+
+void Player::Awake() {
+    _rb = GetComponent<rf::Rigidbody>();
+    currentBrokenPlatforms = 0;
+}
+
+void Player::Start() {
+    if (!levelSpawner) levelSpawner = rf::FindObjectOfType<LevelSpawner>();
+    if (levelSpawner) totalPlatforms = levelSpawner->totalPlatforms;
+}
+
+void Player::Update() {
+    if (playerState == PlayerState::Play) {
+        ClickCheck();
+        OverpowerCheck();
+    }
+    if (playerState == PlayerState::Revived) {
+        SetAnim("Dead", false);
+        if (_rb) _rb->SetIsKinematic(false);
+        ClickCheck();
+        OverpowerCheck();
+    }
+    SetAnim("Falling", _rb && _rb->velocity().y < 0.0f);
+    if (_isClicked || onePlatformBreak) SetAnim("Down", true);
+}
+
+void Player::ClickCheck() {
+    if (rf::Input::GetMouseButtonDown(0)) {
+        _isClicked = true;
+        onePlatformBreak = true;
+    } else if (rf::Input::GetMouseButtonUp(0)) {
+        _isClicked = false;
+    }
+}
+
+void Player::OverpowerCheck() {
+    // Charge and drain run on real time, so the time scale of play does not change them;
+    // at time scale 0 the charge stands still.
+    const float scale = rf::Time::timeScale();
+    const float realDelta = scale > 0.0f ? rf::Time::deltaTime() / scale : 0.0f;
+
+    if (_isOverPowered) {
+        _overpowerBuildUp -= kOverpoweredDrain * realDelta;
+        if (magicLeafEffect && !magicLeafEffect->activeSelf()) magicLeafEffect->SetActive(true);
+    } else {
+        if (magicLeafEffect && magicLeafEffect->activeSelf()) magicLeafEffect->SetActive(false);
+        _overpowerBuildUp += (_isClicked ? kChargeRate : -kReleasedDrain) * realDelta;
+    }
+
+    // The red tint keeps the bar up while overpowered, even once the charge is under 0.3.
+    const bool tintedRed = _overpowerFill && SameColor(_overpowerFill->color, kOverpoweredTint);
+    if (_overpowerBar) _overpowerBar->SetActive(_overpowerBuildUp >= kBarShowFrom || tintedRed);
+
+    if (_overpowerBuildUp >= 1.0f) {
+        _overpowerBuildUp = 1.0f;
+        _isOverPowered = true;
+        if (_overpowerFill) _overpowerFill->color = kOverpoweredTint;
+    } else if (_overpowerBuildUp <= 0.0f) {
+        _overpowerBuildUp = 0.0f;
+        _isOverPowered = false;
+        if (_overpowerFill) _overpowerFill->color = kNormalTint;
+    }
+
+    if (_overpowerBar && _overpowerBar->activeInHierarchy() && _overpowerFill)
+        _overpowerFill->SetFillAmount(_overpowerBuildUp);
+}
+
+void Player::BallMovement() {
+    if (!_rb) return;
+    if (Playing() && rf::Input::GetMouseButton(0) && _isClicked) {
+        LimbsRotate(false);
+        _rb->SetVelocity(rf::Vec3(0, -_moveSpeed * rf::Time::fixedDeltaTime() / rf::Time::timeScale(), 0));
+    }
+    rf::Vec3 velocity = _rb->velocity();
+    if (velocity.y > _speedLimit && _isClicked) {
+        velocity.y = _speedLimit;
+        _rb->SetVelocity(velocity);
+    }
+}
+
+void Player::OnCollisionEnter(const rf::Collision& collision) {
+    rf::GameObject* other = collision.gameObject.Get();
+    if (!other) return;
+    const bool good = other->CompareTag(kGoodPlatformTag);
+    const bool bad = other->CompareTag(kBadPlatformTag);
+    const bool finish = other->CompareTag(kFinishTag);
+
+    if (!_isClicked) Bounce(collision, *other);
+
+    if (onePlatformBreak) {
+        LimbsRotate(false);
+        SetAnim("Down", true);
+        if (_isOverPowered ? (good || bad) : good) {
+            BreakRing(*other);
+            onePlatformBreak = false;
+            SetAnim("Down", false);
+        } else if (bad) {
+            Die();
+        }
+    }
+
+    // Deliberately tested after the pending tap: a tap still held breaks its ring twice.
+    if (!onePlatformBreak && _isClicked) {
+        LimbsRotate(false);
+        if (_isOverPowered ? (good || bad) : good) {
+            BreakRing(*other);
+            SetAnim("Down", true);
+        } else if (bad) {
+            Die();
+        }
+    }
+
+    const float progress = totalPlatforms != 0 ? float(currentBrokenPlatforms) / float(totalPlatforms) : 0.0f;
+    if (levelSliderFill) levelSliderFill->SetFillAmount(progress);
+    if (Hooks().setLevelProgress) Hooks().setLevelProgress(progress);
+
+    if (finish && Playing()) Finish();
+}
+
+void Player::OnCollisionStay(const rf::Collision& collision) {
+    rf::GameObject* other = collision.gameObject.Get();
+    const bool finish = other && other->CompareTag(kFinishTag);
+    if (_isClicked && !finish) return;
+    SetAnim("Down", false);
+    LimbsRotate(false);
+    LimbsCollided(true);
+    if (_rb) _rb->SetVelocity(rf::Vec3(0, _bounceSpeed * rf::Time::fixedDeltaTime(), 0));
+}
+
+void Player::Bounce(const rf::Collision& collision, rf::GameObject& other) {
+    if (_rb) _rb->SetVelocity(rf::Vec3(0, _bounceSpeed * rf::Time::fixedDeltaTime(), 0));
+    LimbsCollided(true);
+    SetAnim("Down", false);
+    if (!other.CompareTag(kFinishTag)) {
+        for (const rf::ContactPoint& contact : collision.contacts) {
+            rf::GameObject* splash =
+                Pooler::SpawnFromPool(kSplashTag, contact.point + rf::Vec3(0, 0.1f, 0), rf::QuatIdentity());
+            // An empty pool hands out nothing: the bounce goes on without a splash.
+            if (!splash) continue;
+            splash->transform().SetParent(&other.transform(), true);
+            splash->transform().SetLocalEulerAngles(rf::Vec3(90, float(rf::Random::Range(0, 358)), 0));
+            if (auto* particles = splash->GetComponent<rf::ParticleSystem>())
+                if (playerMesh) particles->startColor = playerMesh->material().GetColor(rf::Material::kColor);
+            StartCoroutine(delayParticle(splash));
+        }
+    }
+    PlaySound(bounceClip, 0.5f);
+}
+
+void Player::BreakRing(rf::GameObject& part) {
+    if (rf::Transform* ring = part.transform().parent())
+        if (auto* controller = ring->gameObject().GetComponent<NewPlatformController>()) controller->BreakAllPlatforms();
+    Haptic(false);
+}
+
+void Player::Die() {
+    Haptic(true);
+    if (Hooks().wantToRevive) Hooks().wantToRevive();
+    if (_rb) _rb->SetIsKinematic(true);
+    SetAnim("Dead", true);
+    SetAnim("Down", false);
+    _isClicked = false;
+    onePlatformBreak = false;
+    playerState = PlayerState::Dead;
+    if (ScoreHandler* score = Score()) score->skinCount += 1;
+    PlaySound(deadClip, 1.0f);
+}
+
+void Player::Finish() {
+    _isClicked = false;
+    PlaySound(winClip, 0.8f);
+    playerState = PlayerState::Finish;
+    if (winEffect) {
+        rf::GameObject& effect = rf::Instantiate(*winEffect);
+        if (rf::Camera* camera = rf::Camera::main()) {
+            effect.transform().SetParent(&camera->transform(), true);
+            effect.transform().SetLocalPosition(rf::Vec3(0, 1.5f, 0));
+        }
+        effect.transform().SetRotation(rf::QuatIdentity());
+    }
+    if (ScoreHandler* score = Score()) score->skinCount += 1;
+    if (Hooks().showCompleteLevel) Hooks().showCompleteLevel();
+}
+
+void Player::IncreaseScore() {
+    currentBrokenPlatforms += 1;
+    if (ScoreHandler* score = Score()) score->AddScore(_isOverPowered ? 2 : 1);
+    PlaySound(_isOverPowered ? _overpowerBreakClip : breakClip, 0.5f);
+}
+
+void Player::SetAnim(std::string_view name, bool value) {
+    if (anim) anim->SetBool(name, value);
+}
+
+rf::Routine Player::delayParticle(rf::Ref<rf::GameObject> splash) {
+    rf::Ref<rf::ParticleSystem> particles = splash ? splash->GetComponent<rf::ParticleSystem>() : nullptr;
+    // A splash carried off with a parked ring stops playing with it.
+    co_await rf::WaitUntil{[particles] {
+        return !particles || !particles->isPlaying() || !particles->gameObject().activeInHierarchy();
+    }};
+    if (splash) Pooler::AddToPool(kSplashTag, *splash);
+}
+
+} // namespace game

@@ -1,0 +1,101 @@
+#pragma once
+// The ball: reads the pointer, drives the ball down while it is held, bounces it when it is
+// not, charges and spends the overpower, and decides on every contact whether the touched
+// ring breaks, the ball dies or the level is finished.
+#include <memory>
+
+#include "game/play/PlayerState.hpp"
+#include "platform/core/Core.hpp"
+#include "platform/fx/Animator.hpp"
+#include "platform/fx/ParticleSystem.hpp"
+#include "platform/physics/PhysicsTypes.hpp"
+#include "platform/physics/Rigidbody.hpp"
+#include "platform/render/MeshRenderer.hpp"
+#include "platform/ui/Image.hpp"
+
+namespace rf {
+class AudioClip;
+}
+
+namespace game {
+
+class LevelSpawner;
+
+class Player : public rf::Behaviour<Player> {
+public:
+    void Awake() override;
+    void Start() override;
+    void Update() override;
+    void FixedUpdate() override { BallMovement(); }
+    void OnCollisionEnter(const rf::Collision& collision) override;
+    void OnCollisionStay(const rf::Collision& collision) override;
+
+    // A ring broke and left its stack for the first time.
+    void IncreaseScore();
+    // Press and release reader.
+    void ClickCheck();
+
+    void VisitRefs(rf::RefVisitor& visit) override {
+        visit(_rb);
+        visit(playerMesh);
+        visit(anim);
+        visit(splashEffect);
+        visit(levelSpawner);
+        visit(levelSliderFill);
+        visit(_overpowerBar);
+        visit(_overpowerFill);
+        visit(leafEffect);
+        visit(magicLeafEffect);
+        visit(winEffect);
+    }
+
+    float overpowerBuildUp() const { return _overpowerBuildUp; }
+    bool isClicked() const { return _isClicked; }
+    bool isOverPowered() const { return _isOverPowered; }
+
+    rf::Ref<rf::Rigidbody> _rb;
+    rf::Ref<rf::MeshRenderer> playerMesh; // "_Color" of its material tints the splashes
+    rf::Ref<rf::Animator> anim;           // bools "Down", "Falling", "Dead"
+    rf::Ref<rf::ParticleSystem> splashEffect;
+    float _moveSpeed = 500.0f;  // downward drive
+    float _speedLimit = 5.0f;   // cap on upward speed while held
+    float _bounceSpeed = 500.0f;
+    // A press was seen and no ring has broken through it yet: the next good part breaks.
+    bool onePlatformBreak = false;
+    // The level builder whose ring count the progress is measured against.
+    rf::Ref<LevelSpawner> levelSpawner;
+    // The screens' level progress fill, when the scene has one.
+    rf::Ref<rf::Image> levelSliderFill;
+    PlayerState playerState = PlayerState::Prepare;
+    std::shared_ptr<rf::AudioClip> bounceClip, deadClip, breakClip, winClip, _overpowerBreakClip;
+    int currentBrokenPlatforms = 0;
+    int totalPlatforms = 0;
+    rf::Ref<rf::GameObject> _overpowerBar;
+    rf::Ref<rf::Image> _overpowerFill;
+    rf::Ref<rf::GameObject> leafEffect;
+    rf::Ref<rf::GameObject> magicLeafEffect; // shown while overpowered
+    rf::Ref<rf::GameObject> winEffect;       // template, created once on finishing
+
+    // Overpower charge and drain per second of real time.
+    static constexpr float kChargeRate = 0.8f;
+    static constexpr float kOverpoweredDrain = 0.3f;
+    static constexpr float kReleasedDrain = 0.5f;
+    static constexpr float kBarShowFrom = 0.3f;
+
+private:
+    void OverpowerCheck();
+    void BallMovement();
+    void Bounce(const rf::Collision& collision, rf::GameObject& other);
+    void BreakRing(rf::GameObject& part);
+    void Die();
+    void Finish();
+    void SetAnim(std::string_view name, bool value);
+    bool Playing() const { return playerState == PlayerState::Play || playerState == PlayerState::Revived; }
+    rf::Routine delayParticle(rf::Ref<rf::GameObject> splash);
+
+    float _overpowerBuildUp = 0.0f;
+    bool _isClicked = false;
+    bool _isOverPowered = false;
+};
+
+} // namespace game

@@ -1,0 +1,133 @@
+#include "game/tower/LevelSpawner.hpp"
+
+#include "game/pool/Pooler.hpp"
+#include "game/tower/StackManager.hpp"
+#include "platform/ui/Sprite.hpp"
+
+namespace game {
+
+// The game scene's build index: every level change and replay reloads it.
+static constexpr int kGameSceneBuildIndex = 1;
+
+LevelCounts CountsForLevel(int level) {
+    LevelCounts counts;
+    if (level <= 4) {
+        counts.normalPattern = 0;
+        counts.ezPattern = 4;
+        return counts;
+    }
+    const int L = level;
+    counts.number = 3 * L + 50;
+    counts.normalPattern = 1 - (L - 5) / 10 + (-L) / 10 + (L - 5) / 6;
+    counts.ezPattern = (counts.number - 4 * counts.normalPattern) / 15;
+    return counts;
+}
+
+int StacksBuiltFor(int requested) { return requested >= 2 ? 2 * (requested / 2) : 0; }
+
+void LevelSpawner::Awake() {
+    // The skin half (SetBallData, LoadBallData, the shop's selection callback) comes with the skins.
+    LevelManagement();
+}
+
+void LevelSpawner::LevelManagement() {
+    ApplyLevelColour();
+    _level = rf::Prefs::GetInt(kLevelKey, 1);
+    PlatformSelection();
+
+    const LevelCounts counts = CountsForLevel(_level);
+    number = counts.number;
+    normalPattern = counts.normalPattern;
+    ezPattern = counts.ezPattern;
+    SpawnPattern(_selectedEasyPlatforms, ezPattern);
+    SpawnPattern(_selectedHardPlatforms, normalPattern);
+
+    for (auto& stack : stackPlatforms)
+        if (stack) totalPlatforms += int(stack->platformArray.size());
+    ChainStacks();
+    for (auto& stack : stackPlatforms)
+        if (stack && !stack->gameObject().activeSelf()) stack->gameObject().SetActive(true);
+    SpawnWinPlatform();
+}
+
+void LevelSpawner::ApplyLevelColour() {
+    if (!plateMaterial) return;
+    const rf::Color tint = plateMaterial->GetColor(rf::Material::kTint);
+    if (baseMaterial) baseMaterial->SetColor(rf::Color{tint.r + 0.5f, tint.g + 0.5f, tint.b + 0.5f, tint.a + 1.0f});
+    if (newPlaneMaterial) newPlaneMaterial->SetColor(rf::Material::kTint, tint);
+    if (particleMaterial) particleMaterial->SetColor(tint);
+    if (currentLevelImage) currentLevelImage->color = tint;
+    if (nextLevelImage) nextLevelImage->color = tint;
+}
+
+void LevelSpawner::PlatformSelection() {
+    if (!platformStackList || platformStackList->stackList.empty()) return;
+    const int familyCount = int(platformStackList->stackList.size());
+    selectedFamily = rf::Random::Range(0, familyCount - 1);
+    const StackObject& family = platformStackList->stackList[size_t(selectedFamily)];
+    if (family.colorAndBG.empty()) return;
+    selectedTheme = rf::Random::Range(0, int(family.colorAndBG.size()) - 1);
+    const ColorAndBG& theme = family.colorAndBG[size_t(selectedTheme)];
+    if (background && theme.background) background->sprite = rf::Sprite::FromTexture(theme.background);
+
+    _selectedEasyPlatforms = family.easyStack;
+    _selectedHardPlatforms = family.hardStack;
+    for (auto& stack : _selectedEasyPlatforms)
+        if (stack) stack->SetRandomPlatform(theme.material);
+    for (auto& stack : _selectedHardPlatforms)
+        if (stack) stack->SetRandomPlatform(theme.material);
+}
+
+void LevelSpawner::SpawnPattern(const std::vector<rf::Ref<StackManager>>& templates, int requested) {
+    if (templates.empty()) return;
+    // A half-step float counter, as authored: builds the request rounded down to an even count.
+    for (float i = 0.0f; i > float(-requested / 2); i -= 0.5f) {
+        const int pick = rf::Random::Range(0, int(templates.size()) - 1);
+        if (const StackManager* stackTemplate = templates[size_t(pick)].Get()) CreateStack(*stackTemplate);
+    }
+}
+
+void LevelSpawner::CreateStack(const StackManager& stackTemplate) {
+    rf::GameObject& stack = rf::Instantiate(stackTemplate.gameObject(), stackParent.Get(), false);
+    stack.SetActive(false);
+    _normalPlatforms = &stack;
+    auto* manager = stack.GetComponent<StackManager>();
+    if (!manager) return;
+    manager->InitPlatforms();
+    manager->SetPlatformRotation();
+    stackPlatforms.emplace_back(manager);
+}
+
+void LevelSpawner::ChainStacks() {
+    const int lastSides = _normalPlatforms ? _normalPlatforms->GetComponent<StackManager>()->sideNumber : 0;
+    for (size_t j = 1; j < stackPlatforms.size(); ++j) {
+        StackManager* above = stackPlatforms[j - 1].Get();
+        StackManager* stack = stackPlatforms[j].Get();
+        if (!above || !stack) continue;
+        stack->transform().SetPosition(rf::Vec3(0, above->LastPlatformPosition() - kRingSpacing, 0));
+        float yaw = above->LastPlatformRotation() - kRingTwist;
+        if (_level >= 6 && lastSides > 0) yaw += float(rf::Random::Range(0, 2) * (360 / lastSides));
+        stack->transform().SetRotation(rf::EulerToQuat(rf::Vec3(0, yaw, 0)));
+    }
+}
+
+void LevelSpawner::SpawnWinPlatform() {
+    if (!_winPrefab) return;
+    rf::GameObject& finish = rf::Instantiate(*_winPrefab);
+    _winPlatform = &finish;
+    const float lastY = stackPlatforms.empty() || !stackPlatforms.back() ? 0.0f
+                                                                         : stackPlatforms.back()->LastPlatformPosition();
+    finish.transform().SetPosition(rf::Vec3(0, lastY - kRingSpacing, 0));
+}
+
+void LevelSpawner::IncreaseTheLevel() {
+    rf::Prefs::SetInt(kLevelKey, rf::Prefs::GetInt(kLevelKey, 0) + 1);
+    rf::Scenes().LoadScene(kGameSceneBuildIndex);
+}
+
+void LevelSpawner::PoolingStack() {
+    for (auto& stack : stackPlatforms)
+        if (stack) Pooler::AddPlatformToPool("Stack", stack->gameObject());
+}
+
+} // namespace game

@@ -1,0 +1,84 @@
+#pragma once
+// Builds the whole tower of the current level when the game scene is created: picks a
+// family and a theme, decides how many stacks the level has, chains them down a helix and
+// puts the finish platform under the last ring. Also moves the player on to the next level.
+#include <memory>
+#include <vector>
+
+#include "game/tower/StackList.hpp"
+#include "platform/core/Core.hpp"
+#include "platform/render/Material.hpp"
+#include "platform/ui/Image.hpp"
+
+namespace game {
+
+class StackManager;
+
+// How many stacks a level asks for: hard ones (normalPattern) and easy ones (ezPattern).
+struct LevelCounts {
+    int number = 0; // stack budget, levels from 5 on
+    int normalPattern = 0;
+    int ezPattern = 0;
+};
+LevelCounts CountsForLevel(int level);
+// A requested count builds that many rounded down to an even number, and none below 2.
+int StacksBuiltFor(int requested);
+
+class LevelSpawner : public rf::Behaviour<LevelSpawner> {
+public:
+    void Awake() override;
+
+    // Stores the next level number and reloads the game scene.
+    void IncreaseTheLevel();
+    // Parks every created stack in the pool.
+    void PoolingStack();
+
+    void VisitRefs(rf::RefVisitor& visit) override {
+        visit(_selectedEasyPlatforms);
+        visit(_selectedHardPlatforms);
+        visit(_winPrefab);
+        visit(stackParent);
+        visit(stackPlatforms);
+        visit(background);
+        visit(_normalPlatforms);
+        visit(_winPlatform);
+        visit(currentLevelImage);
+        visit(nextLevelImage);
+    }
+
+    std::shared_ptr<const StackList> platformStackList;
+    std::vector<rf::Ref<StackManager>> _selectedEasyPlatforms = std::vector<rf::Ref<StackManager>>(10);
+    std::vector<rf::Ref<StackManager>> _selectedHardPlatforms = std::vector<rf::Ref<StackManager>>(11);
+    rf::Ref<rf::GameObject> _winPrefab; // template named WinPlatform; its touched part is tagged "Finish"
+    rf::Ref<rf::Transform> stackParent;
+    std::vector<rf::Ref<StackManager>> stackPlatforms; // top to bottom
+    rf::Ref<rf::Image> background;
+    rf::Ref<rf::GameObject> _normalPlatforms; // the stack created last
+    rf::Ref<rf::GameObject> _winPlatform;
+    int _level = 1;
+    int _platformAddition = 7;
+    std::shared_ptr<rf::Material> plateMaterial; // "_Tint" is the level colour
+    std::shared_ptr<rf::Material> baseMaterial, particleMaterial, newPlaneMaterial, bgMaterial;
+    rf::Ref<rf::Image> currentLevelImage, nextLevelImage;
+    int number = 0;
+    int normalPattern = 0;
+    int ezPattern = 0;
+    int totalPlatforms = 0;
+
+    // What the build drew, for tools and tests.
+    int selectedFamily = -1;
+    int selectedTheme = -1;
+
+private:
+    void LevelManagement();
+    void ApplyLevelColour();
+    void PlatformSelection();
+    void SpawnPattern(const std::vector<rf::Ref<StackManager>>& templates, int requested);
+    void CreateStack(const StackManager& stackTemplate);
+    void ChainStacks();
+    void SpawnWinPlatform();
+};
+
+inline constexpr const char* kLevelKey = "Level";
+
+} // namespace game

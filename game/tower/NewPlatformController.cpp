@@ -1,0 +1,46 @@
+#include "game/tower/NewPlatformController.hpp"
+
+#include "game/play/Platforms.hpp"
+#include "game/play/Player.hpp"
+#include "game/pool/Pooler.hpp"
+#include "game/tower/PlatformPartController.hpp"
+#include "platform/render/MeshRenderer.hpp"
+
+namespace game {
+
+void NewPlatformController::InitPlatforms() {
+    const size_t count = std::min(platformsPartType.size(), _platforms.size());
+    for (size_t i = 0; i < count; ++i) {
+        PlatformPartController* part = _platforms[i].Get();
+        if (!part) continue;
+        const uint8_t kind = platformsPartType[i];
+        if (kind != kBadPart && kind != kGoodPart) continue;
+        part->gameObject().SetTag(kind == kBadPart ? kBadPlatformTag : kGoodPlatformTag);
+        if (auto* renderer = part->GetComponent<rf::MeshRenderer>())
+            renderer->material().SetColor(kind == kBadPart ? kBadColor : kGoodColor);
+    }
+}
+
+void NewPlatformController::SetRandomPlatformMat(const std::shared_ptr<rf::Material>& mat) {
+    for (auto& part : _platforms)
+        if (part)
+            if (auto* renderer = part->GetComponent<rf::MeshRenderer>()) renderer->SetSharedMaterial(mat);
+}
+
+void NewPlatformController::BreakAllPlatforms() {
+    if (transform().parent()) {
+        transform().SetParent(nullptr, true);
+        if (Platforms* tower = Platforms::instance.Get())
+            if (Player* player = tower->player.Get()) player->IncreaseScore();
+    }
+    for (auto& part : _platforms)
+        if (part) part->BreakingPlatforms();
+    StartCoroutine(RemoveParts());
+}
+
+rf::Routine NewPlatformController::RemoveParts() {
+    co_await rf::WaitForSeconds{1.0f};
+    Pooler::AddPlatformToPool("Platforms", gameObject());
+}
+
+} // namespace game

@@ -1,0 +1,42 @@
+#pragma once
+// A ring of the tower: knows the kind of each of its parts and breaks all of them at once.
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "platform/core/Core.hpp"
+#include "platform/render/Material.hpp"
+
+namespace game {
+
+class PlatformPartController;
+
+// Kind codes of platformsPartType; any other code leaves the part as authored.
+inline constexpr uint8_t kBadPart = 0;
+inline constexpr uint8_t kGoodPart = 1;
+inline constexpr const char* kGoodPlatformTag = "GoodPlatform";
+inline constexpr const char* kBadPlatformTag = "BadPlatform";
+inline constexpr const char* kFinishTag = "Finish";
+
+class NewPlatformController : public rf::Behaviour<NewPlatformController> {
+public:
+    // Tags and colours every part by its kind code.
+    void InitPlatforms();
+    void SetRandomPlatformMat(const std::shared_ptr<rf::Material>& mat);
+    // Detaches the ring (scoring it the first time), launches its parts and parks the ring
+    // in the pool one second later. Safe to call more than once.
+    void BreakAllPlatforms();
+
+    void VisitRefs(rf::RefVisitor& visit) override { visit(_platforms); }
+
+    std::vector<uint8_t> platformsPartType;
+    std::vector<rf::Ref<PlatformPartController>> _platforms;
+
+    static constexpr rf::Color kBadColor{0.0f, 0.18431373f, 0.25490198f, 1.0f};
+    static constexpr rf::Color kGoodColor{1.0f, 1.0f, 1.0f, 1.0f};
+
+private:
+    rf::Routine RemoveParts();
+};
+
+} // namespace game

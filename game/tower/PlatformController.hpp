@@ -1,0 +1,23 @@
+#pragma once
+// A ring breaker for rings without part kinds: breaks, scores once and is destroyed after 1 s.
+#include <vector>
+
+#include "platform/core/Core.hpp"
+
+namespace game {
+
+class PlatformPartController;
+
+class PlatformController : public rf::Behaviour<PlatformController> {
+public:
+    void BreakAllPlatforms();
+
+    void VisitRefs(rf::RefVisitor& visit) override { visit(_platforms); }
+
+    std::vector<rf::Ref<PlatformPartController>> _platforms;
+
+private:
+    rf::Routine RemoveParts();
+};
+
+} // namespace game
