@@ -2,6 +2,7 @@
 // The engine modules a run of the game installs, in the order the engine calls them.
 #include <memory>
 
+#include "platform/audio/AudioModule.hpp"
 #include "platform/core/Engine.hpp"
 #include "platform/render/RenderModule.hpp"
 
@@ -17,10 +18,12 @@ public:
     Modules& operator=(const Modules&) = delete;
 
     rf::RenderModule& render() { return *render_; }
+    rf::AudioModule& audio() { return *audio_; }
 
 private:
     rf::Engine& engine_;
     std::unique_ptr<rf::RenderModule> render_;
+    std::unique_ptr<rf::AudioModule> audio_;
 };
 
 } // namespace app
