@@ -1,0 +1,44 @@
+#include "platform/physics/PhysicsModule.hpp"
+
+#include "platform/physics/PhysicsWorld.hpp"
+
+namespace rf {
+
+PhysicsModule* PhysicsModule::current_ = nullptr;
+
+PhysicsModule::PhysicsModule() : previous_(current_) { current_ = this; }
+
+PhysicsModule::~PhysicsModule() {
+    if (current_ == this) current_ = previous_;
+}
+
+void PhysicsModule::FixedStep(Scene& scene, float dt) {
+    if (PhysicsWorld* world = scene.FindExtension<PhysicsWorld>()) world->Step(dt, settings);
+}
+
+PhysicsWorld* Physics::ActiveWorld() {
+    Engine* engine = Engine::TryGet();
+    if (!engine) return nullptr;
+    return &engine->scenes().ActiveScene().Extension<PhysicsWorld>();
+}
+
+bool Physics::Raycast(Vec3 origin, Vec3 direction, float maxDistance, RaycastHit& hit) {
+    PhysicsWorld* world = ActiveWorld();
+    return world && world->Raycast(origin, direction, maxDistance, hit);
+}
+
+bool Physics::SphereCast(Vec3 origin, float radius, Vec3 direction, RaycastHit& hit, float maxDistance) {
+    PhysicsWorld* world = ActiveWorld();
+    return world && world->SphereCast(origin, radius, direction, maxDistance, hit);
+}
+
+Vec3 Physics::gravity() {
+    PhysicsModule* module = PhysicsModule::TryGet();
+    return module ? module->settings.gravity : PhysicsSettings{}.gravity;
+}
+
+void Physics::SetGravity(Vec3 gravity) {
+    if (PhysicsModule* module = PhysicsModule::TryGet()) module->settings.gravity = gravity;
+}
+
+} // namespace rf
