@@ -40,16 +40,18 @@ public:
         return ref;
     }
 
+    // Liveness is read through the base: a component type may have an IsAlive of its own
+    // (particle systems do) that hides Object::IsAlive.
     template <class T>
     T* GetComponent() const {
         for (const auto& component : components_)
-            if (auto* match = dynamic_cast<T*>(component.get()); match && match->IsAlive()) return match;
+            if (auto* match = dynamic_cast<T*>(component.get()); match && component->IsAlive()) return match;
         return nullptr;
     }
     template <class T>
     void GetComponents(std::vector<T*>& out) const {
         for (const auto& component : components_)
-            if (auto* match = dynamic_cast<T*>(component.get()); match && match->IsAlive()) out.push_back(match);
+            if (auto* match = dynamic_cast<T*>(component.get()); match && component->IsAlive()) out.push_back(match);
     }
     // Depth first, this object first; inactive objects only when asked for.
     template <class T>
