@@ -13,8 +13,8 @@ using namespace rf;
 namespace {
 
 struct TweenFixture : ::testing::Test {
+    TweenModule tweens; // before the engine, which still calls its modules while shutting down
     rftest::EngineHarness h;
-    TweenModule tweens;
     void SetUp() override { h.engine.AddModule(&tweens); }
     // Steps whole frames of 1/60 s real time (game time follows the time scale).
     void Seconds(double seconds) { h.Step(int(std::lround(seconds * 60))); }

@@ -20,8 +20,8 @@ using namespace rf;
 namespace {
 
 struct UiFixture : ::testing::Test {
+    UiModule ui; // before the engine, which still calls its modules while shutting down
     rftest::EngineHarness h;
-    UiModule ui;
     GameObject* canvasObject = nullptr;
     Canvas* canvas = nullptr;
 
