@@ -1,8 +1,8 @@
 #include "platform/tween/Ease.hpp"
 
-#include <cmath>
-
 #include "platform/core/Math.hpp"
+
+#include <cmath>
 
 namespace rf {
 namespace {
@@ -32,22 +32,32 @@ float Out(float t, In in) {
     return 1 - in(1 - t);
 }
 
-float InSine(float t) { return 1 - std::cos(t * kPi * 0.5f); }
+float InSine(float t) {
+    return 1 - std::cos(t * kPi * 0.5f);
+}
 float InPower(float t, int power) {
     float r = 1;
     for (int i = 0; i < power; ++i) r *= t;
     return r;
 }
-float InExpo(float t) { return t <= 0 ? 0 : std::pow(2.0f, 10 * t - 10); }
-float InCirc(float t) { return 1 - std::sqrt(std::fmax(0.0f, 1 - t * t)); }
-float InBack(float t) { return t * t * ((kBackOvershoot + 1) * t - kBackOvershoot); }
+float InExpo(float t) {
+    return t <= 0 ? 0 : std::pow(2.0f, 10 * t - 10);
+}
+float InCirc(float t) {
+    return 1 - std::sqrt(std::fmax(0.0f, 1 - t * t));
+}
+float InBack(float t) {
+    return t * t * ((kBackOvershoot + 1) * t - kBackOvershoot);
+}
 float InElastic(float t) {
     if (t <= 0) return 0;
     if (t >= 1) return 1;
     constexpr float period = 2 * kPi / 3;
     return -std::pow(2.0f, 10 * t - 10) * std::sin((t * 10 - 10.75f) * period);
 }
-float InBounce(float t) { return 1 - OutBounce(1 - t); }
+float InBounce(float t) {
+    return 1 - OutBounce(1 - t);
+}
 
 // The in-out back and elastic curves use their own overshoot and period, as is customary.
 float InOutBack(float t) {
@@ -75,37 +85,68 @@ float Evaluate(Ease ease, float t) {
     auto quart = [](float x) { return InPower(x, 4); };
     auto quint = [](float x) { return InPower(x, 5); };
     switch (ease) {
-    case Ease::Linear: return t;
-    case Ease::InSine: return InSine(t);
-    case Ease::OutSine: return Out(t, InSine);
-    case Ease::InOutSine: return InOut(t, InSine);
-    case Ease::InQuad: return quad(t);
-    case Ease::OutQuad: return Out(t, quad);
-    case Ease::InOutQuad: return InOut(t, quad);
-    case Ease::InCubic: return cubic(t);
-    case Ease::OutCubic: return Out(t, cubic);
-    case Ease::InOutCubic: return InOut(t, cubic);
-    case Ease::InQuart: return quart(t);
-    case Ease::OutQuart: return Out(t, quart);
-    case Ease::InOutQuart: return InOut(t, quart);
-    case Ease::InQuint: return quint(t);
-    case Ease::OutQuint: return Out(t, quint);
-    case Ease::InOutQuint: return InOut(t, quint);
-    case Ease::InExpo: return InExpo(t);
-    case Ease::OutExpo: return Out(t, InExpo);
-    case Ease::InOutExpo: return InOut(t, InExpo);
-    case Ease::InCirc: return InCirc(t);
-    case Ease::OutCirc: return Out(t, InCirc);
-    case Ease::InOutCirc: return InOut(t, InCirc);
-    case Ease::InBack: return InBack(t);
-    case Ease::OutBack: return Out(t, InBack);
-    case Ease::InOutBack: return InOutBack(t);
-    case Ease::InElastic: return InElastic(t);
-    case Ease::OutElastic: return Out(t, InElastic);
-    case Ease::InOutElastic: return InOutElastic(t);
-    case Ease::InBounce: return InBounce(t);
-    case Ease::OutBounce: return OutBounce(t);
-    case Ease::InOutBounce: return InOut(t, InBounce);
+    case Ease::Linear:
+        return t;
+    case Ease::InSine:
+        return InSine(t);
+    case Ease::OutSine:
+        return Out(t, InSine);
+    case Ease::InOutSine:
+        return InOut(t, InSine);
+    case Ease::InQuad:
+        return quad(t);
+    case Ease::OutQuad:
+        return Out(t, quad);
+    case Ease::InOutQuad:
+        return InOut(t, quad);
+    case Ease::InCubic:
+        return cubic(t);
+    case Ease::OutCubic:
+        return Out(t, cubic);
+    case Ease::InOutCubic:
+        return InOut(t, cubic);
+    case Ease::InQuart:
+        return quart(t);
+    case Ease::OutQuart:
+        return Out(t, quart);
+    case Ease::InOutQuart:
+        return InOut(t, quart);
+    case Ease::InQuint:
+        return quint(t);
+    case Ease::OutQuint:
+        return Out(t, quint);
+    case Ease::InOutQuint:
+        return InOut(t, quint);
+    case Ease::InExpo:
+        return InExpo(t);
+    case Ease::OutExpo:
+        return Out(t, InExpo);
+    case Ease::InOutExpo:
+        return InOut(t, InExpo);
+    case Ease::InCirc:
+        return InCirc(t);
+    case Ease::OutCirc:
+        return Out(t, InCirc);
+    case Ease::InOutCirc:
+        return InOut(t, InCirc);
+    case Ease::InBack:
+        return InBack(t);
+    case Ease::OutBack:
+        return Out(t, InBack);
+    case Ease::InOutBack:
+        return InOutBack(t);
+    case Ease::InElastic:
+        return InElastic(t);
+    case Ease::OutElastic:
+        return Out(t, InElastic);
+    case Ease::InOutElastic:
+        return InOutElastic(t);
+    case Ease::InBounce:
+        return InBounce(t);
+    case Ease::OutBounce:
+        return OutBounce(t);
+    case Ease::InOutBounce:
+        return InOut(t, InBounce);
     }
     return t;
 }

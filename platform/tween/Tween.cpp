@@ -1,11 +1,11 @@
 #include "platform/tween/Tween.hpp"
 
-#include <cmath>
-
 #include "platform/core/Log.hpp"
 #include "platform/core/Transform.hpp"
 #include "platform/ui/Graphic.hpp"
 #include "platform/ui/RectTransform.hpp"
+
+#include <cmath>
 
 namespace rf {
 
@@ -35,7 +35,9 @@ float Wrap180(float degrees) {
     return d;
 }
 
-Vec3 Lerp(Vec4 a, Vec4 b, float t) { return Vec3(a) + (Vec3(b) - Vec3(a)) * t; }
+Vec3 Lerp(Vec4 a, Vec4 b, float t) {
+    return Vec3(a) + (Vec3(b) - Vec3(a)) * t;
+}
 
 } // namespace
 
@@ -66,7 +68,9 @@ Tween& Tween::OnComplete(std::function<void()> callback) {
 void Tween::Kill(bool complete) {
     if (Resolve()) TweenModule::Current()->Finish(index_, complete);
 }
-bool Tween::IsActive() const { return Resolve() != nullptr; }
+bool Tween::IsActive() const {
+    return Resolve() != nullptr;
+}
 
 // --- module
 
@@ -80,7 +84,9 @@ TweenModule::~TweenModule() {
     if (gCurrent == this) gCurrent = nullptr;
 }
 
-TweenModule* TweenModule::Current() { return gCurrent; }
+TweenModule* TweenModule::Current() {
+    return gCurrent;
+}
 
 TweenSlot* TweenModule::At(uint32_t index, uint32_t generation) {
     if (index >= slots_.size()) return nullptr;
@@ -118,16 +124,23 @@ Tween TweenModule::Start(Kind kind, Object& target, Vec4 to, float duration) {
 
 void TweenModule::Capture(TweenSlot& slot, Object& target) {
     switch (slot.kind) {
-    case Kind::Scale: slot.from = Vec4(static_cast<Transform&>(target).localScale(), 0); break;
-    case Kind::Fade: slot.from.x = static_cast<Graphic&>(target).color.a; break;
-    case Kind::AnchorMove: slot.from = Vec4(static_cast<RectTransform&>(target).anchoredPosition, 0, 0); break;
+    case Kind::Scale:
+        slot.from = Vec4(static_cast<Transform&>(target).localScale(), 0);
+        break;
+    case Kind::Fade:
+        slot.from.x = static_cast<Graphic&>(target).color.a;
+        break;
+    case Kind::AnchorMove:
+        slot.from = Vec4(static_cast<RectTransform&>(target).anchoredPosition, 0, 0);
+        break;
     case Kind::Rotate:
     case Kind::LocalRotate: {
         const Transform& transform = static_cast<Transform&>(target);
         const Vec3 start = slot.kind == Kind::Rotate ? transform.eulerAngles() : transform.localEulerAngles();
         slot.from = Vec4(start, 0);
         // Store the end as start plus the short way round on each axis.
-        for (int axis = 0; axis < 3; ++axis) slot.to[axis] = start[axis] + Wrap180(slot.to[axis] - start[axis]);
+        for (int axis = 0; axis < 3; ++axis)
+            slot.to[axis] = start[axis] + Wrap180(slot.to[axis] - start[axis]);
         break;
     }
     }
@@ -135,7 +148,9 @@ void TweenModule::Capture(TweenSlot& slot, Object& target) {
 
 void TweenModule::Apply(const TweenSlot& slot, Object& target, float eased) {
     switch (slot.kind) {
-    case Kind::Scale: static_cast<Transform&>(target).SetLocalScale(Lerp(slot.from, slot.to, eased)); break;
+    case Kind::Scale:
+        static_cast<Transform&>(target).SetLocalScale(Lerp(slot.from, slot.to, eased));
+        break;
     case Kind::Fade: {
         Graphic& graphic = static_cast<Graphic&>(target);
         graphic.color.a = slot.from.x + (slot.to.x - slot.from.x) * eased;
@@ -144,7 +159,9 @@ void TweenModule::Apply(const TweenSlot& slot, Object& target, float eased) {
     case Kind::AnchorMove:
         static_cast<RectTransform&>(target).anchoredPosition = Vec2(Lerp(slot.from, slot.to, eased));
         break;
-    case Kind::Rotate: static_cast<Transform&>(target).SetRotation(EulerToQuat(Lerp(slot.from, slot.to, eased))); break;
+    case Kind::Rotate:
+        static_cast<Transform&>(target).SetRotation(EulerToQuat(Lerp(slot.from, slot.to, eased)));
+        break;
     case Kind::LocalRotate:
         static_cast<Transform&>(target).SetLocalRotation(EulerToQuat(Lerp(slot.from, slot.to, eased)));
         break;

@@ -3,12 +3,12 @@
 // where it stands to a target over game seconds. They are advanced by TweenModule after the
 // frame's routines, stop with the time scale at 0, and stop silently (no completion) once
 // their target is destroyed. Storage is pooled, so starting tweens in steady play reuses slots.
+#include "platform/core/Engine.hpp"
+#include "platform/tween/Ease.hpp"
+
 #include <cstdint>
 #include <functional>
 #include <vector>
-
-#include "platform/core/Engine.hpp"
-#include "platform/tween/Ease.hpp"
 
 namespace rf {
 

@@ -1,8 +1,8 @@
 #include "platform/ui/Button.hpp"
 
-#include <algorithm>
-
 #include "platform/core/GameObject.hpp"
+
+#include <algorithm>
 
 namespace rf {
 
@@ -50,8 +50,9 @@ int ClickEvent::listenerCount() const {
 
 void ClickEvent::Compact() {
     if (invoking_ > 0 || !needsCompact_) return;
-    entries_.erase(std::remove_if(entries_.begin(), entries_.end(), [](const Entry& e) { return e.token == 0; }),
-                   entries_.end());
+    entries_.erase(
+        std::remove_if(entries_.begin(), entries_.end(), [](const Entry& e) { return e.token == 0; }),
+        entries_.end());
     needsCompact_ = false;
 }
 

@@ -1,11 +1,11 @@
 #pragma once
 // A clickable element: clicked when the pointer is pressed and released over it (the top
 // ray-cast hit at both moments belongs to this button or a child of it).
+#include "platform/core/Component.hpp"
+
 #include <cstdint>
 #include <functional>
 #include <vector>
-
-#include "platform/core/Component.hpp"
 
 namespace rf {
 

@@ -1,16 +1,16 @@
 #include "platform/ui/Canvas.hpp"
 
-#include <algorithm>
-#include <cmath>
-
 #include "platform/core/GameObject.hpp"
 #include "platform/core/Input.hpp"
 #include "platform/core/Transform.hpp"
+#include "platform/render/Screen.hpp"
 #include "platform/ui/EventSystem.hpp"
 #include "platform/ui/Graphic.hpp"
 #include "platform/ui/Outline.hpp"
 #include "platform/ui/RectTransform.hpp"
-#include "platform/render/Screen.hpp"
+
+#include <algorithm>
+#include <cmath>
 
 namespace rf {
 namespace {
@@ -63,17 +63,21 @@ float Canvas::ScaleFactor(Vec2 screenSize) const {
     return std::exp2(logWidth + (logHeight - logWidth) * match);
 }
 
-float Canvas::scaleFactor() const { return ScaleFactor(Screen::size()); }
+float Canvas::scaleFactor() const {
+    return ScaleFactor(Screen::size());
+}
 
 Rect Canvas::CanvasRectFor(Vec2 screenSize) const {
     const float scale = ScaleFactor(screenSize);
     return {0, 0, screenSize.x / scale, screenSize.y / scale};
 }
 
-Rect Canvas::canvasRect() const { return CanvasRectFor(Screen::size()); }
+Rect Canvas::canvasRect() const {
+    return CanvasRectFor(Screen::size());
+}
 
-void AppendToBatch(UiBatch& batch, const UiMesh& mesh, const Affine2& toPixels, Vec2 offset, const Color* recolor,
-                   bool keepAlpha) {
+void AppendToBatch(UiBatch& batch, const UiMesh& mesh, const Affine2& toPixels, Vec2 offset,
+                   const Color* recolor, bool keepAlpha) {
     if (mesh.indices.empty()) return;
     const uint32_t base = uint32_t(batch.vertices.size());
     for (const UiVertex& vertex : mesh.vertices) {
@@ -109,7 +113,8 @@ void Canvas::Build(UiBatch& batch, Vec2 screenSize, UiMesh& scratch) const {
             const Vec2 d = outline->effectDistance;
             const Vec2 offsets[4] = {{d.x, d.y}, {d.x, -d.y}, {-d.x, d.y}, {-d.x, -d.y}};
             for (Vec2 offset : offsets)
-                AppendToBatch(batch, scratch, toPixels, offset, &outline->effectColor, outline->useGraphicAlpha);
+                AppendToBatch(batch, scratch, toPixels, offset, &outline->effectColor,
+                              outline->useGraphicAlpha);
         }
         AppendToBatch(batch, scratch, toPixels);
     };

@@ -2,13 +2,13 @@
 // The root of an interface hierarchy, drawn over the 3D scene. Its units are those of a
 // 1080 x 1920 portrait reference scaled to the screen: match width (0), height (1) or
 // between. Children are laid out by their RectTransforms and drawn in sibling order.
-#include <vector>
-
 #include "platform/core/Component.hpp"
 #include "platform/render/UiBatch.hpp"
 #include "platform/ui/Rect.hpp"
 #include "platform/ui/RectTransform.hpp"
 #include "platform/ui/UiMesh.hpp"
+
+#include <vector>
 
 namespace rf {
 

@@ -1,9 +1,9 @@
 #pragma once
 // The pointer against the interface: which elements are under a screen point.
-#include <vector>
-
 #include "platform/core/GameObject.hpp"
 #include "platform/core/Math.hpp"
+
+#include <vector>
 
 namespace rf {
 

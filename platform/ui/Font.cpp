@@ -1,11 +1,11 @@
 #include "platform/ui/Font.hpp"
 
+#include "platform/core/Log.hpp"
+
 #include <array>
 #include <fstream>
 #include <iterator>
 #include <vector>
-
-#include "platform/core/Log.hpp"
 
 #define STB_TRUETYPE_IMPLEMENTATION
 #define STBTT_STATIC
@@ -106,7 +106,8 @@ struct FontBaker {
 };
 
 const Glyph& FontAtlas::Find(uint32_t codepoint) const {
-    if (codepoint >= kFirstAscii && codepoint < kFirstAscii + kAsciiCount) return glyphs_[codepoint - kFirstAscii];
+    if (codepoint >= kFirstAscii && codepoint < kFirstAscii + kAsciiCount)
+        return glyphs_[codepoint - kFirstAscii];
     if (codepoint >= kFirstLatin && codepoint < kFirstLatin + kLatinCount)
         return glyphs_[kAsciiCount + codepoint - kFirstLatin];
     return glyphs_['?' - kFirstAscii];

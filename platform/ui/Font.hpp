@@ -2,10 +2,10 @@
 // Font atlases baked with stb_truetype from the DejaVu fonts (Debian's fonts-dejavu-core).
 // One atlas per style and size bucket, built on first use and kept for the program's life,
 // so drawing text never bakes glyphs per frame.
+#include "platform/render/Texture.hpp"
+
 #include <cstdint>
 #include <memory>
-
-#include "platform/render/Texture.hpp"
 
 namespace rf {
 

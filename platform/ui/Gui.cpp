@@ -34,7 +34,9 @@ void Gui::Label(Rect rect, std::string_view text, const GuiStyle& style) {
     slot.style = style;
 }
 
-int Gui::pendingCount() { return int(Pending().count); }
+int Gui::pendingCount() {
+    return int(Pending().count);
+}
 
 void Gui::Draw(UiBatch& batch, Vec2 screenSize, UiMesh& scratch) {
     const Labels& labels = Pending();
@@ -55,6 +57,8 @@ void Gui::Draw(UiBatch& batch, Vec2 screenSize, UiMesh& scratch) {
     }
 }
 
-void Gui::Clear() { Pending().count = 0; }
+void Gui::Clear() {
+    Pending().count = 0;
+}
 
 } // namespace rf

@@ -2,12 +2,12 @@
 // Immediate-mode labels drawn over everything else (the frame-time readout). Submit them
 // during Update or LateUpdate; they are drawn by that frame's interface pass and dropped at
 // the end of the frame. Rectangles are in screen pixels with the origin at the TOP left.
-#include <string_view>
-
 #include "platform/render/UiBatch.hpp"
-#include "platform/ui/Rect.hpp"
 #include "platform/ui/Canvas.hpp"
+#include "platform/ui/Rect.hpp"
 #include "platform/ui/Text.hpp"
+
+#include <string_view>
 
 namespace rf {
 

@@ -14,7 +14,9 @@ Vec2 Sprite::uvMax() const {
     return {rect.xMax() / float(texture->width()), rect.yMax() / float(texture->height())};
 }
 
-void Image::SetFillAmount(float amount) { fillAmount_ = std::clamp(amount, 0.0f, 1.0f); }
+void Image::SetFillAmount(float amount) {
+    fillAmount_ = std::clamp(amount, 0.0f, 1.0f);
+}
 
 void Image::PopulateMesh(UiMesh& mesh, const Rect& rect, float /*pixelsPerUnit*/) const {
     mesh.texture = sprite ? sprite->texture.get() : nullptr;
@@ -35,11 +37,15 @@ void Image::PopulateMesh(UiMesh& mesh, const Rect& rect, float /*pixelsPerUnit*/
     Vec2 lo = uvMin, hi = uvMax;
     const float span = (axis == 0 ? rect.width : rect.height) * fillAmount_;
     const float uvSpan = (uvMax[axis] - uvMin[axis]) * fillAmount_;
-    if (axis == 0) area.width = span;
-    else area.height = span;
+    if (axis == 0)
+        area.width = span;
+    else
+        area.height = span;
     if (fromMax) {
-        if (axis == 0) area.x = rect.xMax() - span;
-        else area.y = rect.yMax() - span;
+        if (axis == 0)
+            area.x = rect.xMax() - span;
+        else
+            area.y = rect.yMax() - span;
         lo[axis] = uvMax[axis] - uvSpan;
     } else {
         hi[axis] = uvMin[axis] + uvSpan;
@@ -63,8 +69,7 @@ void Image::AddRadial(UiMesh& mesh, const Rect& rect, Vec2 uvMin, Vec2 uvMax) co
         return mesh.AddVertex(rect.min() + n * rect.size(), uvMin + n * (uvMax - uvMin), color);
     };
 
-    const uint32_t centre =
-        mesh.AddVertex(rect.center(), (uvMin + uvMax) * 0.5f, color);
+    const uint32_t centre = mesh.AddVertex(rect.center(), (uvMin + uvMax) * 0.5f, color);
     // Corners lie at odd multiples of 45 degrees; visit those inside the sweep in order.
     float corners[4];
     int count = 0;

@@ -1,10 +1,10 @@
 #pragma once
 // A solid or pictured rectangle, optionally filled by an amount (progress bars, countdown rings).
-#include <memory>
-
 #include "platform/core/Component.hpp"
 #include "platform/ui/Graphic.hpp"
 #include "platform/ui/Sprite.hpp"
+
+#include <memory>
 
 namespace rf {
 

@@ -8,8 +8,8 @@ namespace rf {
 class Outline : public Behaviour<Outline> {
 public:
     Color effectColor{0, 0, 0, 0.5f};
-    Vec2 effectDistance{1, -1}; // canvas units
-    bool useGraphicAlpha = true;  // the copies fade with the graphic
+    Vec2 effectDistance{1, -1};  // canvas units
+    bool useGraphicAlpha = true; // the copies fade with the graphic
 };
 
 } // namespace rf

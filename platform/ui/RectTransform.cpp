@@ -1,10 +1,10 @@
 #include "platform/ui/RectTransform.hpp"
 
-#include <cmath>
-
 #include "platform/core/GameObject.hpp"
 #include "platform/core/Transform.hpp"
 #include "platform/ui/Canvas.hpp"
+
+#include <cmath>
 
 namespace rf {
 

@@ -41,7 +41,7 @@ public:
 
     // Layout against a known parent rectangle (in the parent's local units).
     struct Placement {
-        Rect rect;        // relative to the pivot
+        Rect rect;          // relative to the pivot
         Vec2 pivotInParent; // where the pivot sits in the parent's local units
     };
     Placement Place(const Rect& parentRect) const;

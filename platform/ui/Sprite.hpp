@@ -1,9 +1,9 @@
 #pragma once
 // A picture for an image: a texture and the part of it (in texture pixels) to show.
-#include <memory>
-
 #include "platform/render/Texture.hpp"
 #include "platform/ui/Rect.hpp"
+
+#include <memory>
 
 namespace rf {
 

@@ -26,8 +26,8 @@ bool ParseColor(std::string_view value, Color& out) {
         Color color;
     };
     static const Named kNames[] = {
-        {"red", {1, 0, 0, 1}},     {"green", {0, 0.5f, 0, 1}}, {"blue", {0, 0, 1, 1}},
-        {"white", {1, 1, 1, 1}},   {"black", {0, 0, 0, 1}},    {"yellow", {1, 0.92f, 0.016f, 1}},
+        {"red", {1, 0, 0, 1}},        {"green", {0, 0.5f, 0, 1}}, {"blue", {0, 0, 1, 1}},
+        {"white", {1, 1, 1, 1}},      {"black", {0, 0, 0, 1}},    {"yellow", {1, 0.92f, 0.016f, 1}},
         {"orange", {1, 0.65f, 0, 1}},
     };
     if (!value.empty() && value[0] == '#') {
@@ -181,7 +181,9 @@ void LayoutText(UiMesh& mesh, std::string_view text, const TextSettings& setting
 
     float baseline = top - atlas->ascent() * scale;
     for (const Line& line : lines) {
-        float pen = column == 0 ? rect.x : column == 1 ? rect.center().x - line.width * 0.5f : rect.xMax() - line.width;
+        float pen = column == 0   ? rect.x
+                    : column == 1 ? rect.center().x - line.width * 0.5f
+                                  : rect.xMax() - line.width;
         for (size_t pos = line.begin; pos < line.end;) {
             const Token token = NextToken(text, pos, settings.richText);
             pos = token.next;

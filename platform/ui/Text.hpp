@@ -1,19 +1,25 @@
 #pragma once
 // A text label: font size in canvas units, colour, alignment in its rectangle, word wrap and
 // colour tags (<color=#RRGGBB>..</color>, also #RRGGBBAA and a few names).
-#include <string>
-#include <string_view>
-
 #include "platform/core/Component.hpp"
 #include "platform/ui/Font.hpp"
 #include "platform/ui/Graphic.hpp"
 
+#include <string>
+#include <string_view>
+
 namespace rf {
 
 enum class Alignment {
-    UpperLeft, UpperCenter, UpperRight,
-    MiddleLeft, MiddleCenter, MiddleRight,
-    LowerLeft, LowerCenter, LowerRight,
+    UpperLeft,
+    UpperCenter,
+    UpperRight,
+    MiddleLeft,
+    MiddleCenter,
+    MiddleRight,
+    LowerLeft,
+    LowerCenter,
+    LowerRight,
 };
 using TextAnchor = Alignment;
 

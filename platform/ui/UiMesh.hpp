@@ -1,11 +1,11 @@
 #pragma once
 // The triangles one graphic produces, in its own local units; the canvas maps them to
 // pixels and appends them to the frame's batch. Reused between graphics and frames.
-#include <cstdint>
-#include <vector>
-
 #include "platform/render/UiBatch.hpp"
 #include "platform/ui/Rect.hpp"
+
+#include <cstdint>
+#include <vector>
 
 namespace rf {
 

@@ -32,7 +32,9 @@ void UiModule::Advance(float /*dt*/, float /*unscaledDt*/) {
     }
 }
 
-void UiModule::EndFrame() { Gui::Clear(); }
+void UiModule::EndFrame() {
+    Gui::Clear();
+}
 
 void UiModule::BuildUi(UiBatch& batch, Vec2 screenSize) {
     Canvas::GetActiveCanvases(canvases_);

@@ -2,13 +2,13 @@
 // Ties the interface to the engine: turns pointer presses into button clicks every frame
 // and draws every active canvas, then the immediate-mode labels, as one interface layer.
 // The application adds it with Engine::AddModule and RenderModule::AddUiLayer.
-#include <vector>
-
 #include "platform/core/Engine.hpp"
 #include "platform/render/UiBatch.hpp"
 #include "platform/ui/Button.hpp"
 #include "platform/ui/Canvas.hpp"
 #include "platform/ui/EventSystem.hpp"
+
+#include <vector>
 
 namespace rf {
 

@@ -1,12 +1,11 @@
 // Easing curves and tweens on game time.
-#include <gtest/gtest.h>
-
-#include <cmath>
-
 #include "platform/tween/Tween.hpp"
 #include "platform/ui/Image.hpp"
 #include "platform/ui/RectTransform.hpp"
 #include "support/EngineHarness.hpp"
+
+#include <cmath>
+#include <gtest/gtest.h>
 
 using namespace rf;
 
@@ -39,12 +38,18 @@ TEST(Ease, KnownValuesAlongTheWay) {
         float t, value;
     };
     const Case cases[] = {
-        {Ease::Linear, 0.3f, 0.3f},          {Ease::InQuad, 0.5f, 0.25f},
-        {Ease::OutQuad, 0.5f, 0.75f},         {Ease::InCubic, 0.5f, 0.125f},
-        {Ease::OutQuart, 0.5f, 0.9375f},      {Ease::InQuint, 0.5f, 0.03125f},
-        {Ease::InSine, 0.5f, 1 - std::sqrt(0.5f)}, {Ease::InExpo, 0.5f, 0.03125f},
-        {Ease::OutCirc, 0.5f, std::sqrt(0.75f)}, {Ease::OutBounce, 1 / 2.75f, 1},
-        {Ease::InOutQuad, 0.25f, 0.125f},     {Ease::InOutCubic, 0.75f, 0.9375f},
+        {Ease::Linear, 0.3f, 0.3f},
+        {Ease::InQuad, 0.5f, 0.25f},
+        {Ease::OutQuad, 0.5f, 0.75f},
+        {Ease::InCubic, 0.5f, 0.125f},
+        {Ease::OutQuart, 0.5f, 0.9375f},
+        {Ease::InQuint, 0.5f, 0.03125f},
+        {Ease::InSine, 0.5f, 1 - std::sqrt(0.5f)},
+        {Ease::InExpo, 0.5f, 0.03125f},
+        {Ease::OutCirc, 0.5f, std::sqrt(0.75f)},
+        {Ease::OutBounce, 1 / 2.75f, 1},
+        {Ease::InOutQuad, 0.25f, 0.125f},
+        {Ease::InOutCubic, 0.75f, 0.9375f},
     };
     for (const Case& c : cases) EXPECT_NEAR(Evaluate(c.ease, c.t), c.value, 1e-4f) << int(c.ease);
     // Every in-out curve is half way at half time.
@@ -74,7 +79,8 @@ TEST_F(TweenFixture, ScaleReachesItsTargetAndCompletesExactlyOnce) {
     GameObject& shop = h.scene().CreateObject("ballView");
     shop.transform().SetLocalScale(Vec3{0});
     int completions = 0;
-    Tween tween = Tweens::Scale(shop.transform(), 1.0f, 0.5f).SetEase(Ease::OutBack).OnComplete([&] { ++completions; });
+    Tween tween =
+        Tweens::Scale(shop.transform(), 1.0f, 0.5f).SetEase(Ease::OutBack).OnComplete([&] { ++completions; });
     Seconds(0.25);
     const float middle = shop.transform().localScale().x;
     EXPECT_GT(middle, 0.5f);
@@ -183,7 +189,8 @@ TEST_F(TweenFixture, RotateTakesTheShortWayAndAHalfTurnGoesForward) {
         Seconds(0.5);
         EXPECT_NEAR(Wrap360(button.transform().eulerAngles().z + 0.5f) - 0.5f, c.middleZ, 1.0f) << c.target.z;
         Seconds(0.6);
-        EXPECT_NEAR(Wrap360(button.transform().eulerAngles().z - c.target.z + 0.5f), 0.5f, 0.01f) << c.target.z;
+        EXPECT_NEAR(Wrap360(button.transform().eulerAngles().z - c.target.z + 0.5f), 0.5f, 0.01f)
+            << c.target.z;
     }
 }
 

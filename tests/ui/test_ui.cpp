@@ -1,8 +1,4 @@
 // Interface toolkit: layout, fills, text, draw order, ray-cast and buttons.
-#include <gtest/gtest.h>
-
-#include <cmath>
-
 #include "platform/render/Screen.hpp"
 #include "platform/ui/Button.hpp"
 #include "platform/ui/Canvas.hpp"
@@ -14,6 +10,9 @@
 #include "platform/ui/Text.hpp"
 #include "platform/ui/UiModule.hpp"
 #include "support/EngineHarness.hpp"
+
+#include <cmath>
+#include <gtest/gtest.h>
 
 using namespace rf;
 
@@ -86,8 +85,20 @@ TEST_F(UiFixture, AnchorsPivotAndSizePlaceTheRectangle) {
         {"top-right corner", {1, 1}, {1, 1}, {1, 1}, {-10, -20}, {100, 50}, {490, 530, 100, 50}},
         {"stretched with margins", {0, 0}, {1, 1}, {.5f, .5f}, {0, 0}, {-40, -60}, {120, 230, 460, 340}},
         {"stretched along the bottom", {0, 0}, {1, 0}, {.5f, 0}, {0, 30}, {0, 80}, {100, 230, 500, 80}},
-        {"top-left pivot at the centre", {.5f, .5f}, {.5f, .5f}, {0, 1}, {0, 0}, {100, 50}, {350, 350, 100, 50}},
-        {"stretched, moved, off-centre pivot", {0, 0}, {1, 1}, {.25f, .75f}, {5, -5}, {0, 0}, {105, 195, 500, 400}},
+        {"top-left pivot at the centre",
+         {.5f, .5f},
+         {.5f, .5f},
+         {0, 1},
+         {0, 0},
+         {100, 50},
+         {350, 350, 100, 50}},
+        {"stretched, moved, off-centre pivot",
+         {0, 0},
+         {1, 1},
+         {.25f, .75f},
+         {5, -5},
+         {0, 0},
+         {105, 195, 500, 400}},
     };
     for (const Case& c : cases) {
         GameObject& object = h.scene().CreateObject(c.label, &parent.transform());
@@ -108,13 +119,18 @@ TEST_F(UiFixture, CanvasScalesFromThePortraitReference) {
         float match, scale;
     };
     const Case cases[] = {
-        {1080, 1920, 0, 1}, {540, 960, 0, 0.5f}, {540, 960, 1, 0.5f},
-        {1920, 1080, 0, 1920.0f / 1080}, {1920, 1080, 1, 1080.0f / 1920}, {1920, 1080, 0.5f, 1},
+        {1080, 1920, 0, 1},
+        {540, 960, 0, 0.5f},
+        {540, 960, 1, 0.5f},
+        {1920, 1080, 0, 1920.0f / 1080},
+        {1920, 1080, 1, 1080.0f / 1920},
+        {1920, 1080, 0.5f, 1},
     };
     for (const Case& c : cases) {
         canvas->matchWidthOrHeight = c.match;
         const Vec2 screen{float(c.width), float(c.height)};
-        EXPECT_NEAR(canvas->ScaleFactor(screen), c.scale, 1e-4f) << c.width << "x" << c.height << " " << c.match;
+        EXPECT_NEAR(canvas->ScaleFactor(screen), c.scale, 1e-4f)
+            << c.width << "x" << c.height << " " << c.match;
         EXPECT_NEAR(canvas->CanvasRectFor(screen).width * c.scale, float(c.width), 1e-2f);
     }
     canvas->scaleMode = Canvas::ScaleMode::ConstantPixelSize;
@@ -151,7 +167,8 @@ TEST(ImageFill, LinearFillsCoverTheAmountFromTheirOrigin) {
         }
         ExpectRect({lo.x, lo.y, hi.x - lo.x, hi.y - lo.y}, c.covered, "position");
         // The picture is cut, not squeezed: uv follows the covered part.
-        ExpectRect({uvLo.x * 100, uvLo.y * 100, (uvHi.x - uvLo.x) * 100, (uvHi.y - uvLo.y) * 100}, c.covered, "uv");
+        ExpectRect({uvLo.x * 100, uvLo.y * 100, (uvHi.x - uvLo.x) * 100, (uvHi.y - uvLo.y) * 100}, c.covered,
+                   "uv");
     }
 }
 
@@ -190,9 +207,8 @@ TEST(ImageFill, RadialFillSweepsFromItsOriginInItsDirection) {
         const Rect slack{c.quadrant.x - 1e-3f, c.quadrant.y - 1e-3f, c.quadrant.width + 2e-3f,
                          c.quadrant.height + 2e-3f};
         for (const UiVertex& v : mesh.vertices)
-            EXPECT_TRUE(slack.Contains(v.position))
-                << "origin " << c.origin << " clockwise " << c.clockwise << " at " << v.position.x << ","
-                << v.position.y;
+            EXPECT_TRUE(slack.Contains(v.position)) << "origin " << c.origin << " clockwise " << c.clockwise
+                                                    << " at " << v.position.x << "," << v.position.y;
     }
 }
 
@@ -333,7 +349,8 @@ TEST_F(UiFixture, BatchDrawsInSiblingOrderWithOutlinesBehind) {
     ASSERT_EQ(batch.commands.size(), 1u);      // all solid: one draw
     EXPECT_EQ(batch.commands[0].indexCount, 36u);
     EXPECT_EQ(batch.vertices[0].color, (Color{1, 0, 0, 1}));
-    for (int copy = 0; copy < 4; ++copy) EXPECT_EQ(batch.vertices[size_t(4 + copy * 4)].color, (Color{0, 1, 0, 0.5f}));
+    for (int copy = 0; copy < 4; ++copy)
+        EXPECT_EQ(batch.vertices[size_t(4 + copy * 4)].color, (Color{0, 1, 0, 0.5f}));
     EXPECT_EQ(batch.vertices[20].color, front.color);
     EXPECT_NEAR(batch.vertices[20].position.x, 25, 1e-3f);
     EXPECT_NEAR(batch.vertices[4].position.x, 26, 1e-3f); // shifted by 2 units = 1 pixel
@@ -409,7 +426,8 @@ TEST_F(UiFixture, OverlayLabelsDrawFromTheTopLeftForOneFrame) {
     ui.BuildUi(batch, {1080, 1920});
     ASSERT_FALSE(batch.vertices.empty());
     float top = 0, left = 1e9f;
-    for (const UiVertex& v : batch.vertices) top = std::max(top, v.position.y), left = std::min(left, v.position.x);
+    for (const UiVertex& v : batch.vertices)
+        top = std::max(top, v.position.y), left = std::min(left, v.position.x);
     EXPECT_NEAR(top, 1920 - 50, 20);
     EXPECT_NEAR(left, 200, 8);
     EXPECT_EQ(batch.vertices[0].color, (Color{1, 0, 0, 1}));
