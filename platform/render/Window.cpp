@@ -82,9 +82,11 @@ void Window::UpdateScreen() {
     metrics.safeArea = {0, 0, float(framebufferWidth_), float(framebufferHeight_)};
     metrics.orientation =
         framebufferWidth_ > framebufferHeight_ ? ScreenOrientation::LandscapeLeft : ScreenOrientation::Portrait;
+#ifndef __EMSCRIPTEN__
     float scaleX = 1.0f, scaleY = 1.0f;
     glfwGetWindowContentScale(window_, &scaleX, &scaleY);
     metrics.dpi = 96.0f * scaleY;
+#endif
     Screen::SetMetrics(metrics);
 }
 
