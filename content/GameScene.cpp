@@ -1,0 +1,166 @@
+#include "content/GameScene.hpp"
+
+#include "content/Meshes.hpp"
+#include "content/StackCatalogue.hpp"
+#include "game/play/CameraFollow.hpp"
+#include "game/play/Platforms.hpp"
+#include "game/play/Player.hpp"
+#include "game/play/ScoreHandler.hpp"
+#include "game/pool/Pooler.hpp"
+#include "game/tower/LevelSpawner.hpp"
+#include "platform/physics/Physics.hpp"
+#include "platform/render/Camera.hpp"
+#include "platform/render/Light.hpp"
+#include "platform/render/MeshRenderer.hpp"
+#include "platform/ui/Canvas.hpp"
+#include "platform/ui/Image.hpp"
+#include "platform/ui/Text.hpp"
+
+namespace content {
+
+const GameSceneValues& SceneValues() {
+    static const GameSceneValues values;
+    return values;
+}
+
+namespace {
+
+// Templates and shared assets of the game scene, made once per engine.
+struct GameTemplates final : rf::SceneExtension {
+    explicit GameTemplates(rf::Scene& templates) {
+        const GameSceneValues& v = SceneValues();
+        const RingShape ring{v.ringInner, v.ringOuter, v.ringThickness};
+        winMaterial = rf::Material::Create("Finish", rf::Color{1.0f, 0.85f, 0.3f, 1.0f});
+        splashMaterial = rf::Material::Create("Splash");
+        splashMaterial->lit = false;
+        ballMaterial = rf::Material::Create("Ball", rf::Color{0.95f, 0.2f, 0.3f, 1.0f});
+        poleMaterial = rf::Material::Create("Pole", rf::Color{0.9f, 0.9f, 0.95f, 1.0f});
+        plateMaterial = rf::Material::Create("Plate");
+        plateMaterial->SetColor(rf::Material::kTint, v.plateTint);
+        winPlatform = &BuildWinPlatformTemplate(templates, ring, winMaterial);
+        splash = &BuildSplashTemplate(templates, splashMaterial);
+        catalogue = BuildStackCatalogue(templates, ring);
+    }
+    rf::Ref<rf::GameObject> winPlatform, splash;
+    std::shared_ptr<rf::Material> winMaterial, splashMaterial, ballMaterial, poleMaterial, plateMaterial;
+    std::shared_ptr<const game::StackList> catalogue;
+};
+
+GameTemplates& Templates() { return rf::Scenes().Templates().Extension<GameTemplates>(); }
+
+rf::GameObject& MakePool(rf::Scene& scene, GameTemplates& templates) {
+    const GameSceneValues& v = SceneValues();
+    rf::GameObject& object = scene.CreateObject("Pooler");
+    auto& pool = object.AddComponent<game::Pooler>();
+    pool.ConfigPools.emplace_back("splash", templates.splash.Get(), v.splashPoolSize);
+    pool.platformPooler.emplace_back("Platforms");
+    pool.platformPooler.emplace_back("Stack");
+    return object;
+}
+
+rf::GameObject& MakeBall(rf::Scene& scene, GameTemplates& templates) {
+    const GameSceneValues& v = SceneValues();
+    rf::GameObject& ball = scene.CreateObject("Player");
+    ball.transform().SetPosition(v.ballStart);
+    ball.transform().SetLocalScale(rf::Vec3(v.ballRadius * 2.0f));
+    ball.AddComponent<rf::MeshFilter>().SetMesh(rf::Mesh::Sphere(0.5f, 20));
+    auto& renderer = ball.AddComponent<rf::MeshRenderer>();
+    renderer.SetSharedMaterial(templates.ballMaterial);
+    ball.AddComponent<rf::SphereCollider>().SetRadius(0.5f);
+    auto& body = ball.AddComponent<rf::Rigidbody>();
+    body.SetMass(v.ballMass);
+    body.SetConstraints(rf::FreezePositionX | rf::FreezePositionZ | rf::FreezeRotation);
+    auto& player = ball.AddComponent<game::Player>();
+    player._moveSpeed = v.moveSpeed;
+    player._speedLimit = v.speedLimit;
+    player._bounceSpeed = v.bounceSpeed;
+    player.playerMesh = &renderer;
+    return ball;
+}
+
+void MakeInterface(rf::Scene& scene, game::Player& player) {
+    rf::GameObject& canvas = scene.CreateObject("Canvas");
+    canvas.AddComponent<rf::Canvas>();
+    rf::GameObject& score = scene.CreateObject("ScoreText", &canvas.transform());
+    auto& label = score.AddComponent<rf::Text>();
+    label.text = std::string(1, '0');
+    label.fontSize = 96;
+    rf::GameObject& bar = scene.CreateObject("OverpowerBar", &canvas.transform());
+    rf::GameObject& fill = scene.CreateObject("OverpowerFill", &bar.transform());
+    auto& fillImage = fill.AddComponent<rf::Image>();
+    fillImage.type = rf::Image::Type::Filled;
+    fillImage.fillMethod = rf::Image::FillMethod::Vertical;
+    fillImage.SetFillAmount(0.0f);
+    bar.SetActive(false);
+    player._overpowerBar = &bar;
+    player._overpowerFill = &fillImage;
+}
+
+void MakeCamera(rf::Scene& scene, rf::Transform& ball) {
+    const GameSceneValues& v = SceneValues();
+    rf::GameObject& rig = scene.CreateObject("CameraRig");
+    const rf::Vec3 start{0.0f, v.ballStart.y, -v.cameraDistance};
+    rig.transform().SetPosition(start);
+    auto& follow = rig.AddComponent<game::CameraFollow>();
+    follow._camPosition = start;
+    follow._player = &ball;
+    follow._cameraDistance = v.cameraDistance;
+    rf::GameObject& camera = scene.CreateObject("Main Camera", &rig.transform());
+    camera.transform().SetLocalPosition(v.cameraOffset);
+    camera.transform().SetLocalEulerAngles(rf::Vec3(v.cameraPitch, 0.0f, 0.0f));
+    camera.AddComponent<rf::Camera>().fieldOfView = v.cameraFieldOfView;
+
+    rf::GameObject& light = scene.CreateObject("Directional Light");
+    light.transform().SetLocalEulerAngles(rf::Vec3(50.0f, -30.0f, 0.0f));
+    light.AddComponent<rf::Light>();
+}
+
+void MakePole(rf::Scene& scene, GameTemplates& templates, float bottomY) {
+    const GameSceneValues& v = SceneValues();
+    // The column the rings sit on: drawn only, the ball never reaches the axis.
+    rf::GameObject& pole = scene.CreateObject("Pole");
+    const float top = 0.5f;
+    pole.transform().SetPosition(rf::Vec3(0, (top + bottomY) * 0.5f, 0));
+    pole.transform().SetLocalScale(rf::Vec3(v.poleRadius * 2.0f, top - bottomY, v.poleRadius * 2.0f));
+    pole.AddComponent<rf::MeshFilter>().SetMesh(rf::Mesh::Cube(1.0f));
+    pole.AddComponent<rf::MeshRenderer>().SetSharedMaterial(templates.poleMaterial);
+}
+
+} // namespace
+
+void BuildGameScene(rf::Scene& scene) {
+    const GameSceneValues& v = SceneValues();
+    // A fresh install has no level yet: store level 1, so the level built, the level shown
+    // and the next level stored all agree.
+    if (!rf::Prefs::HasKey(game::kLevelKey)) rf::Prefs::SetInt(game::kLevelKey, 1);
+    rf::Physics::SetGravity(v.gravity);
+    rf::Time::SetTimeScale(v.startTimeScale);
+
+    GameTemplates& templates = Templates();
+    MakePool(scene, templates);
+    scene.CreateObject("ScoreHandler").AddComponent<game::ScoreHandler>();
+
+    // The tower list is created before the level builder fills it, so every stack stays active.
+    rf::GameObject& tower = scene.CreateObject("Tower");
+    auto& platforms = tower.AddComponent<game::Platforms>();
+    platforms.speed = v.towerSpeed;
+    platforms.activeCount = v.activeCount;
+
+    rf::GameObject& ball = MakeBall(scene, templates);
+    auto& player = *ball.GetComponent<game::Player>();
+    platforms.player = &player;
+    MakeInterface(scene, player);
+    MakeCamera(scene, ball.transform());
+
+    rf::GameObject& builder = scene.CreateObject("LevelSpawner");
+    auto& spawner = builder.AddComponent<game::LevelSpawner>();
+    spawner.platformStackList = templates.catalogue;
+    spawner._winPrefab = templates.winPlatform;
+    spawner.stackParent = &tower.transform();
+    spawner.plateMaterial = templates.plateMaterial;
+    player.levelSpawner = &spawner;
+    // The pole reaches below the deepest tower a level can build.
+    MakePole(scene, templates, -200.0f);
+}
+
+} // namespace content
