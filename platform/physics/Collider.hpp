@@ -70,6 +70,7 @@ private:
         Link& operator=(const Link&) = default;
         PhysicsWorld* world = nullptr;
         Rigidbody* body = nullptr;
+        uint64_t serial = 0; // registration order: the world's deterministic ordering key
         int staticIndex = -1;
         int group = -1;
         int leaf = -1;

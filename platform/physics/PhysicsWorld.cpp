@@ -362,6 +362,7 @@ geom::Aabb PhysicsWorld::LocalBounds(const Collider& collider) {
 void PhysicsWorld::AddCollider(Collider& collider) {
     collider.link_ = {};
     collider.link_.world = this;
+    collider.link_.serial = nextSerial_++;
     if (Rigidbody* body = collider.GetComponent<Rigidbody>(); body && body->link_.world == this) {
         collider.link_.body = body;
         body->massDirty_ = true;
@@ -382,6 +383,7 @@ void PhysicsWorld::RemoveCollider(Collider& collider) {
 void PhysicsWorld::AddBody(Rigidbody& body) {
     body.link_ = {};
     body.link_.world = this;
+    body.link_.serial = nextSerial_++;
     body.massDirty_ = true;
     if (!body.kinematic_) AttachDynamic(body);
     ReplaceCollidersOf(body, &body);
@@ -869,11 +871,11 @@ void PhysicsWorld::ResolveFixedContacts(Rigidbody& body, float offset, int itera
 void PhysicsWorld::RecordPairs(Rigidbody& body, Vec3 velocityBefore) {
     if (bodyContacts_.empty() || !body.HasOwner()) return;
     std::stable_sort(bodyContacts_.begin(), bodyContacts_.end(), [](const BodyContact& a, const BodyContact& b) {
-        return a.other->Id().Key() < b.other->Id().Key();
+        return a.other->link_.serial < b.other->link_.serial;
     });
     for (size_t i = 0; i < bodyContacts_.size();) {
         Collider* other = bodyContacts_[i].other;
-        Pair pair{body.Id().Key(), other->Id().Key(), Ref<GameObject>(&body.gameObject()), Ref<GameObject>(&other->gameObject()),
+        Pair pair{body.link_.serial, other->link_.serial, Ref<GameObject>(&body.gameObject()), Ref<GameObject>(&other->gameObject()),
                   Ref<Collider>(other), Ref<Rigidbody>(other->link_.body), velocityBefore, int(contacts_.size()), 0};
         for (; i < bodyContacts_.size() && bodyContacts_[i].other == other; ++i) {
             const ContactPoint& c = bodyContacts_[i].contact;
@@ -970,14 +972,14 @@ void PhysicsWorld::ResolveBodyPairs(float offset, int iterations) {
                         }
                     const int first = int(contacts_.size());
                     for (int k = 0; k < count; ++k) contacts_.push_back(found[k]);
-                    current_.push_back({a.Id().Key(), cb->Id().Key(), Ref<GameObject>(&a.gameObject()),
+                    current_.push_back({a.link_.serial, cb->link_.serial, Ref<GameObject>(&a.gameObject()),
                                         Ref<GameObject>(&cb->gameObject()), Ref<Collider>(cb), Ref<Rigidbody>(&b),
                                         va0 - vb0, first, count});
                     // The other body sees the same contacts from its side.
                     const int mirrored = int(contacts_.size());
                     for (int k = 0; k < count; ++k)
                         contacts_.push_back({found[k].point, -found[k].normal, found[k].separation});
-                    current_.push_back({b.Id().Key(), ca->Id().Key(), Ref<GameObject>(&b.gameObject()),
+                    current_.push_back({b.link_.serial, ca->link_.serial, Ref<GameObject>(&b.gameObject()),
                                         Ref<GameObject>(&ca->gameObject()), Ref<Collider>(ca), Ref<Rigidbody>(&a),
                                         vb0 - va0, mirrored, count});
                 }

@@ -86,6 +86,7 @@ private:
     std::vector<ContactPoint> contacts_;
     Collision collision_;
     Stats stats_;
+    uint64_t nextSerial_ = 1;
     bool stepping_ = false;
 };
 

@@ -65,6 +65,7 @@ private:
         Link(const Link&) {}
         Link& operator=(const Link&) = default;
         PhysicsWorld* world = nullptr;
+        uint64_t serial = 0;
         int dynamicIndex = -1;
         bool placedKinematic = false;
         uint64_t writtenVersion = 0; // transform version after the world last wrote the pose

@@ -1,0 +1,115 @@
+#include <gtest/gtest.h>
+
+#include "PhysicsFixture.hpp"
+
+using namespace rf;
+using rftest::PhysicsHarness;
+
+namespace {
+
+Rigidbody& FreeBox(PhysicsHarness& h, Vec3 size, float mass, Quat rotation) {
+    GameObject& box = h.Box({1, 2, 3}, size, "Free");
+    box.transform().SetRotation(rotation);
+    auto& body = box.AddComponent<Rigidbody>();
+    body.SetMass(mass);
+    body.SetUseGravity(false);
+    body.SetAngularDamping(0);
+    return body;
+}
+
+Vec3 ExpectedAngular(Vec3 size, float mass, Quat rotation, Vec3 angularMomentum) {
+    const Vec3 s2 = size * size;
+    const Vec3 inertia = Vec3(s2.y + s2.z, s2.x + s2.z, s2.x + s2.y) * (mass / 12.0f);
+    return rotation * ((glm::inverse(rotation) * angularMomentum) / inertia);
+}
+
+} // namespace
+
+TEST(PhysicsBodies, ImpulseAtAnOffCentrePointFollowsTheInertiaTensor) {
+    const Quat turns[] = {QuatIdentity(), AngleAxis(30, {0, 0, 1}), EulerToQuat({20, 45, 10})};
+    for (const Quat& rotation : turns) {
+        PhysicsHarness h;
+        const Vec3 size{2, 1, 0.5f};
+        Rigidbody& body = FreeBox(h, size, 3.0f, rotation);
+        const Vec3 impulse{0, 6, 1.5f};
+        const Vec3 point = Vec3(1, 2, 3) + rotation * Vec3(0.8f, 0.1f, -0.2f);
+        body.AddForceAtPosition(impulse, point, ForceMode::Impulse);
+        EXPECT_EQ(body.velocity(), Vec3(0)) << "forces act at the next step";
+        h.Steps(1);
+        const Vec3 expectedV = impulse / 3.0f;
+        const Vec3 expectedW = ExpectedAngular(size, 3.0f, rotation, glm::cross(point - Vec3(1, 2, 3), impulse));
+        for (int axis = 0; axis < 3; ++axis) {
+            EXPECT_NEAR(body.velocity()[axis], expectedV[axis], 1e-5f);
+            EXPECT_NEAR(body.angularVelocity()[axis], expectedW[axis], 1e-4f);
+        }
+    }
+}
+
+TEST(PhysicsBodies, ForceModesScaleByMassAndStepAsDocumented) {
+    struct Case {
+        ForceMode mode;
+        float expected; // velocity after one step from F = 4 on a 2 kg body, step 0.02
+    };
+    const Case cases[] = {{ForceMode::Force, 4.0f / 2 * 0.02f},
+                          {ForceMode::Acceleration, 4.0f * 0.02f},
+                          {ForceMode::Impulse, 4.0f / 2},
+                          {ForceMode::VelocityChange, 4.0f}};
+    for (const Case& c : cases) {
+        PhysicsHarness h;
+        Rigidbody& body = FreeBox(h, {1, 1, 1}, 2.0f, QuatIdentity());
+        body.SetVelocity({0, 1, 0});
+        body.AddForce({4, 0, 0}, c.mode);
+        h.Steps(1);
+        EXPECT_NEAR(body.velocity().x, c.expected, 1e-6f);
+        EXPECT_FLOAT_EQ(body.velocity().y, 1.0f) << "on top of the velocity set before the step";
+        h.Steps(1);
+        EXPECT_NEAR(body.velocity().x, c.expected, 1e-6f) << "applied once";
+    }
+}
+
+TEST(PhysicsBodies, TorqueInForceModeActsOverExactlyOneStep) {
+    PhysicsHarness h;
+    const Vec3 size{1, 0.4f, 2};
+    Rigidbody& body = FreeBox(h, size, 1.5f, QuatIdentity());
+    body.AddTorque({-150, 0, 0});
+    h.Steps(1);
+    const float dt = h.engine.time().fixedDeltaTime;
+    const float ix = (size.y * size.y + size.z * size.z) * 1.5f / 12.0f;
+    EXPECT_NEAR(body.angularVelocity().x, -150 * dt / ix, 1e-4f);
+    const Vec3 after = body.angularVelocity();
+    h.Steps(3);
+    EXPECT_EQ(body.angularVelocity(), after);
+    EXPECT_NE(body.rotation(), QuatIdentity());
+}
+
+TEST(PhysicsBodies, KinematicBodyIsMovedNeitherByGravityNorByImpulses) {
+    PhysicsHarness h;
+    GameObject& ball = h.Ball({0, 5, 0});
+    auto& body = *ball.GetComponent<Rigidbody>();
+    body.SetIsKinematic(true);
+    body.AddForce({0, 100, 0}, ForceMode::Impulse);
+    body.AddTorque({3, 0, 0}, ForceMode::VelocityChange);
+    h.Steps(30);
+    EXPECT_EQ(ball.transform().position(), Vec3(0, 5, 0));
+    EXPECT_EQ(ball.transform().rotation(), QuatIdentity());
+    // It still follows its transform and pushes a dynamic ball out of the way.
+    GameObject& other = h.Ball({3, 5, 0});
+    other.GetComponent<Rigidbody>()->SetUseGravity(false);
+    ball.transform().SetPosition({2.7f, 5, 0});
+    h.Steps(1);
+    EXPECT_GE(other.transform().position().x, 3.1f - 1e-3f);
+    EXPECT_EQ(ball.transform().position(), Vec3(2.7f, 5, 0));
+}
+
+TEST(PhysicsBodies, ConstraintsFreezeAxes) {
+    PhysicsHarness h;
+    GameObject& ball = h.Ball({0, 5, 0});
+    auto& body = *ball.GetComponent<Rigidbody>();
+    body.SetConstraints(FreezePositionY | FreezeRotation);
+    body.AddForce({1, 1, 1}, ForceMode::VelocityChange);
+    body.AddTorque({1, 1, 1}, ForceMode::VelocityChange);
+    h.Steps(10);
+    EXPECT_FLOAT_EQ(ball.transform().position().y, 5.0f);
+    EXPECT_GT(ball.transform().position().x, 0.15f);
+    EXPECT_EQ(body.angularVelocity(), Vec3(0));
+}

@@ -1,0 +1,186 @@
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+#include "PhysicsFixture.hpp"
+
+using namespace rf;
+using rftest::ContactRecorder;
+using rftest::PhysicsHarness;
+
+TEST(PhysicsSweeps, FastSphereNeverPassesThroughAThinCollider) {
+    struct Case {
+        float speed, thickness, step;
+        bool mesh;
+        Vec3 direction;
+    };
+    std::vector<Case> cases;
+    for (float speed : {1.0f, 10.0f, 30.0f, 45.0f, 60.0f})
+        for (float thickness : {0.1f, 0.25f})
+            for (float step : {0.02f, 0.05f})
+                for (bool mesh : {false, true})
+                    for (Vec3 direction : {Vec3(0, -1, 0), glm::normalize(Vec3(0.6f, -1, 0.3f))})
+                        cases.push_back({speed, thickness, step, mesh, direction});
+    for (const Case& c : cases) {
+        PhysicsHarness h;
+        h.engine.time().fixedDeltaTime = c.step;
+        GameObject& plate = h.scene().CreateObject("Plate");
+        if (c.mesh)
+            plate.AddComponent<MeshCollider>().SetMesh(rftest::RingSector(0.3f, 3.0f, -c.thickness, 0, 0, 359, 36));
+        else
+            plate.AddComponent<BoxCollider>().SetSize({6, c.thickness, 6});
+        plate.transform().SetPosition({0, c.mesh ? c.thickness * 0.5f : 0, 0});
+        // Start just above the plate, offset so the path crosses it away from any edge.
+        const Vec3 target{1.6f, c.thickness * 0.5f, 0.4f};
+        GameObject& ball = h.Ball(target - c.direction * 0.35f);
+        auto& body = *ball.GetComponent<Rigidbody>();
+        body.SetUseGravity(false);
+        body.SetVelocity(c.direction * c.speed);
+        auto& recorder = ball.AddComponent<ContactRecorder>();
+        h.Step(8, double(c.step));
+        const std::string label = "speed " + std::to_string(c.speed) + " thickness " + std::to_string(c.thickness) +
+                                  " step " + std::to_string(c.step) + (c.mesh ? " mesh" : " box");
+        EXPECT_GT(ball.transform().position().y, c.thickness * 0.5f + 0.19f) << label;
+        EXPECT_EQ(recorder.enters, 1) << label;
+    }
+}
+
+TEST(PhysicsSweeps, SphereTouchingASurfaceAndDrivenIntoItStaysOnTop) {
+    // The ball rests on a thin part, then is driven straight down at full speed.
+    PhysicsHarness h;
+    h.Box({0, 0, 0}, {4, 0.1f, 4});
+    GameObject& ball = h.Ball({0, 0.3f, 0});
+    h.Steps(10);
+    auto& body = *ball.GetComponent<Rigidbody>();
+    for (int i = 0; i < 20; ++i) {
+        body.SetVelocity({0, -60, 0});
+        h.Steps(1);
+        ASSERT_GT(ball.transform().position().y, 0.24f) << "step " << i;
+    }
+}
+
+TEST(PhysicsQueries, RaycastAndSphereCastReportTheNearestHit) {
+    PhysicsHarness h;
+    GameObject& ring = h.scene().CreateObject("Ring");
+    ring.transform().SetPosition({0, -2, 0});
+    ring.AddComponent<MeshCollider>().SetMesh(rftest::RingSector(1, 2.5f, -0.2f, 0, -30, 30));
+    h.Box({1.8f, -5, 0}, {2, 1, 2}, "Lower");
+    h.Steps(1);
+
+    RaycastHit hit;
+    ASSERT_TRUE(Physics::Raycast({1.8f, 1, 0}, {0, -1, 0}, 100, hit));
+    EXPECT_EQ(hit.gameObject.Get(), &ring);
+    EXPECT_NEAR(hit.distance, 3.0f, 1e-4f);
+    EXPECT_NEAR(hit.point.y, -2.0f, 1e-4f);
+    EXPECT_NEAR(hit.normal.y, 1.0f, 1e-4f);
+    EXPECT_FALSE(Physics::Raycast({1.8f, 1, 0}, {0, -1, 0}, 2.5f, hit)) << "beyond maxDistance";
+
+    ring.transform().Rotate({0, 90, 0}); // the sector turns away: the ray now reaches the box
+    ASSERT_TRUE(Physics::Raycast({1.8f, 1, 0}, {0, -1, 0}, 100, hit));
+    EXPECT_EQ(hit.gameObject.Get()->name(), "Lower");
+    EXPECT_NEAR(hit.distance, 5.5f, 1e-4f);
+
+    ASSERT_TRUE(Physics::SphereCast({1.8f, 1, 0}, 0.2f, {0, -1, 0}, hit, 100));
+    EXPECT_EQ(hit.gameObject.Get()->name(), "Lower");
+    EXPECT_NEAR(hit.distance, 5.3f, 1e-4f);
+    EXPECT_NEAR(hit.point.y, -4.5f, 1e-4f);
+}
+
+TEST(PhysicsBroadPhase, ATallTowerCostsOnlyThePartsNearTheBall) {
+    PhysicsHarness h;
+    GameObject& tower = h.scene().CreateObject("Tower");
+    const auto sector = rftest::RingSector(0.6f, 2.0f, -0.1f, 0, 0, 30, 4);
+    for (int ring = 0; ring < 400; ++ring) {
+        GameObject& r = h.scene().CreateObject("Ring", &tower.transform());
+        r.transform().SetLocalPosition({0, -0.5f * float(ring), 0});
+        r.transform().SetLocalRotation(AngleAxis(5.0f * float(ring), {0, 1, 0}));
+        for (int p = 0; p < 12; ++p) {
+            GameObject& part = h.scene().CreateObject("Part", &r.transform());
+            part.transform().SetLocalRotation(AngleAxis(30.0f * float(p), {0, 1, 0}));
+            part.AddComponent<MeshCollider>().SetMesh(sector);
+            part.AddComponent<Rigidbody>().SetIsKinematic(true);
+        }
+    }
+    GameObject& ball = h.Ball({0, -50.0f + 0.2f, 1.3f}, 0.15f);
+    auto& recorder = ball.AddComponent<ContactRecorder>();
+    int worst = 0;
+    for (int i = 0; i < 100; ++i) {
+        tower.transform().Rotate({0, 2, 0});
+        h.Steps(1);
+        worst = std::max(worst, h.world().stats().narrowTests);
+        // The parts turn under the ball: it hands over from part to part but stays on the ring.
+        if (i > 20) {
+            ASSERT_GT(recorder.enters, recorder.exits) << "step " << i;
+        }
+    }
+    EXPECT_EQ(h.world().stats().fixedColliders, 4800);
+    EXPECT_LT(worst, 60);
+    EXPECT_NEAR(ball.transform().position().y, -49.85f, 0.012f);
+    EXPECT_NEAR(ball.transform().position().x, 0.0f, 1e-3f) << "turning parts under a ball do not push it sideways";
+}
+
+namespace {
+
+// Bounces a ball on a turning stack of ring parts, driving it down and launching parts
+// as the game does, and returns every pose and velocity bit for bit.
+std::vector<float> RecordRun() {
+    PhysicsHarness h;
+    GameObject& tower = h.scene().CreateObject("Tower");
+    const auto sector = rftest::RingSector(0.6f, 2.0f, -0.1f, 0, 0, 30, 4);
+    std::vector<Rigidbody*> parts;
+    for (int ring = 0; ring < 20; ++ring) {
+        GameObject& r = h.scene().CreateObject("Ring", &tower.transform());
+        r.transform().SetLocalPosition({0, -0.5f * float(ring), 0});
+        r.transform().SetLocalRotation(AngleAxis(5.0f * float(ring), {0, 1, 0}));
+        for (int p = 0; p < 12; ++p) {
+            GameObject& part = h.scene().CreateObject("Part", &r.transform());
+            part.transform().SetLocalRotation(AngleAxis(30.0f * float(p), {0, 1, 0}));
+            part.AddComponent<MeshCollider>().SetMesh(sector);
+            auto& body = part.AddComponent<Rigidbody>();
+            body.SetIsKinematic(true);
+            parts.push_back(&body);
+        }
+    }
+    GameObject& ball = h.Ball({0, 0.6f, 1.3f});
+    auto& body = *ball.GetComponent<Rigidbody>();
+    auto& recorder = ball.AddComponent<ContactRecorder>();
+    int breaks = 0;
+    recorder.onEnter = [&](const Collision& collision) {
+        body.SetVelocity({0, 10, 0});
+        if (++breaks % 3 != 0) return;
+        // Launch the touched part: free it, drop its collider, kick it off-centre.
+        Rigidbody* part = collision.rigidbody.Get();
+        if (!part) return;
+        part->SetIsKinematic(false);
+        collision.collider->SetEnabled(false);
+        part->AddForceAtPosition({0.8f * 30, 1.2f * 30, 0}, part->transform().parent()->position(), ForceMode::Impulse);
+        part->AddTorque({-140, 0, 0});
+        part->SetVelocity({0, -1, 0});
+    };
+    std::vector<float> trace;
+    for (int frame = 0; frame < 240; ++frame) {
+        tower.transform().Rotate({0, 2.5f, 0});
+        if (frame % 40 > 30) body.SetVelocity({0, -10, 0});
+        h.Step(1, 1.0 / 60.0);
+        auto put = [&](Vec3 v) { trace.insert(trace.end(), {v.x, v.y, v.z}); };
+        put(ball.transform().position());
+        put(body.velocity());
+        for (Rigidbody* part : parts)
+            if (!part->isKinematic()) {
+                put(part->transform().position());
+                put(part->angularVelocity());
+            }
+    }
+    trace.push_back(float(recorder.enters));
+    return trace;
+}
+
+} // namespace
+
+TEST(PhysicsDeterminism, ARecordedRunReplaysBitIdentically) {
+    const std::vector<float> first = RecordRun();
+    const std::vector<float> second = RecordRun();
+    ASSERT_GT(first.back(), 3.0f) << "the run must bounce and launch parts to be worth replaying";
+    ASSERT_EQ(first.size(), second.size());
+    EXPECT_EQ(std::memcmp(first.data(), second.data(), first.size() * sizeof(float)), 0);
+}
