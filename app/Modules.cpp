@@ -11,13 +11,22 @@ Modules::Modules(rf::Engine& engine, Presentation presentation) : engine_(engine
     audio_ = std::make_unique<rf::AudioModule>(presentation == Presentation::Window
                                                    ? rf::AudioModule::DefaultBackend()
                                                    : std::make_unique<rf::NullAudioBackend>());
+    // Input reaches buttons before tweens move them; rendering comes last.
+    engine_.AddModule(&ui_);
+    engine_.AddModule(&tweens_);
     engine_.AddModule(audio_.get());
     engine_.AddModule(render_.get());
+    render_->AddUiLayer(&ui_);
 }
 
 Modules::~Modules() {
+    // Objects may still use the modules in their destroy callbacks.
+    engine_.Shutdown();
+    render_->RemoveUiLayer(&ui_);
     engine_.RemoveModule(render_.get());
     engine_.RemoveModule(audio_.get());
+    engine_.RemoveModule(&tweens_);
+    engine_.RemoveModule(&ui_);
 }
 
 } // namespace app

@@ -5,6 +5,8 @@
 #include "platform/audio/AudioModule.hpp"
 #include "platform/core/Engine.hpp"
 #include "platform/render/RenderModule.hpp"
+#include "platform/tween/Tween.hpp"
+#include "platform/ui/UiModule.hpp"
 
 namespace app {
 
@@ -19,11 +21,14 @@ public:
 
     rf::RenderModule& render() { return *render_; }
     rf::AudioModule& audio() { return *audio_; }
+    rf::UiModule& ui() { return ui_; }
 
 private:
     rf::Engine& engine_;
     std::unique_ptr<rf::RenderModule> render_;
     std::unique_ptr<rf::AudioModule> audio_;
+    rf::UiModule ui_;
+    rf::TweenModule tweens_;
 };
 
 } // namespace app

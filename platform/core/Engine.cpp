@@ -28,15 +28,19 @@ Engine::Engine(Clock* clock) : frameThread_(std::this_thread::get_id()) {
     routines_.reserve(256);
 }
 
-Engine::~Engine() {
+void Engine::Shutdown() {
     for (auto& run : routines_) Routine::Stop(*run.state);
     routines_.clear();
-    // Shutting down destroys every live object the ordinary way, so destroy callbacks run.
+    // Every live object goes the ordinary way, so destroy callbacks run.
     UnloadGameScenes();
     std::vector<GameObject*> roots;
     scenes_.PersistentScene().GetRootObjects(roots);
     for (GameObject* root : roots) Destroy(*root);
     FlushDestroys();
+}
+
+Engine::~Engine() {
+    Shutdown();
     // Scenes go before the engine pointer is cleared so that destructors may still ask for it.
     scenes_.pending_.clear();
     scenes_.games_.clear();

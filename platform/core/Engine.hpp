@@ -54,6 +54,9 @@ public:
     void RequestQuit() { quitRequested_ = true; }
     bool quitRequested() const { return quitRequested_; }
     void DeliverQuit(); // OnApplicationQuit to every live component, then preferences are saved
+    // Destroys every live object with its destroy callbacks; the engine's destructor does it
+    // too, but a host calls it first when modules the components use go before the engine.
+    void Shutdown();
 
     void AddModule(EngineModule* module);
     void RemoveModule(EngineModule* module);
