@@ -49,14 +49,13 @@ public:
         visit(winEffect);
     }
 
-    float overpowerBuildUp() const { return _overpowerBuildUp; }
-    bool isClicked() const { return _isClicked; }
-    bool isOverPowered() const { return _isOverPowered; }
-
     rf::Ref<rf::Rigidbody> _rb;
+    float _overpowerBuildUp = 0.0f; // overpower charge, 0..1
     rf::Ref<rf::MeshRenderer> playerMesh; // "_Color" of its material tints the splashes
     rf::Ref<rf::Animator> anim;           // bools "Down", "Falling", "Dead"
     rf::Ref<rf::ParticleSystem> splashEffect;
+    bool _isClicked = false; // the pointer is held
+    bool _isOverPowered = false;
     float _moveSpeed = 500.0f;  // downward drive
     float _speedLimit = 5.0f;   // cap on upward speed while held
     float _bounceSpeed = 500.0f;
@@ -92,10 +91,6 @@ private:
     void SetAnim(std::string_view name, bool value);
     bool Playing() const { return playerState == PlayerState::Play || playerState == PlayerState::Revived; }
     rf::Routine delayParticle(rf::Ref<rf::GameObject> splash);
-
-    float _overpowerBuildUp = 0.0f;
-    bool _isClicked = false;
-    bool _isOverPowered = false;
 };
 
 } // namespace game

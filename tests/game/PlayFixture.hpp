@@ -1,0 +1,106 @@
+#pragma once
+// A headless engine with physics and effects for play tests: small hand-built towers, or the
+// real game scene.
+#include <gtest/gtest.h>
+
+#include "content/GameScene.hpp"
+#include "content/Meshes.hpp"
+#include "content/Scenes.hpp"
+#include "game/play/PlayHooks.hpp"
+#include "game/play/Platforms.hpp"
+#include "game/play/Player.hpp"
+#include "game/pool/Pooler.hpp"
+#include "game/tower/NewPlatformController.hpp"
+#include "game/tower/PlatformPartController.hpp"
+#include "game/tower/StackManager.hpp"
+#include "platform/fx/FxModule.hpp"
+#include "platform/physics/Physics.hpp"
+#include "support/EngineHarness.hpp"
+
+namespace playtest {
+
+struct PlayFixture : ::testing::Test {
+    rftest::EngineHarness harness;
+    rf::PhysicsModule physics;
+    rf::FxModule fx;
+    rf::PrefsStore prefs;
+
+    PlayFixture() {
+        rf::Prefs::Use(&prefs);
+        rf::Random::InitState(7);
+        harness.engine.AddModule(&physics);
+        harness.engine.AddModule(&fx);
+        game::Hooks() = game::PlayHooks{};
+        physics.settings.gravity = content::SceneValues().gravity;
+    }
+    ~PlayFixture() override {
+        game::Hooks() = game::PlayHooks{};
+        rf::Prefs::Use(nullptr);
+    }
+
+    rf::Scene& scene() { return harness.scene(); }
+    void Step(int frames = 1) { harness.Step(frames); }
+    // Steps until the condition holds or the frame budget runs out.
+    template <class F>
+    bool StepUntil(F&& condition, int maxFrames = 600) {
+        for (int i = 0; i < maxFrames; ++i) {
+            if (condition()) return true;
+            Step();
+        }
+        return condition();
+    }
+
+    void LoadGameScene() {
+        harness.engine.scenes().Register(content::kGameSceneIndex, "Game", content::BuildGameScene);
+        harness.engine.scenes().LoadScene(content::kGameSceneIndex);
+        Step();
+    }
+
+    content::RingShape ring{content::SceneValues().ringInner, content::SceneValues().ringOuter,
+                            content::SceneValues().ringThickness};
+
+    // A pool with a splash pool and the parking places, as the game scene has it.
+    game::Pooler& MakePool() {
+        rf::Scene& templates = harness.engine.scenes().Templates();
+        rf::GameObject& splash = content::BuildSplashTemplate(templates, rf::Material::Create("Splash"));
+        rf::GameObject& object = scene().CreateObject("Pooler");
+        auto& pool = object.AddComponent<game::Pooler>();
+        pool.ConfigPools.emplace_back("splash", &splash, 4);
+        pool.platformPooler.emplace_back("Platforms");
+        return pool;
+    }
+
+    // A tower node with the tower list turning nothing, holding one stack of the given rings.
+    game::StackManager& MakeTower(const std::vector<std::vector<uint8_t>>& rings, int sides = 8, float towerSpeed = 0) {
+        rf::Scene& templates = harness.engine.scenes().Templates();
+        content::StackDescription description{"TestStack", sides, rings};
+        rf::GameObject& stackTemplate =
+            content::BuildStackTemplate(templates, description, ring, rf::Material::Create("Parts"));
+        rf::GameObject& tower = scene().CreateObject("Tower");
+        auto& platforms = tower.AddComponent<game::Platforms>();
+        platforms.speed = towerSpeed;
+        rf::GameObject& stack = rf::Instantiate(stackTemplate, &tower.transform(), false);
+        auto& manager = *stack.GetComponent<game::StackManager>();
+        manager.InitPlatforms();
+        manager.SetPlatformRotation();
+        return manager;
+    }
+
+    game::Player& MakeBall(rf::Vec3 position) {
+        rf::GameObject& ball = scene().CreateObject("Player");
+        ball.transform().SetPosition(position);
+        ball.transform().SetLocalScale(rf::Vec3(content::SceneValues().ballRadius * 2.0f));
+        ball.AddComponent<rf::SphereCollider>().SetRadius(0.5f);
+        auto& body = ball.AddComponent<rf::Rigidbody>();
+        body.SetConstraints(rf::FreezePositionX | rf::FreezePositionZ | rf::FreezeRotation);
+        auto& player = ball.AddComponent<game::Player>();
+        if (game::Platforms* tower = game::Platforms::instance.Get()) tower->player = &player;
+        return player;
+    }
+};
+
+inline game::NewPlatformController& RingOf(game::StackManager& stack, size_t index) {
+    return *stack.platformArray.at(index)->GetComponent<game::NewPlatformController>();
+}
+
+} // namespace playtest

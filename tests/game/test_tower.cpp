@@ -1,0 +1,105 @@
+// Rings, stacks and parts: kinds, layout, breaking, scoring once and parking.
+#include "PlayFixture.hpp"
+
+namespace {
+
+using playtest::PlayFixture;
+using playtest::RingOf;
+
+TEST_F(PlayFixture, PartKindsSetTagsAndOwnColours) {
+    game::StackManager& stack = MakeTower({{0, 1, 7, 1, 1, 1, 1, 1}});
+    game::NewPlatformController& ring = RingOf(stack, 0);
+    struct Case {
+        size_t part;
+        const char* tag;
+        rf::Color color;
+    };
+    const Case cases[] = {
+        {0, "BadPlatform", game::NewPlatformController::kBadColor},
+        {1, "GoodPlatform", game::NewPlatformController::kGoodColor},
+        {2, "Untagged", rf::Color::White()}, // any other code keeps the template's tag and colour
+    };
+    for (const Case& c : cases) {
+        rf::GameObject& part = ring._platforms[c.part]->gameObject();
+        EXPECT_EQ(part.tag(), c.tag) << c.part;
+        EXPECT_EQ(part.GetComponent<rf::MeshRenderer>()->activeMaterial()->color(), c.color) << c.part;
+    }
+    // Each part got its own copy: the bad colour did not reach the shared material.
+    EXPECT_FALSE(ring._platforms[2]->GetComponent<rf::MeshRenderer>()->HasOwnMaterial());
+}
+
+TEST_F(PlayFixture, StackLayoutSpacesAndTwistsRings) {
+    game::StackManager& stack = MakeTower({{1}, {1}, {1}, {1}});
+    for (size_t i = 0; i + 1 < stack.platformArray.size(); ++i) {
+        rf::Transform& above = stack.platformArray[i]->transform();
+        rf::Transform& below = stack.platformArray[i + 1]->transform();
+        EXPECT_NEAR(above.position().y - below.position().y, 0.5f, 1e-5f);
+        EXPECT_NEAR(rf::Wrap360(above.localEulerAngles().y - below.localEulerAngles().y), 5.0f, 1e-3f);
+    }
+    EXPECT_NEAR(stack.LastPlatformPosition(), -1.5f, 1e-5f);
+    EXPECT_NEAR(stack.LastPlatformRotation(), 345.0f, 1e-3f);
+
+    // One ring keeps its authored pose.
+    rf::GameObject& single = scene().CreateObject("Single");
+    auto& one = single.AddComponent<game::StackManager>();
+    rf::GameObject& only = scene().CreateObject("Ring", &single.transform());
+    only.transform().SetLocalPosition({0, 2, 0});
+    only.transform().SetLocalEulerAngles({0, 30, 0});
+    one.platformArray.emplace_back(&only);
+    one.SetPlatformRotation();
+    EXPECT_NEAR(only.transform().localPosition().y, 2.0f, 1e-6f);
+    EXPECT_NEAR(only.transform().localEulerAngles().y, 30.0f, 1e-3f);
+}
+
+TEST_F(PlayFixture, RingBrokenTwiceScoresOnceAndIsParkedOnceAfterOneSecond) {
+    MakePool();
+    game::StackManager& stack = MakeTower({{1, 1, 1, 1, 1, 1, 1, 1}, {1, 1, 1, 1, 1, 1, 1, 1}});
+    game::Player& player = MakeBall({0, 20, -1.3f}); // far above: no contact during the test
+    player._rb->SetIsKinematic(true);
+    Step();
+    game::NewPlatformController& ring = RingOf(stack, 0);
+    rf::GameObject& ringObject = ring.gameObject();
+
+    ring.BreakAllPlatforms();
+    ring.BreakAllPlatforms();
+    EXPECT_EQ(player.currentBrokenPlatforms, 1);
+    EXPECT_EQ(ringObject.transform().parent(), nullptr) << "a broken ring leaves its stack";
+    EXPECT_EQ(stack.transform().childCount(), 1);
+    for (auto& part : ring._platforms) {
+        EXPECT_FALSE(part->_rb->isKinematic());
+        EXPECT_FALSE(part->_collider->enabled()) << "the ball passes through falling parts";
+    }
+
+    rf::Time::SetTimeScale(1.5f);
+    // 1 s of game time at scale 1.5 is 40 frames of 1/60 s.
+    Step(38);
+    EXPECT_TRUE(ringObject.activeSelf()) << "still falling before 1 s";
+    Step(4);
+    EXPECT_FALSE(ringObject.activeSelf());
+    ASSERT_NE(ringObject.transform().parent(), nullptr);
+    EXPECT_EQ(ringObject.transform().parent()->gameObject().name(), "Platforms Parent");
+    const rf::Transform* holder = ringObject.transform().parent();
+    Step(60);
+    EXPECT_EQ(ringObject.transform().parent(), holder);
+    EXPECT_EQ(holder->childCount(), 1) << "parked once";
+}
+
+TEST_F(PlayFixture, PartsFlyAwayFromTheRingAxis) {
+    game::StackManager& stack = MakeTower({{1, 1, 1, 1, 1, 1, 1, 1}});
+    Step();
+    game::NewPlatformController& ring = RingOf(stack, 0);
+    // Sector s sits at yaw 45 s: sector 0 on +Z (centre x equal to the ring's), 2 on +X, 6 on -X.
+    ring.BreakAllPlatforms();
+    Step();
+    struct Case {
+        size_t part;
+        float sign; // of the x velocity
+    };
+    for (const Case& c : {Case{0, -1.0f}, Case{2, 1.0f}, Case{6, -1.0f}}) {
+        const rf::Vec3 v = ring._platforms[c.part]->_rb->velocity();
+        EXPECT_GT(v.x * c.sign, 0.0f) << "part " << c.part;
+        EXPECT_GT(v.y, 0.0f) << "part " << c.part << " is launched upward";
+    }
+}
+
+} // namespace
