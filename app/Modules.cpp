@@ -11,10 +11,14 @@ Modules::Modules(rf::Engine& engine, Presentation presentation) : engine_(engine
     audio_ = std::make_unique<rf::AudioModule>(presentation == Presentation::Window
                                                    ? rf::AudioModule::DefaultBackend()
                                                    : std::make_unique<rf::NullAudioBackend>());
-    // Input reaches buttons before tweens move them; rendering comes last.
+    fx_ = std::make_unique<rf::FxModule>(render_.get());
+    // Physics steps in the fixed step; input reaches buttons before tweens move them;
+    // particles advance before the frame is drawn.
+    engine_.AddModule(&physics_);
     engine_.AddModule(&ui_);
     engine_.AddModule(&tweens_);
     engine_.AddModule(audio_.get());
+    engine_.AddModule(fx_.get());
     engine_.AddModule(render_.get());
     render_->AddUiLayer(&ui_);
 }
@@ -24,9 +28,11 @@ Modules::~Modules() {
     engine_.Shutdown();
     render_->RemoveUiLayer(&ui_);
     engine_.RemoveModule(render_.get());
+    engine_.RemoveModule(fx_.get());
     engine_.RemoveModule(audio_.get());
     engine_.RemoveModule(&tweens_);
     engine_.RemoveModule(&ui_);
+    engine_.RemoveModule(&physics_);
 }
 
 } // namespace app

@@ -4,6 +4,8 @@
 
 #include "platform/audio/AudioModule.hpp"
 #include "platform/core/Engine.hpp"
+#include "platform/fx/FxModule.hpp"
+#include "platform/physics/PhysicsModule.hpp"
 #include "platform/render/RenderModule.hpp"
 #include "platform/tween/Tween.hpp"
 #include "platform/ui/UiModule.hpp"
@@ -22,10 +24,13 @@ public:
     rf::RenderModule& render() { return *render_; }
     rf::AudioModule& audio() { return *audio_; }
     rf::UiModule& ui() { return ui_; }
+    rf::PhysicsModule& physics() { return physics_; }
 
 private:
     rf::Engine& engine_;
+    rf::PhysicsModule physics_;
     std::unique_ptr<rf::RenderModule> render_;
+    std::unique_ptr<rf::FxModule> fx_;
     std::unique_ptr<rf::AudioModule> audio_;
     rf::UiModule ui_;
     rf::TweenModule tweens_;
