@@ -19,13 +19,13 @@
 
 namespace playtest {
 
-struct PlayFixture : ::testing::Test {
+struct PlayWorld {
     rftest::EngineHarness harness;
     rf::PhysicsModule physics;
     rf::FxModule fx;
     rf::PrefsStore prefs;
 
-    PlayFixture() {
+    PlayWorld() {
         rf::Prefs::Use(&prefs);
         rf::Random::InitState(7);
         harness.engine.AddModule(&physics);
@@ -33,7 +33,7 @@ struct PlayFixture : ::testing::Test {
         game::Hooks() = game::PlayHooks{};
         physics.settings.gravity = content::SceneValues().gravity;
     }
-    ~PlayFixture() override {
+    ~PlayWorld() {
         game::Hooks() = game::PlayHooks{};
         rf::Prefs::Use(nullptr);
     }
@@ -65,8 +65,8 @@ struct PlayFixture : ::testing::Test {
         rf::GameObject& splash = content::BuildSplashTemplate(templates, rf::Material::Create("Splash"));
         rf::GameObject& object = scene().CreateObject("Pooler");
         auto& pool = object.AddComponent<game::Pooler>();
-        pool.ConfigPools.emplace_back("splash", &splash, 4);
         pool.platformPooler.emplace_back("Platforms");
+        game::Pooler::CreatePool("splash", &splash, 4);
         return pool;
     }
 
@@ -86,6 +86,14 @@ struct PlayFixture : ::testing::Test {
         return manager;
     }
 
+    rf::GameObject& MakeFinish(float y) {
+        rf::GameObject& finishTemplate = content::BuildWinPlatformTemplate(harness.engine.scenes().Templates(), ring,
+                                                                           rf::Material::Create("Finish"));
+        rf::GameObject& finish = rf::Instantiate(finishTemplate);
+        finish.transform().SetPosition({0, y, 0});
+        return finish;
+    }
+
     game::Player& MakeBall(rf::Vec3 position) {
         rf::GameObject& ball = scene().CreateObject("Player");
         ball.transform().SetPosition(position);
@@ -98,6 +106,8 @@ struct PlayFixture : ::testing::Test {
         return player;
     }
 };
+
+struct PlayFixture : ::testing::Test, PlayWorld {};
 
 inline game::NewPlatformController& RingOf(game::StackManager& stack, size_t index) {
     return *stack.platformArray.at(index)->GetComponent<game::NewPlatformController>();

@@ -1,0 +1,206 @@
+// The ball through a real physics scene: first-contact outcomes, overpower timing, taps.
+#include "PlayFixture.hpp"
+
+namespace {
+
+using playtest::PlayFixture;
+using playtest::PlayWorld;
+
+// What the hooks saw; the first contact is recorded when the progress is set.
+struct Seen {
+    int lightImpulses = 0;
+    int heavyImpulses = 0;
+    int contacts = 0;
+    int completeReports = 0;
+    float firstVelocityY = 0;
+    bool collidedFlag = false; // the limbs' landing flag, raised by a bounce
+    bool firstBounced = false;
+    int firstBreaks = 0;
+    float lastProgress = -1;
+    game::Player* player = nullptr;
+};
+Seen seen;
+
+void InstallHooks(game::Player& player) {
+    seen = Seen{};
+    seen.player = &player;
+    game::Hooks().haptic = [](bool heavy) { ++(heavy ? seen.heavyImpulses : seen.lightImpulses); };
+    game::Hooks().setLevelProgress = [](float fill) {
+        if (seen.contacts++ == 0) {
+            seen.firstVelocityY = seen.player->_rb->velocity().y;
+            seen.firstBounced = seen.collidedFlag;
+            seen.firstBreaks = seen.lightImpulses;
+        }
+        seen.lastProgress = fill;
+    };
+    game::Hooks().showCompleteLevel = [] { ++seen.completeReports; };
+    game::Hooks().setLimbsCollided = [](bool value) { seen.collidedFlag = value; };
+}
+
+enum class Surface { Good, Bad, BadOverpowered, Finish };
+
+struct Outcome {
+    bool bounce;
+    int breaks;
+    bool dead;
+    bool finish;
+    bool tapAfter;
+};
+
+struct Case {
+    bool clicked;
+    bool tap;
+    Surface surface;
+    Outcome expected;
+};
+
+Outcome Play(const Case& c) {
+    PlayWorld world;
+    world.MakePool();
+    if (c.surface == Surface::Finish) {
+        world.MakeTower({});
+        world.MakeFinish(0.0f);
+    } else {
+        const uint8_t kind = c.surface == Surface::Good ? 1 : 0;
+        world.MakeTower({std::vector<uint8_t>(8, kind)});
+    }
+    game::Player& player = world.MakeBall({0, 0.6f, -1.3f});
+    player.totalPlatforms = 4;
+    InstallHooks(player);
+    world.Step();
+    player.playerState = game::PlayerState::Play;
+    if (c.clicked) {
+        world.harness.engine.input().PushDown({10, 10});
+        world.Step(); // the press is read: held and pending
+    }
+    player._isClicked = c.clicked;
+    player.onePlatformBreak = c.tap;
+    const bool overpowered = c.surface == Surface::BadOverpowered;
+    player._isOverPowered = overpowered;
+    player._overpowerBuildUp = overpowered ? 1.0f : 0.0f;
+    world.StepUntil([] { return seen.contacts > 0; }, 120);
+    return Outcome{seen.firstBounced, seen.firstBreaks, player.playerState == game::PlayerState::Dead,
+                   player.playerState == game::PlayerState::Finish, player.onePlatformBreak};
+}
+
+TEST(PlayerContact, FirstContactOutcomeTable) {
+    using S = Surface;
+    // bounce, breaks, dead, finish, pending tap after
+    const Case cases[] = {
+        {false, false, S::Good, {true, 0, false, false, false}},
+        {false, false, S::Bad, {true, 0, false, false, false}},
+        {false, false, S::BadOverpowered, {true, 0, false, false, false}},
+        {false, false, S::Finish, {true, 0, false, true, false}},
+        {false, true, S::Good, {true, 1, false, false, false}},
+        {false, true, S::Bad, {true, 0, true, false, false}},
+        {false, true, S::BadOverpowered, {true, 1, false, false, false}},
+        {false, true, S::Finish, {true, 0, false, true, true}},
+        {true, false, S::Good, {false, 1, false, false, false}},
+        {true, false, S::Bad, {false, 0, true, false, false}},
+        {true, false, S::BadOverpowered, {false, 1, false, false, false}},
+        {true, false, S::Finish, {false, 0, false, true, false}},
+        {true, true, S::Good, {false, 2, false, false, false}},
+        {true, true, S::Bad, {false, 0, true, false, false}},
+        {true, true, S::BadOverpowered, {false, 2, false, false, false}},
+        {true, true, S::Finish, {false, 0, false, true, true}},
+    };
+    for (const Case& c : cases) {
+        const Outcome got = Play(c);
+        SCOPED_TRACE(::testing::Message() << "clicked " << c.clicked << " tap " << c.tap << " surface " << int(c.surface));
+        EXPECT_EQ(got.bounce, c.expected.bounce);
+        EXPECT_EQ(got.breaks, c.expected.breaks);
+        EXPECT_EQ(got.dead, c.expected.dead);
+        EXPECT_EQ(got.finish, c.expected.finish);
+        EXPECT_EQ(got.tapAfter, c.expected.tapAfter);
+    }
+}
+
+TEST_F(PlayFixture, OverpowerChargesInOneAndAQuarterSecondsThenDrains) {
+    game::Player& player = MakeBall({0, 50, -1.3f});
+    rf::GameObject& bar = scene().CreateObject("Bar");
+    auto& fill = scene().CreateObject("Fill", &bar.transform()).AddComponent<rf::Image>();
+    player._overpowerBar = &bar;
+    player._overpowerFill = &fill;
+    Step();
+    player._rb->SetIsKinematic(true); // hangs in the air: the charge is all that changes
+    player.playerState = game::PlayerState::Play;
+    rf::Time::SetTimeScale(1.5f);
+
+    harness.engine.input().PushDown({5, 5});
+    Step(21); // 0.35 s real time: 0.28
+    EXPECT_FALSE(bar.activeSelf());
+    Step(2); // 0.383 s: 0.307
+    EXPECT_TRUE(bar.activeSelf());
+    EXPECT_NEAR(fill.fillAmount(), player._overpowerBuildUp, 1e-6f);
+    Step(49); // 1.2 s
+    EXPECT_FALSE(player._isOverPowered);
+    Step(4); // 1.267 s
+    EXPECT_TRUE(player._isOverPowered);
+    EXPECT_EQ(fill.color, (rf::Color{1, 0, 0, 1}));
+
+    // The charge drains over 3.33 s whatever the pointer does; the bar stays up under 0.3.
+    Step(150); // 2.5 s of draining, still held
+    EXPECT_TRUE(player._isOverPowered);
+    EXPECT_LT(player._overpowerBuildUp, 0.3f);
+    EXPECT_TRUE(bar.activeSelf());
+    harness.engine.input().PushUp({5, 5});
+    Step(54); // 3.4 s
+    EXPECT_FALSE(player._isOverPowered);
+    EXPECT_EQ(player._overpowerBuildUp, 0.0f);
+    Step();
+    EXPECT_FALSE(bar.activeSelf());
+
+    // Released before full, the charge drains at 0.5 per second.
+    harness.engine.input().PushDown({5, 5});
+    Step(30); // 0.5 s: 0.4
+    harness.engine.input().PushUp({5, 5});
+    Step(30); // 0.5 s: 0.15
+    EXPECT_NEAR(player._overpowerBuildUp, 0.15f, 0.02f);
+}
+
+TEST_F(PlayFixture, TapReleasedBeforeLandingBreaksExactlyOneGoodRing) {
+    MakePool();
+    game::StackManager& stack = MakeTower(std::vector<std::vector<uint8_t>>(4, std::vector<uint8_t>(8, 1)));
+    game::Player& player = MakeBall({0, 1.2f, -1.3f});
+    player.totalPlatforms = 4;
+    InstallHooks(player);
+    Step();
+    player.playerState = game::PlayerState::Play;
+    harness.engine.input().PushDown({5, 5});
+    Step();
+    harness.engine.input().PushUp({5, 5});
+    Step();
+    ASSERT_TRUE(StepUntil([&] { return seen.contacts > 0; }, 120));
+    EXPECT_EQ(player.currentBrokenPlatforms, 1);
+    EXPECT_GT(seen.firstVelocityY, 0.0f) << "the ball bounces too: the pointer is no longer held";
+    EXPECT_FALSE(player.onePlatformBreak);
+    EXPECT_EQ(stack.transform().childCount(), 3);
+    // Later landings only bounce.
+    StepUntil([&] { return seen.contacts > 3; }, 600);
+    EXPECT_EQ(player.currentBrokenPlatforms, 1);
+    EXPECT_FLOAT_EQ(seen.lastProgress, 0.25f) << "the progress is set on every contact";
+}
+
+TEST_F(PlayFixture, HeldBallSmashesDownToTheFinishAndFinishesOnce) {
+    MakePool();
+    const int rings = 3;
+    game::StackManager& stack = MakeTower(std::vector<std::vector<uint8_t>>(size_t(rings), std::vector<uint8_t>(8, 1)));
+    MakeFinish(stack.LastPlatformPosition() - 0.5f);
+    game::Player& player = MakeBall({0, 0.6f, -1.3f});
+    player.totalPlatforms = rings;
+    InstallHooks(player);
+    Step();
+    player.playerState = game::PlayerState::Play;
+    harness.engine.input().PushDown({5, 5});
+    ASSERT_TRUE(StepUntil([&] { return player.playerState == game::PlayerState::Finish; }, 600));
+    EXPECT_EQ(player.currentBrokenPlatforms, rings);
+    EXPECT_FLOAT_EQ(seen.lastProgress, 1.0f);
+    EXPECT_FALSE(player._isClicked);
+    // It keeps bouncing on the finish platform; the level is reported complete once.
+    Step(180);
+    EXPECT_EQ(seen.completeReports, 1);
+    EXPECT_EQ(player.playerState, game::PlayerState::Finish);
+    EXPECT_GT(seen.contacts, 1);
+}
+
+} // namespace
