@@ -1,0 +1,52 @@
+#include "game/play/ScoreHandler.hpp"
+
+#include <string>
+
+namespace game {
+
+void ScoreHandler::Awake() {
+    FindScoreText();
+    ReadSkinCount();
+    if (instance) {
+        // A reload of the game scene brings a new keeper: the one from the first load stays.
+        if (instance.Get() != this) rf::Destroy(gameObject());
+        return;
+    }
+    instance = this;
+    rf::DontDestroyOnLoad(gameObject());
+}
+
+void ScoreHandler::Start() {
+    // Once per application run: the run score of the previous run comes back.
+    AddScore(rf::Prefs::GetInt(kCurrentScorePref, 0));
+}
+
+void ScoreHandler::Update() {
+    if (_scoreText) return;
+    // The game scene was reloaded and took the old label with it.
+    FindScoreText();
+    ShowScore();
+    rf::Prefs::SetInt(kCurrentScorePref, score);
+}
+
+void ScoreHandler::AddScore(int32_t amount) {
+    score += amount;
+    if (score > rf::Prefs::GetInt(kHighscorePref, 0)) rf::Prefs::SetInt(kHighscorePref, score);
+    ShowScore();
+}
+
+void ScoreHandler::FindScoreText() {
+    rf::GameObject* label = rf::GameObject::Find("ScoreText");
+    _scoreText = label ? label->GetComponent<rf::Text>() : nullptr;
+}
+
+void ScoreHandler::ShowScore() {
+    if (_scoreText) _scoreText->text = std::to_string(score);
+}
+
+void ScoreHandler::ReadSkinCount() {
+    // Hook: the skin catalogue carried by the level builder holds the count of the chosen
+    // skin ("ball_Id"). It is not in the game yet; until it is, the count starts from 0.
+}
+
+} // namespace game

@@ -1,0 +1,47 @@
+#pragma once
+// Keeps the run score, the best score and the skin counters for the whole life of the
+// application: one instance survives every reload of the game scene, and the run score is
+// stored so that it also survives a restart.
+#include <cstdint>
+
+#include "platform/core/Core.hpp"
+#include "platform/ui/Text.hpp"
+
+namespace game {
+
+// Every key the game keeps in the preference store.
+inline constexpr const char* kLevelPref = "Level";
+inline constexpr const char* kHighscorePref = "Highscore";
+inline constexpr const char* kCurrentScorePref = "CurrentScore";
+inline constexpr const char* kBallIdPref = "ball_Id";
+inline constexpr const char* kSkinCountPref = "skin_count";
+inline constexpr const char* kNumberTriesPref = "numbertries";
+inline constexpr const char* kTimePlayLevelPref = "timeplaylevel";
+
+class ScoreHandler : public rf::Behaviour<ScoreHandler> {
+public:
+    // The surviving instance; reads empty before the first one and once it is destroyed.
+    static inline rf::Ref<ScoreHandler> instance;
+
+    int32_t score = 0;
+    int32_t skinCount = 0;
+    int32_t unlockedSkin = 1;
+
+    void Awake() override;
+    void Start() override;
+    void Update() override;
+    void VisitRefs(rf::RefVisitor& visit) override { visit(_scoreText); }
+
+    // Adds to the run score, raises the stored best score when it is passed and shows the score.
+    void AddScore(int32_t amount);
+    void ResetScore() { score = 0; }
+
+private:
+    void FindScoreText();
+    void ShowScore();
+    void ReadSkinCount();
+
+    rf::Ref<rf::Text> _scoreText;
+};
+
+} // namespace game

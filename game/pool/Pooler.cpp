@@ -1,0 +1,185 @@
+#include "game/pool/Pooler.hpp"
+
+#include <string>
+#include <utility>
+
+namespace game {
+namespace {
+
+constexpr const char* kTagMissing = "Tag not exist in pool.";
+
+bool IsHolderName(std::string_view name, std::string_view baseName) {
+    return name.size() == baseName.size() + Pooler::ParentName.size() && name.starts_with(baseName) &&
+           name.ends_with(Pooler::ParentName);
+}
+
+} // namespace
+
+void Pooler::Queue::push_back(rf::Ref<rf::GameObject> object) {
+    if (count_ == items_.size()) {
+        // Full: unroll into a larger buffer so the order is kept.
+        std::vector<rf::Ref<rf::GameObject>> grown;
+        grown.reserve(items_.empty() ? 8 : items_.size() * 2);
+        for (size_t i = 0; i < count_; ++i) grown.push_back((*this)[i]);
+        grown.resize(grown.capacity());
+        items_ = std::move(grown);
+        head_ = 0;
+    }
+    items_[(head_ + count_) % items_.size()] = object;
+    ++count_;
+}
+
+rf::Ref<rf::GameObject> Pooler::Queue::pop_front() {
+    rf::Ref<rf::GameObject> front = items_[head_];
+    items_[head_] = nullptr;
+    head_ = (head_ + 1) % items_.size();
+    --count_;
+    return front;
+}
+
+void Pooler::Queue::VisitRefs(rf::RefVisitor& visit) {
+    for (size_t i = 0; i < count_; ++i) visit(items_[(head_ + i) % items_.size()]);
+}
+
+void Pooler::Awake() {
+    if (!instance || instance.Get() == this) {
+        instance = this;
+        if (DontDestroy) rf::DontDestroyOnLoad(gameObject());
+    } else {
+        rf::Log::Warning("Another instance of Pooler is already exist! Destroying self...");
+        rf::Destroy(gameObject());
+    }
+    if (InitOn == InitOnHelper::Awake) Initialize();
+}
+
+void Pooler::Start() {
+    if (InitOn == InitOnHelper::Start) Initialize();
+}
+
+void Pooler::VisitRefs(rf::RefVisitor& visit) {
+    for (PoolerConfig& config : ConfigPools) visit(config.Prefab);
+    for (auto& [tag, queue] : _poolDictionary) queue.VisitRefs(visit);
+}
+
+Pooler& Pooler::Instance() {
+    if (!instance) {
+        if (Pooler* found = rf::FindObjectOfType<Pooler>()) {
+            instance = found;
+        } else {
+            // Registered here as well: while a scene is being built its creation step waits.
+            Pooler& created = rf::CreateGameObject("Singleton - Pooler").AddComponent<Pooler>();
+            instance = &created;
+        }
+    }
+    return *instance;
+}
+
+void Pooler::Initialize() {
+    // The objects of an earlier build stay inactive under their holders, unreachable.
+    _poolDictionary.clear();
+    for (const PoolerConfig& config : ConfigPools) {
+        if (_poolDictionary.contains(config.Tag)) {
+            rf::Log::Error("Pooler: the tag \"" + config.Tag + "\" is listed twice; pools after it are not built.");
+            return;
+        }
+        Queue& queue = _poolDictionary[config.Tag];
+        if (config.Prefab) BatchFill(queue, *config.Prefab, config.Size);
+    }
+}
+
+void Pooler::BatchFill(Queue& queue, const rf::GameObject& prefab, int32_t count) {
+    rf::Transform& holder = Holder(prefab.name());
+    for (int32_t i = 0; i < count; ++i) {
+        rf::GameObject& copy = rf::Instantiate(prefab, &holder, false);
+        copy.SetName(prefab.name());
+        copy.SetActive(false);
+        queue.push_back(copy);
+    }
+}
+
+const PoolerConfig* Pooler::FindConfig(std::string_view tagValue) const {
+    for (const PoolerConfig& config : ConfigPools)
+        if (config.Tag == tagValue) return &config;
+    return nullptr;
+}
+
+rf::Transform& Pooler::Holder(std::string_view baseName) {
+    // A holder destroyed during play still sits among the children until the end of the frame.
+    for (rf::Transform* child : transform().children())
+        if (child->gameObject().IsAlive() && IsHolderName(child->gameObject().name(), baseName)) return *child;
+    std::string name(baseName);
+    name += ParentName;
+    return gameObject().scene().CreateObject(std::move(name), &transform()).transform();
+}
+
+rf::GameObject* Pooler::TakeFromQueue(std::string_view tagValue) {
+    auto entry = _poolDictionary.find(tagValue);
+    if (entry == _poolDictionary.end()) {
+        rf::Log::Warning(kTagMissing);
+        return nullptr;
+    }
+    Queue& queue = entry->second;
+    for (int pass = 0; pass < 2; ++pass) {
+        // Copies destroyed with a destroyed holder read as empty: pass over them.
+        while (!queue.empty())
+            if (rf::Ref<rf::GameObject> object = queue.pop_front()) return object.Get();
+        if (pass == 1) break;
+        const PoolerConfig* config = FindConfig(tagValue);
+        if (!config || !config->Prefab || config->Size <= 0) break;
+        BatchFill(queue, *config->Prefab, config->Size);
+    }
+    // A pool that cannot grow hands out nothing instead of reading past its empty queue.
+    rf::Log::Warning("Pool \"" + std::string(tagValue) + "\" is empty and cannot grow (Size " +
+                     std::to_string(FindConfig(tagValue) ? FindConfig(tagValue)->Size : 0) + ").");
+    return nullptr;
+}
+
+void Pooler::CreatePool(std::string_view tagValue, rf::Ref<rf::GameObject> prefabValue, int32_t sizeValue) {
+    Pooler& pool = Instance();
+    if (!pool.FindConfig(tagValue)) pool.ConfigPools.emplace_back(std::string(tagValue), prefabValue, sizeValue);
+    if (pool._poolDictionary.contains(tagValue)) return;
+    Queue& queue = pool._poolDictionary[std::string(tagValue)];
+    if (prefabValue) pool.BatchFill(queue, *prefabValue, sizeValue);
+}
+
+rf::GameObject* Pooler::SpawnFromPool(std::string_view tagValue, rf::Vec3 position, rf::Quat rotation) {
+    rf::GameObject* object = Instance().TakeFromQueue(tagValue);
+    if (!object) return nullptr;
+    object->SetActive(true);
+    object->transform().SetPositionAndRotation(position, rotation);
+    return object;
+}
+
+rf::GameObject* Pooler::SpawnFromPool(std::string_view tagValue, rf::Transform& parent) {
+    rf::GameObject* object = Instance().TakeFromQueue(tagValue);
+    if (!object) return nullptr;
+    object->SetActive(true);
+    object->transform().SetParent(&parent, true);
+    object->transform().SetPositionAndRotation(parent.position(), parent.rotation());
+    return object;
+}
+
+void Pooler::AddToPool(std::string_view tagValue, rf::GameObject& objToAdd) {
+    Pooler& pool = Instance();
+    auto entry = pool._poolDictionary.find(tagValue);
+    if (entry == pool._poolDictionary.end()) {
+        rf::Log::Warning(kTagMissing);
+        return;
+    }
+    const PoolerConfig* config = pool.FindConfig(tagValue);
+    const std::string& baseName = config && config->Prefab ? config->Prefab->name() : objToAdd.name();
+    rf::Transform& holder = pool.Holder(baseName);
+    objToAdd.SetActive(false);
+    entry->second.push_back(objToAdd);
+    objToAdd.transform().SetParent(&holder, true);
+}
+
+void Pooler::AddPlatformToPool(std::string_view tagValue, rf::GameObject& objToAdd) {
+    // The parking places listed in platformPooler only document the tags in use: the holder
+    // is named after the tag either way.
+    rf::Transform& holder = Instance().Holder(tagValue);
+    objToAdd.transform().SetParent(&holder, true);
+    objToAdd.SetActive(false);
+}
+
+} // namespace game

@@ -1,0 +1,97 @@
+#pragma once
+// Ready-made inactive copies of templates under text tags, so that short-lived objects (the
+// bounce splash) are shown during play without creating objects; also the parking place of
+// rings and stacks the level no longer shows. The operations are class-wide and act on the one
+// registered pool, found or created on first use.
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "game/pool/PoolerConfig.hpp"
+#include "game/pool/PoolerPlatform.hpp"
+#include "platform/core/Core.hpp"
+
+namespace game {
+
+enum class InitOnHelper : int32_t {
+    Awake = 0, // build when the component is created
+    Start = 1, // build before its first frame
+    None = 2,  // never build by itself
+};
+
+class Pooler : public rf::Behaviour<Pooler> {
+public:
+    // First in, first out. A ring buffer, so handing objects out and taking them back in
+    // steady play never allocates once the buffer has reached the pool's size.
+    class Queue {
+    public:
+        size_t size() const { return count_; }
+        bool empty() const { return count_ == 0; }
+        const rf::Ref<rf::GameObject>& operator[](size_t i) const { return items_[(head_ + i) % items_.size()]; }
+        void push_back(rf::Ref<rf::GameObject> object);
+        rf::Ref<rf::GameObject> pop_front();
+        void clear() { head_ = count_ = 0; }
+        void VisitRefs(rf::RefVisitor& visit);
+
+    private:
+        std::vector<rf::Ref<rf::GameObject>> items_;
+        size_t head_ = 0;
+        size_t count_ = 0;
+    };
+    using PoolTable = std::map<std::string, Queue, std::less<>>;
+
+    static constexpr std::string_view ParentName = " Parent";
+
+    bool DontDestroy = false;
+    InitOnHelper InitOn = InitOnHelper::Awake;
+    std::vector<PoolerConfig> ConfigPools;
+    std::vector<PoolerPlatform> platformPooler;
+
+    void Awake() override;
+    void Start() override;
+    void VisitRefs(rf::RefVisitor& visit) override;
+
+    // The registered pool: an active one from the loaded scenes, or a new empty
+    // "Singleton - Pooler" when there is none.
+    static Pooler& Instance();
+    const PoolTable& PoolDictionary() const { return _poolDictionary; }
+
+    static void CreatePool(std::string_view tagValue, rf::Ref<rf::GameObject> prefabValue, int32_t sizeValue);
+
+    // The object comes out active at the given world pose, still under its holder; nothing
+    // when the tag is unknown or the pool is empty and cannot grow.
+    static rf::GameObject* SpawnFromPool(std::string_view tagValue, rf::Vec3 position, rf::Quat rotation);
+    // The object comes out active as a child of parent, at the parent's world pose.
+    static rf::GameObject* SpawnFromPool(std::string_view tagValue, rf::Transform& parent);
+    template <class T>
+    static T* SpawnFromPool(std::string_view tagValue, rf::Vec3 position, rf::Quat rotation) {
+        rf::GameObject* object = SpawnFromPool(tagValue, position, rotation);
+        return object ? object->GetComponent<T>() : nullptr;
+    }
+    template <class T>
+    static T* SpawnFromPool(std::string_view tagValue, rf::Transform& parent) {
+        rf::GameObject* object = SpawnFromPool(tagValue, parent);
+        return object ? object->GetComponent<T>() : nullptr;
+    }
+
+    // Takes a spawned object back: inactive, under its holder, at the end of the queue.
+    static void AddToPool(std::string_view tagValue, rf::GameObject& objToAdd);
+    // Hides an object for good under the holder named after the tag; it is never handed out.
+    static void AddPlatformToPool(std::string_view tagValue, rf::GameObject& objToAdd);
+
+private:
+    void Initialize();
+    void BatchFill(Queue& queue, const rf::GameObject& prefab, int32_t count);
+    rf::GameObject* TakeFromQueue(std::string_view tagValue);
+    const PoolerConfig* FindConfig(std::string_view tagValue) const;
+    rf::Transform& Holder(std::string_view baseName);
+
+    static inline rf::Ref<Pooler> instance;
+    PoolTable _poolDictionary;
+};
+
+} // namespace game

@@ -1,0 +1,201 @@
+#include "game/tower/StackCatalogLoader.hpp"
+
+#include <algorithm>
+#include <cctype>
+#include <cstdint>
+#include <fstream>
+#include <initializer_list>
+#include <iterator>
+#include <map>
+#include <nlohmann/json.hpp>
+
+namespace game {
+namespace {
+
+using Json = nlohmann::json;
+
+// Walks the parsed file and turns every broken rule into a message naming the field.
+class CatalogReader {
+public:
+    explicit CatalogReader(std::string_view fileName) : file_(fileName) {}
+
+    StackCatalogDescription Read(const Json& root) {
+        if (!root.is_object()) Fail("", "the catalogue must be a JSON object with a \"families\" list");
+        Keys(root, "", {"families"});
+        StackCatalogDescription catalogue;
+        const Json& families = List(root, "", "families", 1);
+        for (size_t f = 0; f < families.size(); ++f)
+            catalogue.families.push_back(ReadFamily(families[f], Index("families", f)));
+        return catalogue;
+    }
+
+private:
+    [[noreturn]] void Fail(const std::string& path, const std::string& what) const {
+        throw StackCatalogError(file_ + ": " + (path.empty() ? "" : path + ": ") + what);
+    }
+
+    static std::string Index(const std::string& path, size_t i) { return path + "[" + std::to_string(i) + "]"; }
+    static std::string Join(const std::string& path, std::string_view key) {
+        return path.empty() ? std::string(key) : path + "." + std::string(key);
+    }
+
+    void Object(const Json& value, const std::string& path) const {
+        if (!value.is_object()) Fail(path, "must be an object, found " + std::string(value.type_name()));
+    }
+
+    // Unknown fields are most often misspelt ones: refuse them rather than drop them.
+    void Keys(const Json& object, const std::string& path, std::initializer_list<std::string_view> allowed) const {
+        for (const auto& item : object.items()) {
+            if (std::find(allowed.begin(), allowed.end(), item.key()) != allowed.end()) continue;
+            std::string expected;
+            for (std::string_view key : allowed) expected += (expected.empty() ? "" : ", ") + std::string(key);
+            Fail(Join(path, item.key()), "unknown field (expected " + expected + ")");
+        }
+    }
+
+    const Json& Field(const Json& object, const std::string& path, std::string_view key) const {
+        const auto found = object.find(key);
+        if (found == object.end()) Fail(Join(path, key), "missing");
+        return *found;
+    }
+
+    const Json& List(const Json& object, const std::string& path, std::string_view key, size_t minimum) const {
+        const Json& list = Field(object, path, key);
+        const std::string where = Join(path, key);
+        if (!list.is_array()) Fail(where, "must be a list, found " + std::string(list.type_name()));
+        if (list.size() < minimum)
+            Fail(where, "needs at least " + std::to_string(minimum) + " entr" + (minimum == 1 ? "y" : "ies") +
+                            ", found " + std::to_string(list.size()));
+        return list;
+    }
+
+    int Integer(const Json& object, const std::string& path, std::string_view key) const {
+        const Json& value = Field(object, path, key);
+        if (!value.is_number_integer()) Fail(Join(path, key), "must be a whole number, found " + value.dump());
+        const auto number = value.get<int64_t>();
+        if (number < INT32_MIN || number > INT32_MAX) Fail(Join(path, key), "is out of range: " + value.dump());
+        return int(number);
+    }
+
+    std::string Text(const Json& object, const std::string& path, std::string_view key) const {
+        const Json& value = Field(object, path, key);
+        if (!value.is_string()) Fail(Join(path, key), "must be a text, found " + value.dump());
+        std::string text = value.get<std::string>();
+        if (text.empty()) Fail(Join(path, key), "must not be empty");
+        return text;
+    }
+
+    rf::Color Colour(const Json& object, const std::string& path, std::string_view key) const {
+        const Json& value = Field(object, path, key);
+        const std::string where = Join(path, key);
+        const std::string text = value.is_string() ? value.get<std::string>() : value.dump();
+        const bool hexDigits =
+            text.size() > 1 && std::all_of(text.begin() + 1, text.end(), [](char c) { return std::isxdigit(static_cast<unsigned char>(c)); });
+        if (!value.is_string() || text[0] != '#' || (text.size() != 7 && text.size() != 9) || !hexDigits)
+            Fail(where, "must be a colour \"#RRGGBB\" or \"#RRGGBBAA\", found " + value.dump());
+        auto channel = [&](size_t i) { return float(std::stoi(text.substr(1 + 2 * i, 2), nullptr, 16)) / 255.0f; };
+        return rf::Color{channel(0), channel(1), channel(2), text.size() == 9 ? channel(3) : 1.0f};
+    }
+
+    FamilyDescription ReadFamily(const Json& value, const std::string& path) {
+        Object(value, path);
+        Keys(value, path, {"id", "themes", "easy", "hard"});
+        FamilyDescription family;
+        family.id = Integer(value, path, "id");
+        const Json& themes = List(value, path, "themes", 1);
+        for (size_t t = 0; t < themes.size(); ++t)
+            family.themes.push_back(ReadTheme(themes[t], Index(Join(path, "themes"), t)));
+        const Json& easy = List(value, path, "easy", 1);
+        for (size_t s = 0; s < easy.size(); ++s) family.easy.push_back(ReadStack(easy[s], Index(Join(path, "easy"), s)));
+        const Json& hard = List(value, path, "hard", 0);
+        for (size_t s = 0; s < hard.size(); ++s) family.hard.push_back(ReadStack(hard[s], Index(Join(path, "hard"), s)));
+        return family;
+    }
+
+    ThemeDescription ReadTheme(const Json& value, const std::string& path) const {
+        Object(value, path);
+        Keys(value, path, {"name", "part", "background"});
+        ThemeDescription theme;
+        theme.name = Text(value, path, "name");
+        theme.partColor = Colour(value, path, "part");
+        const std::string backgroundPath = Join(path, "background");
+        const Json& background = Field(value, path, "background");
+        Object(background, backgroundPath);
+        Keys(background, backgroundPath, {"top", "bottom"});
+        theme.backgroundTop = Colour(background, backgroundPath, "top");
+        theme.backgroundBottom = Colour(background, backgroundPath, "bottom");
+        return theme;
+    }
+
+    StackDescription ReadStack(const Json& value, const std::string& path) {
+        Object(value, path);
+        Keys(value, path, {"name", "sideNumber", "rings"});
+        StackDescription stack;
+        stack.name = Text(value, path, "name");
+        // Template names name the template objects, so two stacks may not share one.
+        if (const auto [used, fresh] = names_.emplace(stack.name, path); !fresh)
+            Fail(Join(path, "name"), "\"" + stack.name + "\" is already used by " + used->second);
+        stack.sideNumber = Integer(value, path, "sideNumber");
+        if (stack.sideNumber != 8 && stack.sideNumber != 10 && stack.sideNumber != 12)
+            Fail(Join(path, "sideNumber"), "must be 8, 10 or 12, found " + std::to_string(stack.sideNumber));
+        const Json& rings = List(value, path, "rings", kMinStackRings);
+        if (rings.size() > kMaxStackRings)
+            Fail(Join(path, "rings"), "holds at most " + std::to_string(kMaxStackRings) + " rings, found " +
+                                          std::to_string(rings.size()));
+        for (size_t r = 0; r < rings.size(); ++r)
+            stack.rings.push_back(ReadRing(rings[r], Index(Join(path, "rings"), r), stack.sideNumber));
+        return stack;
+    }
+
+    std::vector<uint8_t> ReadRing(const Json& value, const std::string& path, int sideNumber) const {
+        Object(value, path);
+        Keys(value, path, {"kinds"});
+        const std::string kinds = Text(value, path, "kinds");
+        const std::string where = Join(path, "kinds");
+        if (kinds.size() != size_t(sideNumber))
+            Fail(where, "\"" + kinds + "\" has " + std::to_string(kinds.size()) + " sectors, sideNumber is " +
+                            std::to_string(sideNumber));
+        std::vector<uint8_t> codes;
+        codes.reserve(kinds.size());
+        for (size_t i = 0; i < kinds.size(); ++i) {
+            switch (kinds[i]) {
+            case 'G': codes.push_back(kGoodPart); break;
+            case 'B': codes.push_back(kBadPart); break;
+            case '.': codes.push_back(kGapPart); break;
+            default:
+                Fail(where, "sector " + std::to_string(i) + " is '" + std::string(1, kinds[i]) +
+                                "'; use G (good), B (bad) or . (gap)");
+            }
+        }
+        if (kinds.find_first_not_of('.') == std::string::npos)
+            Fail(where, "\"" + kinds + "\" has no part at all; a ring needs at least one");
+        if (kinds.find_first_not_of('B') == std::string::npos)
+            Fail(where, "\"" + kinds + "\" is bad all round; a ring needs a good part or a gap to get past");
+        return codes;
+    }
+
+    std::string file_;
+    std::map<std::string, std::string> names_; // template name -> where it was first used
+};
+
+} // namespace
+
+StackCatalogDescription StackCatalogLoader::Parse(std::string_view text, std::string_view fileName) {
+    Json root;
+    try {
+        root = Json::parse(text.begin(), text.end());
+    } catch (const Json::parse_error& error) {
+        throw StackCatalogError(std::string(fileName) + ": not valid JSON: " + error.what());
+    }
+    return CatalogReader(fileName).Read(root);
+}
+
+StackCatalogDescription StackCatalogLoader::LoadFile(const std::filesystem::path& file) {
+    const std::string fileName = file.filename().string();
+    std::ifstream in(file, std::ios::binary);
+    if (!in) throw StackCatalogError(fileName + ": cannot open " + file.string());
+    const std::string text{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    return Parse(text, fileName);
+}
+
+} // namespace game

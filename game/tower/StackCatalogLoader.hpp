@@ -1,0 +1,72 @@
+#pragma once
+// Reads and checks the stack catalogue file (content/data/stacks.json). The catalogue is
+// loaded once at start-up; any fault stops the game with a message that names the file and
+// the field, e.g. "stacks.json: families[1].easy[3].rings[2].kinds: ...".
+//
+// Shape of the file:
+//   { "families": [ {
+//       "id": 0,
+//       "themes": [ { "name": "Ember", "part": "#F28C33",
+//                     "background": { "top": "#FCE3C0", "bottom": "#5A2A1A" } } ],
+//       "easy": [ { "name": "Ember8_Easy1", "sideNumber": 8,
+//                   "rings": [ { "kinds": "GGGGGGBB" }, { "kinds": "GGG.GGBG" } ] } ],
+//       "hard": [ ... same as easy ... ] } ] }
+// One character per sector of a ring, clockwise from the front: G good part, B bad part,
+// . gap (no part). The first ring sits at the template's root with no turn of its own; the
+// rings below it are laid out by the stack itself.
+#include <cstdint>
+#include <filesystem>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/core/Math.hpp"
+
+namespace game {
+
+// Part kind codes of a ring, as the rings' platformsPartType holds them.
+inline constexpr uint8_t kBadPart = 0;
+inline constexpr uint8_t kGoodPart = 1;
+inline constexpr uint8_t kGapPart = 9; // no part is built in this sector
+
+inline constexpr int kMinStackRings = 10;
+inline constexpr int kMaxStackRings = 15;
+
+struct ThemeDescription {
+    std::string name;
+    rf::Color partColor;
+    rf::Color backgroundTop, backgroundBottom; // a vertical gradient drawn at start-up
+};
+
+struct StackDescription {
+    std::string name;
+    int sideNumber = 8;
+    std::vector<std::vector<uint8_t>> rings; // top to bottom, one kind code per sector
+};
+
+struct FamilyDescription {
+    int id = 0;
+    std::vector<ThemeDescription> themes;
+    std::vector<StackDescription> easy, hard;
+};
+
+struct StackCatalogDescription {
+    std::vector<FamilyDescription> families;
+};
+
+// A catalogue fault; what() is the whole message, file and field included.
+class StackCatalogError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+class StackCatalogLoader {
+public:
+    // Throws StackCatalogError when the file is missing, is not JSON or breaks a rule.
+    static StackCatalogDescription LoadFile(const std::filesystem::path& file);
+    // fileName only labels the messages.
+    static StackCatalogDescription Parse(std::string_view text, std::string_view fileName = "stacks.json");
+};
+
+} // namespace game

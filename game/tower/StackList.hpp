@@ -1,0 +1,17 @@
+#pragma once
+// The stack catalogue the level builder draws each level's family, theme and stacks from.
+#include <vector>
+
+#include "game/tower/StackObject.hpp"
+
+namespace game {
+
+class StackList {
+public:
+    std::vector<StackObject> stackList;
+
+    // Easy and hard template stacks of every family together.
+    size_t TemplateCount() const;
+};
+
+} // namespace game
