@@ -11,7 +11,7 @@
 //       "easy": [ { "name": "Ember8_Easy1", "sideNumber": 8,
 //                   "rings": [ { "kinds": "GGGGGGBB" }, { "kinds": "GGG.GGBG" } ] } ],
 //       "hard": [ ... same as easy ... ] } ] }
-// One character per sector of a ring, clockwise from the front: G good part, B bad part,
+// One character per sector of a ring, in sector order: G good part, B bad part,
 // . gap (no part). The first ring sits at the template's root with no turn of its own; the
 // rings below it are laid out by the stack itself.
 #include <cstdint>
