@@ -93,7 +93,7 @@ rf::GameObject& BuildStackTemplate(rf::Scene& templates, const StackDescription&
         rf::GameObject& ring = templates.CreateObject("Ring" + std::to_string(r), &root.transform());
         auto& controller = ring.AddComponent<game::NewPlatformController>();
         for (int s = 0; s < sides; ++s) {
-            const uint8_t kind = size_t(s) < stack.rings[r].size() ? stack.rings[r][size_t(s)] : game::kGoodPart;
+            const uint8_t kind = size_t(s) < stack.rings[r].size() ? stack.rings[r][size_t(s)] : game::kGoodPartKind;
             if (kind == kGapSector) continue;
             rf::GameObject& part = templates.CreateObject("Part" + std::to_string(s), &ring.transform());
             part.transform().SetLocalEulerAngles(rf::Vec3(0, sweep * float(s), 0));

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "game/tower/StackCatalogLoader.hpp"
 #include "platform/core/Core.hpp"
 #include "platform/physics/Collider.hpp"
 #include "platform/render/Material.hpp"
@@ -25,15 +26,9 @@ std::shared_ptr<rf::Mesh> RingSectorMesh(const RingShape& shape, float sweepDegr
 // The same solid as a closed triangle mesh for colliders.
 std::shared_ptr<const rf::TriangleMesh> RingSectorCollision(const RingShape& shape, float sweepDegrees, int segments);
 
-// Sector code of a stack description that leaves the sector empty (the ball falls through).
-inline constexpr uint8_t kGapSector = 9;
-
-// One stack as authored: every ring lists the kind of each of its sideNumber sectors.
-struct StackDescription {
-    std::string name;
-    int sideNumber = 8;
-    std::vector<std::vector<uint8_t>> rings;
-};
+using game::StackDescription;
+// Sector code that leaves the sector empty (the ball falls through).
+inline constexpr uint8_t kGapSector = game::kGapPart;
 
 // Builds an inactive stack template in the templates scene: a root with StackManager, rings
 // with NewPlatformController, parts named "Part<sector>" with kinematic bodies and colliders.

@@ -1,5 +1,6 @@
 #include "content/StackCatalogue.hpp"
 
+#include <filesystem>
 #include <string>
 
 #include "game/tower/StackManager.hpp"
@@ -46,7 +47,7 @@ std::vector<FamilyDescription> BuiltInFamilies() {
         const int s = sides[f];
         for (int t = 0; t < 3; ++t) {
             const rf::Color c = parts[f][t];
-            family.themes.push_back({c, {c.r * 0.5f + 0.5f, c.g * 0.5f + 0.5f, c.b * 0.5f + 0.5f, 1}, {c.r * 0.3f, c.g * 0.3f, c.b * 0.3f, 1}});
+            family.themes.push_back({"Theme" + std::to_string(t), c, {c.r * 0.5f + 0.5f, c.g * 0.5f + 0.5f, c.b * 0.5f + 0.5f, 1}, {c.r * 0.3f, c.g * 0.3f, c.b * 0.3f, 1}});
         }
         const std::string prefix = "Stack" + std::to_string(s) + "_";
         for (int e = 0; e < 5; ++e)
@@ -81,6 +82,9 @@ std::shared_ptr<const game::StackList> BuildStackList(rf::Scene& templates, cons
 }
 
 std::shared_ptr<const game::StackList> BuildStackCatalogue(rf::Scene& templates, const RingShape& ring) {
+    const std::filesystem::path file = std::filesystem::path(RINGFALL_CONTENT_DIR) / "data" / "stacks.json";
+    if (std::filesystem::exists(file))
+        return BuildStackList(templates, game::StackCatalogLoader::LoadFile(file).families, ring);
     return BuildStackList(templates, BuiltInFamilies(), ring);
 }
 

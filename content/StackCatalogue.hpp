@@ -9,16 +9,8 @@
 
 namespace content {
 
-struct ThemeDescription {
-    rf::Color partColor;
-    rf::Color backgroundTop, backgroundBottom; // a vertical gradient drawn at start-up
-};
-
-struct FamilyDescription {
-    int id = 0;
-    std::vector<ThemeDescription> themes;
-    std::vector<StackDescription> easy, hard;
-};
+using game::FamilyDescription;
+using game::ThemeDescription;
 
 // A small built-in catalogue, used where no catalogue file is given.
 std::vector<FamilyDescription> BuiltInFamilies();
@@ -26,6 +18,8 @@ std::vector<FamilyDescription> BuiltInFamilies();
 // Makes the templates and theme assets of every family.
 std::shared_ptr<const game::StackList> BuildStackList(rf::Scene& templates, const std::vector<FamilyDescription>& families,
                                                       const RingShape& ring);
+// The catalogue file content/data/stacks.json when it is there (a fault in it stops the
+// program with the loader's message), else the built-in catalogue.
 std::shared_ptr<const game::StackList> BuildStackCatalogue(rf::Scene& templates, const RingShape& ring);
 
 } // namespace content

@@ -14,10 +14,10 @@ void NewPlatformController::InitPlatforms() {
         PlatformPartController* part = _platforms[i].Get();
         if (!part) continue;
         const uint8_t kind = platformsPartType[i];
-        if (kind != kBadPart && kind != kGoodPart) continue;
-        part->gameObject().SetTag(kind == kBadPart ? kBadPlatformTag : kGoodPlatformTag);
+        if (kind != kBadPartKind && kind != kGoodPartKind) continue;
+        part->gameObject().SetTag(kind == kBadPartKind ? kBadPlatformTag : kGoodPlatformTag);
         if (auto* renderer = part->GetComponent<rf::MeshRenderer>())
-            renderer->material().SetColor(kind == kBadPart ? kBadColor : kGoodColor);
+            renderer->material().SetColor(kind == kBadPartKind ? kBadColor : kGoodColor);
     }
 }
 

@@ -12,8 +12,8 @@ namespace game {
 class PlatformPartController;
 
 // Kind codes of platformsPartType; any other code leaves the part as authored.
-inline constexpr uint8_t kBadPart = 0;
-inline constexpr uint8_t kGoodPart = 1;
+inline constexpr uint8_t kBadPartKind = 0;
+inline constexpr uint8_t kGoodPartKind = 1;
 inline constexpr const char* kGoodPlatformTag = "GoodPlatform";
 inline constexpr const char* kBadPlatformTag = "BadPlatform";
 inline constexpr const char* kFinishTag = "Finish";

@@ -53,7 +53,7 @@ struct PlayWorld {
     void LoadGameScene() {
         harness.engine.scenes().Register(content::kGameSceneIndex, "Game", content::BuildGameScene);
         harness.engine.scenes().LoadScene(content::kGameSceneIndex);
-        Step();
+        Step(2); // the load happens at the end of the first frame, starts in the second
     }
 
     content::RingShape ring{content::SceneValues().ringInner, content::SceneValues().ringOuter,

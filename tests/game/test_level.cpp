@@ -1,0 +1,119 @@
+// The level builder: the count rules, the chained tower of the real game scene, the level key.
+#include "PlayFixture.hpp"
+#include "game/tower/LevelSpawner.hpp"
+
+namespace {
+
+using playtest::PlayFixture;
+
+TEST(LevelCounts, FollowTheFormulaForLevelsOneToHundred) {
+    for (int level = 1; level <= 100; ++level) {
+        const game::LevelCounts counts = game::CountsForLevel(level);
+        if (level <= 4) {
+            EXPECT_EQ(counts.ezPattern, 4);
+            EXPECT_EQ(counts.normalPattern, 0);
+            continue;
+        }
+        const int number = 3 * level + 50;
+        const int normal = 1 - (level - 5) / 10 + (-level) / 10 + (level - 5) / 6;
+        EXPECT_EQ(counts.normalPattern, normal) << level;
+        EXPECT_EQ(counts.ezPattern, (number - 4 * normal) / 15) << level;
+        EXPECT_LE(counts.normalPattern, 1) << level;
+        if (level >= 30) {
+            EXPECT_LE(counts.normalPattern, 0) << level;
+        }
+        if (level >= 60) {
+            EXPECT_LT(counts.normalPattern, 0) << level;
+        }
+    }
+    struct Row {
+        int level, normal, easy, built;
+    };
+    for (const Row& row : {Row{15, 0, 6, 6}, Row{25, 0, 8, 8}, Row{34, 0, 10, 10}, Row{52, -1, 14, 14},
+                           Row{53, 0, 13, 12}, Row{54, 0, 14, 14}, Row{100, -3, 24, 24}}) {
+        const game::LevelCounts counts = game::CountsForLevel(row.level);
+        EXPECT_EQ(counts.normalPattern, row.normal) << row.level;
+        EXPECT_EQ(counts.ezPattern, row.easy) << row.level;
+        EXPECT_EQ(game::StacksBuiltFor(counts.ezPattern), row.built) << row.level;
+    }
+    EXPECT_EQ(game::StacksBuiltFor(5), 4);
+    EXPECT_EQ(game::StacksBuiltFor(1), 0);
+    EXPECT_EQ(game::StacksBuiltFor(-3), 0);
+}
+
+struct Built {
+    int stacks = 0;
+    int total = 0;
+};
+
+// Checks the chaining of every ring of the built tower and returns what was built.
+Built CheckTower(int level) {
+    playtest::PlayWorld world;
+    rf::Prefs::SetInt(game::kLevelKey, level);
+    world.LoadGameScene();
+    auto* spawner = rf::FindObjectOfType<game::LevelSpawner>();
+    EXPECT_NE(spawner, nullptr);
+    if (!spawner) return {};
+    EXPECT_EQ(spawner->_level, level);
+    int total = 0;
+    std::vector<rf::Transform*> rings;
+    for (auto& stack : spawner->stackPlatforms) {
+        EXPECT_TRUE(stack->gameObject().activeSelf());
+        total += int(stack->platformArray.size());
+        for (auto& ring : stack->platformArray) rings.push_back(&ring->transform());
+    }
+    EXPECT_EQ(total, spawner->totalPlatforms);
+    for (size_t i = 0; i + 1 < rings.size(); ++i) {
+        EXPECT_NEAR(rings[i]->position().y - rings[i + 1]->position().y, 0.5f, 1e-3f) << level << " ring " << i;
+        const float turn = rf::Wrap360(rings[i]->eulerAngles().y - rings[i + 1]->eulerAngles().y + 0.01f) - 0.01f;
+        if (level < 6) {
+            EXPECT_NEAR(turn, 5.0f, 0.05f) << level << " ring " << i;
+        } else {
+            const int sides = spawner->stackPlatforms.back()->sideNumber;
+            const float sector = float(360 / sides);
+            const float jump = rf::Wrap360(5.0f - turn + 0.01f) - 0.01f; // whole sectors forward
+            const float sectors = jump / sector;
+            EXPECT_NEAR(sectors, std::round(sectors), 0.01f) << level << " ring " << i;
+            EXPECT_LE(std::round(sectors), 2.0f);
+        }
+    }
+    rf::GameObject* finish = rf::GameObject::Find("WinPlatform(Clone)");
+    EXPECT_NE(finish, nullptr);
+    if (finish && !rings.empty()) {
+        EXPECT_TRUE(finish->CompareTag("Finish"));
+        EXPECT_NEAR(finish->transform().position().y, rings.back()->position().y - 0.5f, 1e-3f);
+    }
+    game::Player* player = rf::FindObjectOfType<game::Player>();
+    EXPECT_EQ(player ? player->totalPlatforms : -1, total);
+    return {int(spawner->stackPlatforms.size()), total};
+}
+
+TEST(LevelBuild, GameSceneChainsTheTowerForEachLevel) {
+    for (int level : {1, 4, 5, 6, 15, 53, 100}) {
+        const Built built = CheckTower(level);
+        EXPECT_EQ(built.stacks, game::StacksBuiltFor(game::CountsForLevel(level).ezPattern)) << level;
+    }
+}
+
+TEST_F(PlayFixture, FreshInstallStoresLevelOneSoTheNextLevelIsTwo) {
+    ASSERT_FALSE(rf::Prefs::HasKey(game::kLevelKey));
+    LoadGameScene();
+    EXPECT_EQ(rf::Prefs::GetInt(game::kLevelKey, 0), 1);
+    rf::FindObjectOfType<game::LevelSpawner>()->IncreaseTheLevel();
+    Step();
+    EXPECT_EQ(rf::Prefs::GetInt(game::kLevelKey, 0), 2);
+    EXPECT_EQ(rf::FindObjectOfType<game::LevelSpawner>()->_level, 2);
+}
+
+TEST_F(PlayFixture, BounceWithoutASplashPoolStillBounces) {
+    // No "splash" pool: the pool hands out nothing and the bounce goes on without a splash.
+    MakeTower({std::vector<uint8_t>(8, 1)});
+    game::Player& player = MakeBall({0, 0.6f, -1.3f});
+    Step();
+    ASSERT_TRUE(StepUntil([&] { return player._rb->velocity().y > 1.0f; }, 120));
+    std::vector<rf::ParticleSystem*> splashes;
+    harness.engine.FindObjectsOfType(splashes);
+    EXPECT_TRUE(splashes.empty());
+}
+
+} // namespace
