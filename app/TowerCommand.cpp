@@ -1,0 +1,92 @@
+#include "app/TowerCommand.hpp"
+
+#include <iostream>
+#include <nlohmann/json.hpp>
+
+#include "app/Session.hpp"
+#include "content/GameScene.hpp"
+#include "content/Scenes.hpp"
+#include "game/tower/LevelSpawner.hpp"
+#include "game/tower/NewPlatformController.hpp"
+#include "game/tower/PlatformPartController.hpp"
+#include "game/tower/StackManager.hpp"
+#include "platform/fx/FxModule.hpp"
+#include "platform/physics/PhysicsModule.hpp"
+
+namespace app {
+namespace {
+
+// One character per sector: 0 bad, 1 good, other codes as they are, '.' a gap.
+std::string KindCodes(const rf::GameObject& ring, int sides) {
+    std::string codes(size_t(std::max(sides, 0)), '.');
+    const auto* controller = ring.GetComponent<game::NewPlatformController>();
+    if (!controller) return codes;
+    for (size_t i = 0; i < controller->_platforms.size() && i < controller->platformsPartType.size(); ++i) {
+        const auto* part = controller->_platforms[i].Get();
+        if (!part) continue;
+        const std::string& name = part->gameObject().name(); // "Part<sector>"
+        const int sector = name.size() > 4 ? std::atoi(name.c_str() + 4) : int(i);
+        if (sector >= 0 && sector < sides) codes[size_t(sector)] = char('0' + controller->platformsPartType[i] % 10);
+    }
+    return codes;
+}
+
+float Round(float value) { return std::round(value * 1000.0f) / 1000.0f; }
+
+} // namespace
+
+int RunTowerCommand(const Options& options, std::ostream& out) {
+    Session session(options, ClockKind::Manual);
+    rf::Engine& engine = session.engine();
+    rf::PhysicsModule physics;
+    rf::FxModule fx;
+    engine.AddModule(&physics);
+    engine.AddModule(&fx);
+    // The inspector must not change the player's progress: it builds from a store of its own.
+    rf::PrefsStore scratch;
+    rf::Prefs::Use(&scratch);
+    rf::Prefs::SetInt(game::kLevelKey, options.level);
+    content::RegisterScenes(engine.scenes());
+    if (!engine.scenes().IsRegistered(content::kGameSceneIndex))
+        engine.scenes().Register(content::kGameSceneIndex, "Game", content::BuildGameScene);
+    engine.scenes().LoadScene(content::kGameSceneIndex);
+    session.manualClock()->Advance(1.0 / 60.0);
+    engine.Frame();
+
+    auto* spawner = engine.FindObjectOfType<game::LevelSpawner>();
+    if (!spawner) {
+        std::cerr << "ringfall tower: the game scene has no level builder\n";
+        return 1;
+    }
+    nlohmann::json stacks = nlohmann::json::array(), rings = nlohmann::json::array();
+    for (const auto& stack : spawner->stackPlatforms) {
+        if (!stack) continue;
+        std::string name = stack->gameObject().name();
+        if (const auto at = name.find("(Clone)"); at != std::string::npos) name.erase(at);
+        stacks.push_back({{"template", name},
+                          {"sideNumber", stack->sideNumber},
+                          {"rings", stack->platformArray.size()},
+                          {"y", Round(stack->transform().position().y)},
+                          {"yaw", Round(stack->transform().eulerAngles().y)}});
+        for (const auto& ring : stack->platformArray)
+            rings.push_back({{"y", Round(ring->transform().position().y)},
+                             {"yaw", Round(ring->transform().eulerAngles().y)},
+                             {"kinds", KindCodes(*ring, stack->sideNumber)}});
+    }
+    const rf::GameObject* finish = spawner->_winPlatform.Get();
+    nlohmann::json report = {{"level", spawner->_level},
+                             {"seed", session.seed()},
+                             {"family", spawner->selectedFamily},
+                             {"theme", spawner->selectedTheme},
+                             {"stacks", stacks},
+                             {"rings", rings},
+                             {"totalPlatforms", spawner->totalPlatforms},
+                             {"finishY", finish ? Round(finish->transform().position().y) : 0.0f}};
+    out << report.dump() << "\n";
+    rf::Prefs::Use(nullptr);
+    return 0;
+}
+
+int RunTowerCommand(const Options& options) { return RunTowerCommand(options, std::cout); }
+
+} // namespace app
