@@ -79,7 +79,8 @@ void Pooler::Initialize() {
     _poolDictionary.clear();
     for (const PoolerConfig& config : ConfigPools) {
         if (_poolDictionary.contains(config.Tag)) {
-            rf::Log::Error("Pooler: the tag \"" + config.Tag + "\" is listed twice; pools after it are not built.");
+            rf::Log::Error("Pooler: the tag \"" + config.Tag +
+                           "\" is listed twice; pools after it are not built.");
             return;
         }
         Queue& queue = _poolDictionary[config.Tag];
@@ -106,7 +107,8 @@ const PoolerConfig* Pooler::FindConfig(std::string_view tagValue) const {
 rf::Transform& Pooler::Holder(std::string_view baseName) {
     // A holder destroyed during play still sits among the children until the end of the frame.
     for (rf::Transform* child : transform().children())
-        if (child->gameObject().IsAlive() && IsHolderName(child->gameObject().name(), baseName)) return *child;
+        if (child->gameObject().IsAlive() && IsHolderName(child->gameObject().name(), baseName))
+            return *child;
     std::string name(baseName);
     name += ParentName;
     return gameObject().scene().CreateObject(std::move(name), &transform()).transform();
@@ -136,7 +138,8 @@ rf::GameObject* Pooler::TakeFromQueue(std::string_view tagValue) {
 
 void Pooler::CreatePool(std::string_view tagValue, rf::Ref<rf::GameObject> prefabValue, int32_t sizeValue) {
     Pooler& pool = Instance();
-    if (!pool.FindConfig(tagValue)) pool.ConfigPools.emplace_back(std::string(tagValue), prefabValue, sizeValue);
+    if (!pool.FindConfig(tagValue))
+        pool.ConfigPools.emplace_back(std::string(tagValue), prefabValue, sizeValue);
     if (pool._poolDictionary.contains(tagValue)) return;
     Queue& queue = pool._poolDictionary[std::string(tagValue)];
     if (prefabValue) pool.BatchFill(queue, *prefabValue, sizeValue);

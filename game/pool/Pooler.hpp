@@ -31,7 +31,9 @@ public:
     public:
         size_t size() const { return count_; }
         bool empty() const { return count_ == 0; }
-        const rf::Ref<rf::GameObject>& operator[](size_t i) const { return items_[(head_ + i) % items_.size()]; }
+        const rf::Ref<rf::GameObject>& operator[](size_t i) const {
+            return items_[(head_ + i) % items_.size()];
+        }
         void push_back(rf::Ref<rf::GameObject> object);
         rf::Ref<rf::GameObject> pop_front();
         void clear() { head_ = count_ = 0; }

@@ -34,7 +34,9 @@ private:
         throw StackCatalogError(file_ + ": " + (path.empty() ? "" : path + ": ") + what);
     }
 
-    static std::string Index(const std::string& path, size_t i) { return path + "[" + std::to_string(i) + "]"; }
+    static std::string Index(const std::string& path, size_t i) {
+        return path + "[" + std::to_string(i) + "]";
+    }
     static std::string Join(const std::string& path, std::string_view key) {
         return path.empty() ? std::string(key) : path + "." + std::string(key);
     }
@@ -44,11 +46,13 @@ private:
     }
 
     // Unknown fields are most often misspelt ones: refuse them rather than drop them.
-    void Keys(const Json& object, const std::string& path, std::initializer_list<std::string_view> allowed) const {
+    void Keys(const Json& object, const std::string& path,
+              std::initializer_list<std::string_view> allowed) const {
         for (const auto& item : object.items()) {
             if (std::find(allowed.begin(), allowed.end(), item.key()) != allowed.end()) continue;
             std::string expected;
-            for (std::string_view key : allowed) expected += (expected.empty() ? "" : ", ") + std::string(key);
+            for (std::string_view key : allowed)
+                expected += (expected.empty() ? "" : ", ") + std::string(key);
             Fail(Join(path, item.key()), "unknown field (expected " + expected + ")");
         }
     }
@@ -59,7 +63,8 @@ private:
         return *found;
     }
 
-    const Json& List(const Json& object, const std::string& path, std::string_view key, size_t minimum) const {
+    const Json& List(const Json& object, const std::string& path, std::string_view key,
+                     size_t minimum) const {
         const Json& list = Field(object, path, key);
         const std::string where = Join(path, key);
         if (!list.is_array()) Fail(where, "must be a list, found " + std::string(list.type_name()));
@@ -71,9 +76,11 @@ private:
 
     int Integer(const Json& object, const std::string& path, std::string_view key) const {
         const Json& value = Field(object, path, key);
-        if (!value.is_number_integer()) Fail(Join(path, key), "must be a whole number, found " + value.dump());
+        if (!value.is_number_integer())
+            Fail(Join(path, key), "must be a whole number, found " + value.dump());
         const auto number = value.get<int64_t>();
-        if (number < INT32_MIN || number > INT32_MAX) Fail(Join(path, key), "is out of range: " + value.dump());
+        if (number < INT32_MIN || number > INT32_MAX)
+            Fail(Join(path, key), "is out of range: " + value.dump());
         return int(number);
     }
 
@@ -89,11 +96,14 @@ private:
         const Json& value = Field(object, path, key);
         const std::string where = Join(path, key);
         const std::string text = value.is_string() ? value.get<std::string>() : value.dump();
-        const bool hexDigits =
-            text.size() > 1 && std::all_of(text.begin() + 1, text.end(), [](char c) { return std::isxdigit(static_cast<unsigned char>(c)); });
+        const bool hexDigits = text.size() > 1 && std::all_of(text.begin() + 1, text.end(), [](char c) {
+                                   return std::isxdigit(static_cast<unsigned char>(c));
+                               });
         if (!value.is_string() || text[0] != '#' || (text.size() != 7 && text.size() != 9) || !hexDigits)
             Fail(where, "must be a colour \"#RRGGBB\" or \"#RRGGBBAA\", found " + value.dump());
-        auto channel = [&](size_t i) { return float(std::stoi(text.substr(1 + 2 * i, 2), nullptr, 16)) / 255.0f; };
+        auto channel = [&](size_t i) {
+            return float(std::stoi(text.substr(1 + 2 * i, 2), nullptr, 16)) / 255.0f;
+        };
         return rf::Color{channel(0), channel(1), channel(2), text.size() == 9 ? channel(3) : 1.0f};
     }
 
@@ -106,9 +116,11 @@ private:
         for (size_t t = 0; t < themes.size(); ++t)
             family.themes.push_back(ReadTheme(themes[t], Index(Join(path, "themes"), t)));
         const Json& easy = List(value, path, "easy", 1);
-        for (size_t s = 0; s < easy.size(); ++s) family.easy.push_back(ReadStack(easy[s], Index(Join(path, "easy"), s)));
+        for (size_t s = 0; s < easy.size(); ++s)
+            family.easy.push_back(ReadStack(easy[s], Index(Join(path, "easy"), s)));
         const Json& hard = List(value, path, "hard", 0);
-        for (size_t s = 0; s < hard.size(); ++s) family.hard.push_back(ReadStack(hard[s], Index(Join(path, "hard"), s)));
+        for (size_t s = 0; s < hard.size(); ++s)
+            family.hard.push_back(ReadStack(hard[s], Index(Join(path, "hard"), s)));
         return family;
     }
 
@@ -159,9 +171,15 @@ private:
         codes.reserve(kinds.size());
         for (size_t i = 0; i < kinds.size(); ++i) {
             switch (kinds[i]) {
-            case 'G': codes.push_back(kGoodPart); break;
-            case 'B': codes.push_back(kBadPart); break;
-            case '.': codes.push_back(kGapPart); break;
+            case 'G':
+                codes.push_back(kGoodPart);
+                break;
+            case 'B':
+                codes.push_back(kBadPart);
+                break;
+            case '.':
+                codes.push_back(kGapPart);
+                break;
             default:
                 Fail(where, "sector " + std::to_string(i) + " is '" + std::string(1, kinds[i]) +
                                 "'; use G (good), B (bad) or . (gap)");

@@ -36,8 +36,8 @@ struct PoolFixture : ::testing::Test {
     rf::GameObject& splash = h.engine.scenes().Templates().CreateObject("Splash");
 
     // The pool's lists are authored before its creation step runs, as a scene would.
-    Pooler& MakePool(std::vector<game::PoolerConfig> configs, game::InitOnHelper initOn = game::InitOnHelper::Awake,
-                     const char* name = "Pooler") {
+    Pooler& MakePool(std::vector<game::PoolerConfig> configs,
+                     game::InitOnHelper initOn = game::InitOnHelper::Awake, const char* name = "Pooler") {
         rf::GameObject& object = h.scene().CreateObject(name);
         object.SetActive(false);
         Pooler& pool = object.AddComponent<Pooler>();
@@ -47,8 +47,12 @@ struct PoolFixture : ::testing::Test {
         object.SetActive(true);
         return pool;
     }
-    static size_t Queued(const Pooler& pool, const std::string& tag) { return pool.PoolDictionary().at(tag).size(); }
-    static rf::Transform* Holder(const Pooler& pool, const std::string& name) { return pool.transform().Find(name); }
+    static size_t Queued(const Pooler& pool, const std::string& tag) {
+        return pool.PoolDictionary().at(tag).size();
+    }
+    static rf::Transform* Holder(const Pooler& pool, const std::string& name) {
+        return pool.transform().Find(name);
+    }
     static rf::GameObject* Spawn(const char* tag = "splash") {
         return Pooler::SpawnFromPool(tag, rf::Vec3(1, 2, 3), rf::QuatIdentity());
     }

@@ -46,7 +46,9 @@ TEST(StackCatalogue, TheShippedCatalogueLoadsWithEnoughOfEverything) {
 Json ValidCatalogue() {
     Json stack = {{"name", "Easy"}, {"sideNumber", 8}, {"rings", Json::array()}};
     for (int r = 0; r < 10; ++r) stack["rings"].push_back({{"kinds", "GGGGGGBB"}});
-    Json theme = {{"name", "Ember"}, {"part", "#FF8000"}, {"background", {{"top", "#FFFFFF"}, {"bottom", "#00000080"}}}};
+    Json theme = {{"name", "Ember"},
+                  {"part", "#FF8000"},
+                  {"background", {{"top", "#FFFFFF"}, {"bottom", "#00000080"}}}};
     Json family = {{"id", 0}, {"themes", {theme}}, {"easy", {stack}}, {"hard", Json::array()}};
     return {{"families", {family}}};
 }
@@ -73,8 +75,12 @@ struct BrokenCatalogue {
     std::string message;
 };
 
-Json& Stack(Json& json) { return json["families"][0]["easy"][0]; }
-Json& Rings(Json& json) { return Stack(json)["rings"]; }
+Json& Stack(Json& json) {
+    return json["families"][0]["easy"][0];
+}
+Json& Rings(Json& json) {
+    return Stack(json)["rings"];
+}
 
 TEST(StackCatalogue, EveryFaultNamesTheFileAndTheField) {
     const std::string tenRings = "families[0].easy[0].rings";
@@ -87,9 +93,11 @@ TEST(StackCatalogue, EveryFaultNamesTheFileAndTheField) {
          "stacks.json: Families: unknown field (expected families)"},
         {"family id not whole", [](Json& j) { j["families"][0]["id"] = "one"; },
          "stacks.json: families[0].id: must be a whole number, found \"one\""},
-        {"no themes", [](Json& j) { j["families"][0].erase("themes"); }, "stacks.json: families[0].themes: missing"},
+        {"no themes", [](Json& j) { j["families"][0].erase("themes"); },
+         "stacks.json: families[0].themes: missing"},
         {"short colour", [](Json& j) { j["families"][0]["themes"][0]["part"] = "#FF80"; },
-         "stacks.json: families[0].themes[0].part: must be a colour \"#RRGGBB\" or \"#RRGGBBAA\", found \"#FF80\""},
+         "stacks.json: families[0].themes[0].part: must be a colour \"#RRGGBB\" or \"#RRGGBBAA\", found "
+         "\"#FF80\""},
         {"colour not hex", [](Json& j) { j["families"][0]["themes"][0]["background"]["top"] = "#GG0000"; },
          "stacks.json: families[0].themes[0].background.top: must be a colour \"#RRGGBB\" or \"#RRGGBBAA\", "
          "found \"#GG0000\""},
@@ -99,7 +107,8 @@ TEST(StackCatalogue, EveryFaultNamesTheFileAndTheField) {
          "stacks.json: families[0].easy: needs at least 1 entry, found 0"},
         {"hard not a list", [](Json& j) { j["families"][0]["hard"] = 3; },
          "stacks.json: families[0].hard: must be a list, found number"},
-        {"empty name", [](Json& j) { Stack(j)["name"] = ""; }, "stacks.json: families[0].easy[0].name: must not be empty"},
+        {"empty name", [](Json& j) { Stack(j)["name"] = ""; },
+         "stacks.json: families[0].easy[0].name: must not be empty"},
         {"name used twice", [](Json& j) { j["families"][0]["hard"].push_back(Stack(j)); },
          "stacks.json: families[0].hard[0].name: \"Easy\" is already used by families[0].easy[0]"},
         {"sideNumber 9", [](Json& j) { Stack(j)["sideNumber"] = 9; },
@@ -110,7 +119,10 @@ TEST(StackCatalogue, EveryFaultNamesTheFileAndTheField) {
          "stacks.json: families[0].easy[0].sidenumber: unknown field (expected name, sideNumber, rings)"},
         {"nine rings", [](Json& j) { Rings(j).erase(0); },
          "stacks.json: " + tenRings + ": needs at least 10 entries, found 9"},
-        {"sixteen rings", [](Json& j) { for (int i = 0; i < 6; ++i) Rings(j).push_back(Rings(j)[0]); },
+        {"sixteen rings",
+         [](Json& j) {
+             for (int i = 0; i < 6; ++i) Rings(j).push_back(Rings(j)[0]);
+         },
          "stacks.json: " + tenRings + ": holds at most 15 rings, found 16"},
         {"ring not an object", [](Json& j) { Rings(j)[4] = "GGGGGGBB"; },
          "stacks.json: " + tenRings + "[4]: must be an object, found string"},
@@ -119,11 +131,13 @@ TEST(StackCatalogue, EveryFaultNamesTheFileAndTheField) {
         {"unknown kind", [](Json& j) { Rings(j)[2]["kinds"] = "GGGxGGBB"; },
          "stacks.json: " + tenRings + "[2].kinds: sector 3 is 'x'; use G (good), B (bad) or . (gap)"},
         {"no part at all", [](Json& j) { Rings(j)[9]["kinds"] = "........"; },
-         "stacks.json: " + tenRings + "[9].kinds: \"........\" has no part at all; a ring needs at least one"},
+         "stacks.json: " + tenRings +
+             "[9].kinds: \"........\" has no part at all; a ring needs at least one"},
         {"bad all round", [](Json& j) { Rings(j)[0]["kinds"] = "BBBBBBBB"; },
          "stacks.json: " + tenRings +
              "[0].kinds: \"BBBBBBBB\" is bad all round; a ring needs a good part or a gap to get past"},
-        {"fault in a later family", [](Json& j) {
+        {"fault in a later family",
+         [](Json& j) {
              Json second = j["families"][0];
              second["easy"][0]["name"] = "Other";
              second["easy"][0]["rings"][2]["kinds"] = "GGGG";
