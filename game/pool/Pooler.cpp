@@ -114,6 +114,13 @@ rf::Transform& Pooler::Holder(std::string_view baseName) {
     return gameObject().scene().CreateObject(std::move(name), &transform()).transform();
 }
 
+rf::GameObject* Pooler::PopLive(Queue& queue) {
+    // Copies destroyed with a destroyed holder read as empty: pass over them.
+    while (!queue.empty())
+        if (rf::Ref<rf::GameObject> object = queue.pop_front()) return object.Get();
+    return nullptr;
+}
+
 rf::GameObject* Pooler::TakeFromQueue(std::string_view tagValue) {
     auto entry = _poolDictionary.find(tagValue);
     if (entry == _poolDictionary.end()) {
@@ -121,18 +128,15 @@ rf::GameObject* Pooler::TakeFromQueue(std::string_view tagValue) {
         return nullptr;
     }
     Queue& queue = entry->second;
-    for (int pass = 0; pass < 2; ++pass) {
-        // Copies destroyed with a destroyed holder read as empty: pass over them.
-        while (!queue.empty())
-            if (rf::Ref<rf::GameObject> object = queue.pop_front()) return object.Get();
-        if (pass == 1) break;
-        const PoolerConfig* config = FindConfig(tagValue);
-        if (!config || !config->Prefab || config->Size <= 0) break;
+    if (rf::GameObject* object = PopLive(queue)) return object;
+    const PoolerConfig* config = FindConfig(tagValue);
+    if (config && config->Prefab && config->Size > 0) {
         BatchFill(queue, *config->Prefab, config->Size);
+        if (rf::GameObject* object = PopLive(queue)) return object;
     }
     // A pool that cannot grow hands out nothing instead of reading past its empty queue.
     rf::Log::Warning("Pool \"" + std::string(tagValue) + "\" is empty and cannot grow (Size " +
-                     std::to_string(FindConfig(tagValue) ? FindConfig(tagValue)->Size : 0) + ").");
+                     std::to_string(config ? config->Size : 0) + ").");
     return nullptr;
 }
 

@@ -89,6 +89,7 @@ private:
     void Initialize();
     void BatchFill(Queue& queue, const rf::GameObject& prefab, int32_t count);
     rf::GameObject* TakeFromQueue(std::string_view tagValue);
+    static rf::GameObject* PopLive(Queue& queue);
     const PoolerConfig* FindConfig(std::string_view tagValue) const;
     rf::Transform& Holder(std::string_view baseName);
 
