@@ -1,0 +1,142 @@
+#include "platform/services/AppServices.hpp"
+
+#include <chrono>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+namespace rf {
+namespace {
+
+struct ServicesState {
+    std::mutex mutex;
+    std::filesystem::path dataDir;
+    ServiceSettings settings;
+    std::shared_ptr<const AppInstance> app = std::make_shared<AppInstance>();
+};
+
+ServicesState& State() {
+    static ServicesState state;
+    return state;
+}
+
+// Workers are joined, never detached, so none outlives what it writes to.
+struct Workers {
+    std::mutex mutex;
+    std::vector<std::thread> threads;
+    ~Workers() { JoinAll(); }
+    void JoinAll() {
+        std::vector<std::thread> running;
+        {
+            std::lock_guard guard(mutex);
+            running.swap(threads);
+        }
+        for (std::thread& thread : running) thread.join();
+    }
+};
+
+Workers& WorkerPool() {
+    static Workers workers;
+    return workers;
+}
+
+struct ContinuationQueue {
+    std::mutex mutex;
+    std::vector<std::function<void()>> pending;
+    std::vector<std::function<void()>> running; // kept between drains so an idle frame allocates nothing
+};
+
+ContinuationQueue& Continuations() {
+    static ContinuationQueue queue;
+    return queue;
+}
+
+} // namespace
+
+void ServiceContinuations::Post(std::function<void()> work) {
+    ContinuationQueue& queue = Continuations();
+    std::lock_guard guard(queue.mutex);
+    queue.pending.push_back(std::move(work));
+}
+
+size_t ServiceContinuations::Drain() {
+    ContinuationQueue& queue = Continuations();
+    {
+        std::lock_guard guard(queue.mutex);
+        if (queue.pending.empty()) return 0;
+        queue.running.swap(queue.pending);
+    }
+    // Run outside the lock: a continuation may start another task or post more work.
+    const size_t count = queue.running.size();
+    for (auto& work : queue.running) work();
+    queue.running.clear();
+    return count;
+}
+
+void ServiceContinuations::Clear() {
+    ContinuationQueue& queue = Continuations();
+    std::lock_guard guard(queue.mutex);
+    queue.pending.clear();
+}
+
+size_t ServiceContinuations::Pending() {
+    ContinuationQueue& queue = Continuations();
+    std::lock_guard guard(queue.mutex);
+    return queue.pending.size();
+}
+
+void AppServices::Configure(const std::filesystem::path& dataDir, const ServiceSettings& settings) {
+    ServicesState& state = State();
+    auto app = std::make_shared<AppInstance>();
+    app->options = settings.options;
+    std::lock_guard guard(state.mutex);
+    state.dataDir = dataDir;
+    state.settings = settings;
+    state.app = std::move(app);
+}
+
+std::filesystem::path AppServices::DataDirectory() {
+    ServicesState& state = State();
+    std::lock_guard guard(state.mutex);
+    return state.dataDir;
+}
+
+ServiceSettings AppServices::Settings() {
+    ServicesState& state = State();
+    std::lock_guard guard(state.mutex);
+    return state.settings;
+}
+
+std::shared_ptr<const AppInstance> AppServices::DefaultInstance() {
+    ServicesState& state = State();
+    std::lock_guard guard(state.mutex);
+    return state.app;
+}
+
+ServiceTask<DependencyStatus> AppServices::CheckAndFixDependenciesAsync() {
+    const ServiceSettings settings = Settings();
+    ServiceTask<DependencyStatus> task;
+    const DependencyStatus status = settings.dependencyStatus;
+    RunOnWorker(settings.dependencyCheckSeconds, [task, status] { task.Complete(status); });
+    return task;
+}
+
+void AppServices::RunOnWorker(double delaySeconds, std::function<void()> work) {
+#ifdef __EMSCRIPTEN__
+    (void)delaySeconds;
+    work();
+#else
+    Workers& workers = WorkerPool();
+    std::lock_guard guard(workers.mutex);
+    workers.threads.emplace_back([delaySeconds, work = std::move(work)] {
+        if (delaySeconds > 0.0) std::this_thread::sleep_for(std::chrono::duration<double>(delaySeconds));
+        work();
+    });
+#endif
+}
+
+void AppServices::WaitForWorkers() {
+    WorkerPool().JoinAll();
+}
+
+} // namespace rf

@@ -1,0 +1,40 @@
+#pragma once
+// The app-services suite, simulated: a bootstrap that checks the services' dependencies on a
+// worker thread, and the default app instance that holds the project's identifiers. The
+// analytics client, the crash reporter and the remote configuration (their own headers) write
+// under the data directory given here.
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "platform/services/ServiceSettings.hpp"
+#include "platform/services/ServiceTask.hpp"
+
+namespace rf {
+
+struct AppInstance {
+    std::string name = "[DEFAULT]";
+    AppOptions options; // identifiers: kept here, never logged
+};
+
+class AppServices {
+public:
+    // The host says where the services write and how they behave; called before the game
+    // scene starts. Any thread, but normally once at start-up.
+    static void Configure(const std::filesystem::path& dataDir, const ServiceSettings& settings);
+    static std::filesystem::path DataDirectory(); // empty until configured: nothing is written
+    static ServiceSettings Settings();
+
+    // Completes on a worker thread after the configured delay with the configured status.
+    static ServiceTask<DependencyStatus> CheckAndFixDependenciesAsync();
+    static std::shared_ptr<const AppInstance> DefaultInstance();
+
+    // Runs `work` on a worker thread after `delaySeconds` of real time (in the browser, which
+    // has no worker threads here, at once on the calling thread).
+    static void RunOnWorker(double delaySeconds, std::function<void()> work);
+    // Joins every worker started so far; hosts call it before tearing down, tests between cases.
+    static void WaitForWorkers();
+};
+
+} // namespace rf
