@@ -3,6 +3,7 @@
 #include <iostream>
 
 #include "app/Commands.hpp"
+#include "app/TowerCommand.hpp"
 
 namespace {
 
@@ -13,7 +14,7 @@ int Run(const app::Options& options) {
     case app::Command::Help: std::cout << app::UsageText(); return 0;
     case app::Command::Version: std::cout << "ringfall " << RINGFALL_VERSION << "\n"; return 0;
     case app::Command::Prefs: return app::RunPrefsCommand(options);
-    case app::Command::Tower: std::cerr << "ringfall: the tower inspector needs the game scene, which is not built yet\n"; return 1;
+    case app::Command::Tower: return app::RunTowerCommand(options);
     case app::Command::Play: break;
     }
     if (!options.headless && HasDisplay()) return app::RunDesktop(options);
