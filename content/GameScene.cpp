@@ -1,6 +1,7 @@
 #include "content/GameScene.hpp"
 
 #include "content/Meshes.hpp"
+#include "content/Sounds.hpp"
 #include "content/StackCatalogue.hpp"
 #include "game/play/CameraFollow.hpp"
 #include "game/play/Platforms.hpp"
@@ -150,6 +151,7 @@ void BuildGameScene(rf::Scene& scene) {
     auto& player = *ball.GetComponent<game::Player>();
     platforms.player = &player;
     MakeInterface(scene, player);
+    BuildAudio(scene, player);
     MakeCamera(scene, ball.transform());
 
     rf::GameObject& builder = scene.CreateObject("LevelSpawner");

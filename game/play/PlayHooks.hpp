@@ -1,21 +1,12 @@
 #pragma once
-// Calls from the play into the screens, sound, limbs and analytics. Those objects do not
+// Calls from the play into the screens, limbs and analytics. Those objects do not
 // exist in every scene; an unset hook is skipped, so an absent object never stops the play.
-#include <memory>
-
-namespace rf {
-class AudioClip;
-}
-
 namespace game {
 
 struct PlayHooks {
     // GameUI: the revive offer or the game-over screen, and the level progress fill.
     void (*wantToRevive)() = nullptr;
     void (*setLevelProgress)(float fill) = nullptr;
-    // SoundManager: sound effects and the haptics switch.
-    void (*playSoundEffect)(const std::shared_ptr<rf::AudioClip>& clip, float volume) = nullptr;
-    void (*haptic)(bool heavy) = nullptr;
     // Limbs: the ball's limb pose flags.
     void (*setLimbsRotate)(bool value) = nullptr;
     void (*setLimbsCollided)(bool value) = nullptr;

@@ -1,11 +1,13 @@
 #include "game/play/Player.hpp"
 
+#include "game/effects/SoundManager.hpp"
 #include "game/play/PlayHooks.hpp"
 #include "game/play/ScoreHandler.hpp"
 #include "game/pool/Pooler.hpp"
 #include "game/tower/LevelSpawner.hpp"
 #include "game/tower/NewPlatformController.hpp"
 #include "platform/render/Camera.hpp"
+#include "platform/services/Haptics.hpp"
 
 namespace game {
 namespace {
@@ -21,10 +23,15 @@ bool SameColor(const rf::Color& a, const rf::Color& b) {
 }
 
 void PlaySound(const std::shared_ptr<rf::AudioClip>& clip, float volume) {
-    if (Hooks().playSoundEffect) Hooks().playSoundEffect(clip, volume);
+    if (SoundManager* sound = SoundManager::instance.Get()) sound->PlaySoundEffect(clip, volume);
 }
 void Haptic(bool heavy) {
-    if (Hooks().haptic) Hooks().haptic(heavy);
+    SoundManager* sound = SoundManager::instance.Get();
+    if (!sound || !sound->isHaptic) return;
+    if (heavy)
+        rf::Haptics::HeavyImpulse();
+    else
+        rf::Haptics::LightImpulse();
 }
 void LimbsRotate(bool value) {
     if (Hooks().setLimbsRotate) Hooks().setLimbsRotate(value);

@@ -1,5 +1,7 @@
 // The ball through a real physics scene: first-contact outcomes, overpower timing, taps.
 #include "PlayFixture.hpp"
+#include "game/effects/SoundManager.hpp"
+#include "platform/services/Haptics.hpp"
 
 namespace {
 
@@ -8,8 +10,6 @@ using playtest::PlayWorld;
 
 // What the hooks saw; the first contact is recorded when the progress is set.
 struct Seen {
-    int lightImpulses = 0;
-    int heavyImpulses = 0;
     int contacts = 0;
     int completeReports = 0;
     float firstVelocityY = 0;
@@ -24,12 +24,14 @@ Seen seen;
 void InstallHooks(game::Player& player) {
     seen = Seen{};
     seen.player = &player;
-    game::Hooks().haptic = [](bool heavy) { ++(heavy ? seen.heavyImpulses : seen.lightImpulses); };
+    // Breaks are counted by their light impulses, which need a sound manager with vibration on.
+    player.gameObject().scene().CreateObject("SoundManager").AddComponent<game::SoundManager>();
+    rf::Haptics::ResetCounts();
     game::Hooks().setLevelProgress = [](float fill) {
         if (seen.contacts++ == 0) {
             seen.firstVelocityY = seen.player->_rb->velocity().y;
             seen.firstBounced = seen.collidedFlag;
-            seen.firstBreaks = seen.lightImpulses;
+            seen.firstBreaks = int(rf::Haptics::Count(rf::HapticImpulse::Light));
         }
         seen.lastProgress = fill;
     };
