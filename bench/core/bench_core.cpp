@@ -86,6 +86,31 @@ void BM_HeapAllocationsPerIdleFrame(benchmark::State& state) {
 }
 BENCHMARK(BM_HeapAllocationsPerIdleFrame);
 
+rf::Routine ParkAfter(float seconds) { co_await rf::WaitForSeconds{seconds}; }
+
+// A breaking ring or a returning splash starts a routine: after warm-up that is heap-free.
+void BM_HeapAllocationsStartingARoutineEachFrame(benchmark::State& state) {
+    rf::ManualClock clock;
+    rf::Engine engine(&clock);
+    Idle& host = engine.scenes().ActiveScene().CreateObject("host").AddComponent<Idle>();
+    auto frame = [&] {
+        host.StartCoroutine(ParkAfter(1.0f));
+        clock.Advance(1.0 / 60.0);
+        engine.Frame();
+    };
+    for (int i = 0; i < 240; ++i) frame();
+    long long frames = 0;
+    const long long before = benchsupport::Allocations();
+    for (auto _ : state) {
+        frame();
+        ++frames;
+    }
+    const long long allocations = benchsupport::Allocations() - before;
+    state.counters["allocations_per_frame"] = double(allocations) / double(frames);
+    if (allocations != 0) state.SkipWithError("starting a routine allocated on the heap");
+}
+BENCHMARK(BM_HeapAllocationsStartingARoutineEachFrame);
+
 } // namespace
 
 BENCHMARK_MAIN();

@@ -1,11 +1,73 @@
 #include "platform/core/Routine.hpp"
 
+#include <mutex>
+#include <new>
+
 #include "platform/core/Time.hpp"
 
 namespace rf {
 
+namespace routine_memory {
+namespace {
+
+// Power-of-two size classes from 64 bytes to 4 KiB; larger frames go to the heap as usual.
+constexpr std::size_t kSmallest = 64;
+constexpr int kClasses = 7;
+
+struct FreeBlock {
+    FreeBlock* next;
+};
+
+struct Pool {
+    std::mutex lock; // routines are made on the frame thread, but a failed hand-over may free one elsewhere
+    FreeBlock* free[kClasses] = {};
+};
+
+Pool& ThePool() {
+    static Pool* pool = new Pool; // never destroyed: frames may be freed during static destruction
+    return *pool;
+}
+
+int ClassOf(std::size_t size) {
+    std::size_t capacity = kSmallest;
+    for (int index = 0; index < kClasses; ++index, capacity *= 2)
+        if (size <= capacity) return index;
+    return -1;
+}
+
+} // namespace
+
+void* Allocate(std::size_t size) {
+    const int index = ClassOf(size);
+    if (index < 0) return ::operator new(size);
+    Pool& pool = ThePool();
+    {
+        std::lock_guard<std::mutex> guard(pool.lock);
+        if (FreeBlock* block = pool.free[index]) {
+            pool.free[index] = block->next;
+            return block;
+        }
+    }
+    return ::operator new(kSmallest << index);
+}
+
+void Release(void* block, std::size_t size) noexcept {
+    const int index = ClassOf(size);
+    if (index < 0) {
+        ::operator delete(block);
+        return;
+    }
+    Pool& pool = ThePool();
+    std::lock_guard<std::mutex> guard(pool.lock);
+    auto* freed = static_cast<FreeBlock*>(block);
+    freed->next = pool.free[index];
+    pool.free[index] = freed;
+}
+
+} // namespace routine_memory
+
 Routine Routine::promise_type::get_return_object() {
-    auto shared = std::make_shared<RoutineState>();
+    auto shared = std::allocate_shared<RoutineState>(routine_memory::PoolAllocator<RoutineState>());
     shared->handle = coro::coroutine_handle<promise_type>::from_promise(*this);
     state = shared.get();
     return Routine(std::move(shared));

@@ -3,6 +3,7 @@
 // Routine that co_awaits the waits below; the engine resumes it when its wait is over.
 // The routine's state is shared by every copy of the Routine object, so a routine driven
 // from two places (started twice, or started and awaited) still runs each step once.
+#include <cstddef>
 #include <cstdint>
 #include <exception>
 #include <functional>
@@ -11,6 +12,25 @@
 #include "platform/core/Coroutine.hpp"
 
 namespace rf {
+
+// Routine frames and states come from recycled blocks, so starting routines in steady play
+// (a ring that breaks, a splash that returns) does not touch the heap once warm.
+namespace routine_memory {
+void* Allocate(std::size_t size);
+void Release(void* block, std::size_t size) noexcept;
+
+template <class T>
+struct PoolAllocator {
+    using value_type = T;
+    PoolAllocator() = default;
+    template <class U>
+    PoolAllocator(const PoolAllocator<U>&) {}
+    T* allocate(std::size_t n) { return static_cast<T*>(Allocate(n * sizeof(T))); }
+    void deallocate(T* p, std::size_t n) noexcept { Release(p, n * sizeof(T)); }
+    template <class U>
+    bool operator==(const PoolAllocator<U>&) const { return true; }
+};
+} // namespace routine_memory
 
 enum class WaitKind : uint8_t { None, NextFrame, GameSeconds, RealSeconds, EndOfFrame, Until, Nested };
 
@@ -65,6 +85,9 @@ class Routine {
 public:
     struct promise_type {
         RoutineState* state = nullptr;
+
+        static void* operator new(std::size_t size) { return routine_memory::Allocate(size); }
+        static void operator delete(void* block, std::size_t size) noexcept { routine_memory::Release(block, size); }
 
         Routine get_return_object();
         coro::suspend_always initial_suspend() noexcept { return {}; }
