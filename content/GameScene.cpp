@@ -1,6 +1,8 @@
 #include "content/GameScene.hpp"
 
 #include "content/Meshes.hpp"
+#include "content/ShopBuilder.hpp"
+#include "content/ServicesBuilder.hpp"
 #include "content/Sounds.hpp"
 #include "content/StackCatalogue.hpp"
 #include "game/play/CameraFollow.hpp"
@@ -139,6 +141,7 @@ void BuildGameScene(rf::Scene& scene) {
 
     GameTemplates& templates = Templates();
     MakePool(scene, templates);
+    BuildServices(scene);
     scene.CreateObject("ScoreHandler").AddComponent<game::ScoreHandler>();
 
     // The tower list is created before the level builder fills it, so every stack stays active.
@@ -163,6 +166,8 @@ void BuildGameScene(rf::Scene& scene) {
     player.levelSpawner = &spawner;
     // The pole reaches below the deepest tower a level can build.
     MakePole(scene, templates, -200.0f);
+    // Last, so the shop is drawn over the screens it sits under.
+    BuildSkins(scene, spawner, player);
 }
 
 } // namespace content
