@@ -2,6 +2,8 @@
 
 #include <string>
 
+#include "game/tower/LevelSpawner.hpp"
+
 namespace game {
 
 void ScoreHandler::Awake() {
@@ -45,8 +47,12 @@ void ScoreHandler::ShowScore() {
 }
 
 void ScoreHandler::ReadSkinCount() {
-    // Hook: the skin catalogue carried by the level builder holds the count of the chosen
-    // skin ("ball_Id"). It is not in the game yet; until it is, the count starts from 0.
+    // The skin catalogue carried by the level builder holds the count of the chosen skin.
+    rf::GameObject* builder = rf::GameObject::Find("LevelSpawner");
+    const LevelSpawner* spawner = builder ? builder->GetComponent<LevelSpawner>() : nullptr;
+    if (!spawner || !spawner->ballView) return;
+    if (const Ball* worn = spawner->ballView->GetCellDataById(rf::Prefs::GetInt(kBallIdPref, 0)))
+        skinCount = worn->skinCount;
 }
 
 } // namespace game

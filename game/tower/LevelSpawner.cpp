@@ -1,6 +1,10 @@
 #include "game/tower/LevelSpawner.hpp"
 
+#include "game/play/ScoreHandler.hpp"
 #include "game/pool/Pooler.hpp"
+#include "game/services/GameFirebase.hpp"
+#include "game/services/ShowLogFireBase.hpp"
+#include "game/skins/BallSelector.hpp"
 #include "game/tower/StackManager.hpp"
 #include "platform/ui/Sprite.hpp"
 
@@ -26,8 +30,66 @@ LevelCounts CountsForLevel(int level) {
 int StacksBuiltFor(int requested) { return requested >= 2 ? 2 * (requested / 2) : 0; }
 
 void LevelSpawner::Awake() {
-    // The skin half (SetBallData, LoadBallData, the shop's selection callback) comes with the skins.
+    if (ballSelector)
+        ballSelector->onSelectBall = [self = rf::Ref<LevelSpawner>(this)](int id) {
+            if (self) self->OnSelectBall(id);
+        };
+    SetBallData();
+    LoadBallData();
     LevelManagement();
+}
+
+void LevelSpawner::SetBallData() {
+    if (!rf::Prefs::HasKey(kBallIdPref)) {
+        rf::Prefs::SetInt(kBallIdPref, 0);
+        return;
+    }
+    // A stored choice with no record wears skin 0 (WornIndex warns); store that, so every
+    // reader of the choice agrees on the skin worn.
+    const int stored = rf::Prefs::GetInt(kBallIdPref, 0);
+    if (ballView && !ballView->listData.empty() && ballView->WornIndex(stored) != stored)
+        rf::Prefs::SetInt(kBallIdPref, 0);
+}
+
+void LevelSpawner::LoadBallData() {
+    if (!ballView) return;
+    const int worn = ballView->WornIndex(rf::Prefs::GetInt(kBallIdPref, 0));
+    if (worn >= 0) Wear(ballView->listData[size_t(worn)]);
+}
+
+void LevelSpawner::Wear(const Ball& skin) {
+    if (!playerMesh) return;
+    if (auto* filter = playerMesh->GetComponent<rf::MeshFilter>()) filter->SetMesh(skin.mesh);
+    playerMesh->SetSharedMaterial(skin.material);
+}
+
+void LevelSpawner::BallLockState() {
+    if (!ballView) return;
+    const int currentScore = rf::Prefs::GetInt(kCurrentScorePref, 0);
+    const int level = rf::Prefs::GetInt(kLevelPref, 0);
+    for (Ball& skin : ballView->listData) {
+        if (skin.unlockType == UnlockType::Score && currentScore >= skin.unlockCondition) skin.isLocked = false;
+        if (skin.unlockType == UnlockType::Level && level >= skin.unlockCondition) skin.isLocked = false;
+    }
+}
+
+void LevelSpawner::OnSelectBall(int id) {
+    if (!ballView) return;
+    const Ball* chosen = ballView->GetCellDataById(id);
+    if (!chosen) return;
+    Wear(*chosen);
+    const int previousId = rf::Prefs::GetInt(kBallIdPref, 0);
+    if (previousId != chosen->id) {
+        ScoreHandler* keeper = ScoreHandler::instance.Get();
+        if (Ball* previous = ballView->GetCellDataById(previousId)) {
+            previous->skinCount += keeper ? keeper->skinCount : 0;
+            GameFirebase::SendEvent("pic_skin", {"id_skin", std::to_string(previous->id), "number_uses",
+                                                 std::to_string(previous->skinCount)});
+        }
+        if (keeper) keeper->skinCount = 0;
+        if (ShowLogFireBase* analytics = ShowLogFireBase::Instance()) analytics->PickSkin();
+    }
+    rf::Prefs::SetInt(kBallIdPref, id);
 }
 
 void LevelSpawner::LevelManagement() {

@@ -5,13 +5,16 @@
 #include <memory>
 #include <vector>
 
+#include "game/skins/BallView.hpp"
 #include "game/tower/StackList.hpp"
 #include "platform/core/Core.hpp"
 #include "platform/render/Material.hpp"
+#include "platform/render/MeshRenderer.hpp"
 #include "platform/ui/Image.hpp"
 
 namespace game {
 
+class BallSelector;
 class StackManager;
 
 // How many stacks a level asks for: hard ones (normalPattern) and easy ones (ezPattern).
@@ -27,7 +30,10 @@ int StacksBuiltFor(int requested);
 class LevelSpawner : public rf::Behaviour<LevelSpawner> {
 public:
     void Awake() override;
+    void Update() override { BallLockState(); }
 
+    // The shop's selection: wears the skin, reports the usage of the one left, stores the choice.
+    void OnSelectBall(int id);
     // Stores the next level number and reloads the game scene.
     void IncreaseTheLevel();
     // Parks every created stack in the pool.
@@ -39,11 +45,13 @@ public:
         visit(_winPrefab);
         visit(stackParent);
         visit(stackPlatforms);
+        visit(ballSelector);
         visit(background);
         visit(_normalPlatforms);
         visit(_winPlatform);
         visit(currentLevelImage);
         visit(nextLevelImage);
+        visit(playerMesh);
     }
 
     std::shared_ptr<const StackList> platformStackList;
@@ -52,6 +60,8 @@ public:
     rf::Ref<rf::GameObject> _winPrefab; // template named WinPlatform; its touched part is tagged "Finish"
     rf::Ref<rf::Transform> stackParent;
     std::vector<rf::Ref<StackManager>> stackPlatforms; // top to bottom
+    std::shared_ptr<BallView> ballView;                 // the skin catalogue
+    rf::Ref<BallSelector> ballSelector;                 // the skin shop
     rf::Ref<rf::Image> background;
     rf::Ref<rf::GameObject> _normalPlatforms; // the stack created last
     rf::Ref<rf::GameObject> _winPlatform;
@@ -60,6 +70,7 @@ public:
     std::shared_ptr<rf::Material> plateMaterial; // "_Tint" is the level colour
     std::shared_ptr<rf::Material> baseMaterial, particleMaterial, newPlaneMaterial, bgMaterial;
     rf::Ref<rf::Image> currentLevelImage, nextLevelImage;
+    rf::Ref<rf::MeshRenderer> playerMesh; // the ball; the mesh filter beside it takes the skin's mesh
     int number = 0;
     int normalPattern = 0;
     int ezPattern = 0;
@@ -70,6 +81,10 @@ public:
     int selectedTheme = -1;
 
 private:
+    void SetBallData();
+    void LoadBallData();
+    void BallLockState();
+    void Wear(const Ball& skin);
     void LevelManagement();
     void ApplyLevelColour();
     void PlatformSelection();

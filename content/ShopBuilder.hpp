@@ -1,0 +1,61 @@
+#pragma once
+// The skin shop: a panel over the game with a grid of cells, one per skin, and the wiring
+// that gives the skins to the game scene (the level builder's catalogue, shop and ball, the
+// screen controller's shop fields and the new-skin notifier).
+#include "game/skins/BallView.hpp"
+#include "platform/core/Core.hpp"
+
+namespace game {
+class BallSelector;
+class LevelSpawner;
+class Player;
+class UnlockSkin;
+} // namespace game
+
+namespace content {
+
+// Arranges the children of its object in rows of `columns`, centred, from the top down;
+// cells shrink together when the rows would not fit the height.
+class ShopGrid : public rf::Behaviour<ShopGrid> {
+public:
+    void Start() override { Arrange(); }
+    void Arrange();
+
+    int columns = 3;
+    rf::Vec2 cellSize{280, 330};
+    rf::Vec2 spacing{26, 26};
+};
+
+// Authored values of the shop on the 1080 x 1920 canvas.
+struct ShopValues {
+    rf::Vec2 contentSize{980, 1700};
+    rf::Vec2 gridSize{920, 1400};
+    float gridTop = -260;
+    rf::Color dim{0.02f, 0.04f, 0.10f, 0.80f};
+    rf::Color contentColour{0.08f, 0.19f, 0.35f, 0.98f};
+    rf::Color frameColour{1.0f, 0.84f, 0.29f, 1.0f};
+    rf::Color cellColour{0.94f, 0.96f, 1.0f, 1.0f};
+    rf::Color closeColour{0.91f, 0.28f, 0.33f, 1.0f};
+    rf::Color stateTextColour{0.05f, 0.25f, 0.45f, 1.0f};
+    rf::Color lockTextColour{0.55f, 0.16f, 0.12f, 1.0f};
+};
+const ShopValues& ShopSceneValues();
+
+// The objects the shop builder made, for the scene and for tests.
+struct ShopObjects {
+    rf::GameObject* panel = nullptr;   // the whole shop, hidden until opened
+    rf::GameObject* content = nullptr; // carries the shop list; scaled in and out
+    game::BallSelector* selector = nullptr;
+    rf::GameObject* closeButton = nullptr;
+    game::UnlockSkin* unlockSkin = nullptr;
+};
+
+// The skin catalogue of this application run (loaded from content/data/skins.json once per
+// engine, with its meshes and icons).
+std::shared_ptr<game::BallView> SkinCatalogue();
+
+// Builds the shop under the scene's screen controller (the object carrying GameUI), or under
+// a canvas of its own when the scene has none, and wires the skins into the scene.
+ShopObjects BuildSkins(rf::Scene& scene, game::LevelSpawner& spawner, game::Player& player);
+
+} // namespace content

@@ -1,0 +1,34 @@
+#pragma once
+// The ball skins' looks: a procedural rounded mesh per skin with its pattern painted in the
+// vertex colours, a material in the skin's main colour, and a shop icon rendered from both
+// at start-up.
+#include <memory>
+#include <vector>
+
+#include "game/skins/BallView.hpp"
+#include "game/skins/SkinCatalogLoader.hpp"
+#include "platform/render/Mesh.hpp"
+#include "platform/render/Texture.hpp"
+
+namespace content {
+
+using game::SkinDescription;
+
+// Every shape fits the ball's collider: a radius of about 0.5 around the origin. The vertex
+// colours are white outside the pattern and the accent inside it; the material's main colour
+// multiplies them.
+std::shared_ptr<rf::Mesh> SkinMesh(const SkinDescription& skin);
+
+// A small RGBA picture of the mesh drawn in base colour, lit from the upper left, turned a
+// little so it reads as round; the background is transparent.
+std::shared_ptr<rf::Texture> DrawSkinIcon(const rf::Mesh& mesh, rf::Color base, int size);
+
+inline constexpr int kSkinIconSize = 128;
+
+// The catalogue with its meshes, materials and icons.
+std::shared_ptr<game::BallView> BuildBallView(const std::vector<SkinDescription>& skins);
+// The catalogue file content/data/skins.json; a fault in it stops the program with the
+// loader's message.
+std::shared_ptr<game::BallView> LoadBallView();
+
+} // namespace content

@@ -1,0 +1,81 @@
+#include "game/skins/BallSelector.hpp"
+
+#include "game/ads/GameAds.hpp"
+#include "game/play/ScoreHandler.hpp"
+#include "game/screens/GameUI.hpp"
+
+namespace game {
+
+void BallSelector::Awake() {
+    if (!ballView) return;
+    LoadFromData(ballView->listData);
+    const int worn = ballView->WornIndex(rf::Prefs::GetInt(kBallIdPref, 0));
+    if (worn < 0 || size_t(worn) >= listBallUi.size() || !listBallUi[size_t(worn)]) return;
+    BallViewUI& cell = *listBallUi[size_t(worn)];
+    const Ball& record = ballView->listData[size_t(worn)];
+    cell.SetSelectState(true);
+    cell.SetLockState(record.isLocked, record);
+}
+
+void BallSelector::LoadFromData(std::vector<Ball>& listBallData) {
+    if (!ballUiPrefab) return;
+    listBallUi.reserve(listBallUi.size() + listBallData.size());
+    for (Ball& record : listBallData) {
+        rf::GameObject& object = rf::Instantiate(*ballUiPrefab, ballUiContainer.Get(), false);
+        BallViewUI* cell = object.GetComponent<BallViewUI>();
+        if (!cell) continue;
+        listBallUi.emplace_back(cell);
+        cell->id = record.id;
+        cell->SetIconSprite(record.icon);
+        cell->SetSelectState(false);
+        cell->SetLockState(record.isLocked, record);
+        cell->onClick = [self = rf::Ref<BallSelector>(this), ui = rf::Ref<BallViewUI>(cell), data = &record] {
+            if (self && ui) self->OnCellTapped(*ui, *data);
+        };
+    }
+}
+
+void BallSelector::OnCellTapped(BallViewUI& cell, Ball& record) {
+    if (!cell.isLocked)
+        Select(cell);
+    else if (record.unlockType == UnlockType::Ads)
+        WatchAdToUnlock(cell, record);
+    // A score or level skin that is still locked ignores the tap.
+}
+
+void BallSelector::WatchAdToUnlock(BallViewUI& cell, Ball& record) {
+    auto completion = [self = rf::Ref<BallSelector>(this), ui = rf::Ref<BallViewUI>(&cell), data = &record](bool watched) {
+        if (!self) return;
+        if (!watched) {
+            self->ShowNoAdWarning();
+            return;
+        }
+        if (ui) self->AdWatched(*ui, *data);
+    };
+    if (GameAds* ads = GameAds::Get())
+        ads->ShowRewardAd(completion);
+    else
+        completion(false); // no ad manager: no advert is ready
+}
+
+void BallSelector::AdWatched(BallViewUI& cell, Ball& record) {
+    cell.watchAds += 1;
+    cell.ShowWatchedAds(record);
+    if (cell.watchAds < record.unlockCondition) return;
+    record.isLocked = false;
+    cell.SetLockState(false, record);
+    Select(cell);
+}
+
+void BallSelector::ShowNoAdWarning() {
+    if (GameUI* ui = transform().root().gameObject().GetComponent<GameUI>()) ui->CantGetRewardAd();
+}
+
+void BallSelector::Select(BallViewUI& ballUi) {
+    for (auto& cell : listBallUi)
+        if (cell && cell.Get() != &ballUi) cell->SetSelectState(false);
+    ballUi.SetSelectState(true);
+    if (onSelectBall) onSelectBall(ballUi.id);
+}
+
+} // namespace game

@@ -1,0 +1,44 @@
+#pragma once
+// The skin shop list: one cell per skin of the catalogue, built when the game scene loads.
+// A tap on an unlocked cell wears that skin at once; a tap on a locked advert skin asks for a
+// rewarded advert and counts it towards the skin's threshold; other locked cells ignore taps.
+#include <functional>
+#include <memory>
+#include <vector>
+
+#include "game/skins/BallView.hpp"
+#include "game/skins/BallViewUI.hpp"
+#include "platform/core/Core.hpp"
+
+namespace game {
+
+class BallSelector : public rf::Behaviour<BallSelector> {
+public:
+    void Awake() override;
+
+    // Builds one cell per record, in list order. The records must outlive the cells (the
+    // catalogue lives for the whole application run).
+    void LoadFromData(std::vector<Ball>& listBallData);
+    // Makes ballUi the only selected cell and reports its skin id.
+    void Select(BallViewUI& ballUi);
+
+    void VisitRefs(rf::RefVisitor& visit) override {
+        visit(ballUiPrefab);
+        visit(ballUiContainer);
+        visit(listBallUi);
+    }
+
+    rf::Ref<rf::GameObject> ballUiPrefab; // cell template carrying a BallViewUI
+    rf::Ref<rf::Transform> ballUiContainer;
+    std::shared_ptr<BallView> ballView;
+    std::vector<rf::Ref<BallViewUI>> listBallUi; // in catalogue order
+    std::function<void(int)> onSelectBall;       // the level builder wears and stores the choice
+
+private:
+    void OnCellTapped(BallViewUI& cell, Ball& record);
+    void WatchAdToUnlock(BallViewUI& cell, Ball& record);
+    void AdWatched(BallViewUI& cell, Ball& record);
+    void ShowNoAdWarning();
+};
+
+} // namespace game

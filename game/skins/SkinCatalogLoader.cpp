@@ -1,0 +1,166 @@
+#include "game/skins/SkinCatalogLoader.hpp"
+
+#include <algorithm>
+#include <cctype>
+#include <cstdint>
+#include <fstream>
+#include <initializer_list>
+#include <iterator>
+#include <nlohmann/json.hpp>
+#include <utility>
+
+namespace game {
+namespace {
+
+using Json = nlohmann::json;
+
+template <class E>
+using Names = std::initializer_list<std::pair<std::string_view, E>>;
+
+const Names<UnlockType> kUnlockTypes{{"Score", UnlockType::Score}, {"Ads", UnlockType::Ads}, {"Level", UnlockType::Level}};
+const Names<SkinShape> kShapes{{"sphere", SkinShape::Sphere},   {"faceted", SkinShape::Faceted},
+                               {"roundedCube", SkinShape::RoundedCube}, {"bumpy", SkinShape::Bumpy},
+                               {"pumpkin", SkinShape::Pumpkin}, {"egg", SkinShape::Egg}};
+const Names<SkinPattern> kPatterns{{"plain", SkinPattern::Plain},
+                                   {"stripes", SkinPattern::Stripes},
+                                   {"band", SkinPattern::Band},
+                                   {"spots", SkinPattern::Spots}};
+
+// Walks the parsed file and turns every broken rule into a message naming the field.
+class SkinReader {
+public:
+    explicit SkinReader(std::string_view fileName) : file_(fileName) {}
+
+    std::vector<SkinDescription> Read(const Json& root) const {
+        if (!root.is_object()) Fail("", "the catalogue must be a JSON object with a \"skins\" list");
+        Keys(root, "", {"skins"});
+        const auto found = root.find("skins");
+        if (found == root.end()) Fail("skins", "missing");
+        if (!found->is_array()) Fail("skins", "must be a list, found " + std::string(found->type_name()));
+        if (found->empty()) Fail("skins", "needs at least 1 skin, found 0");
+        std::vector<SkinDescription> skins;
+        for (size_t i = 0; i < found->size(); ++i) skins.push_back(ReadSkin((*found)[i], i));
+        return skins;
+    }
+
+private:
+    [[noreturn]] void Fail(const std::string& path, const std::string& what) const {
+        throw SkinCatalogError(file_ + ": " + (path.empty() ? "" : path + ": ") + what);
+    }
+
+    // Unknown fields are most often misspelt ones: refuse them rather than drop them.
+    void Keys(const Json& object, const std::string& path, std::initializer_list<std::string_view> allowed) const {
+        for (const auto& item : object.items()) {
+            if (std::find(allowed.begin(), allowed.end(), item.key()) != allowed.end()) continue;
+            std::string expected;
+            for (std::string_view key : allowed) expected += (expected.empty() ? "" : ", ") + std::string(key);
+            Fail(Join(path, item.key()), "unknown field (expected " + expected + ")");
+        }
+    }
+
+    static std::string Join(const std::string& path, std::string_view key) {
+        return path.empty() ? std::string(key) : path + "." + std::string(key);
+    }
+
+    const Json& Field(const Json& object, const std::string& path, std::string_view key) const {
+        const auto found = object.find(key);
+        if (found == object.end()) Fail(Join(path, key), "missing");
+        return *found;
+    }
+
+    int Integer(const Json& object, const std::string& path, std::string_view key) const {
+        const Json& value = Field(object, path, key);
+        if (!value.is_number_integer()) Fail(Join(path, key), "must be a whole number, found " + value.dump());
+        const auto number = value.get<int64_t>();
+        if (number < INT32_MIN || number > INT32_MAX) Fail(Join(path, key), "is out of range: " + value.dump());
+        return int(number);
+    }
+
+    bool Flag(const Json& object, const std::string& path, std::string_view key) const {
+        const Json& value = Field(object, path, key);
+        if (!value.is_boolean()) Fail(Join(path, key), "must be true or false, found " + value.dump());
+        return value.get<bool>();
+    }
+
+    std::string Text(const Json& object, const std::string& path, std::string_view key) const {
+        const Json& value = Field(object, path, key);
+        if (!value.is_string()) Fail(Join(path, key), "must be a text, found " + value.dump());
+        std::string text = value.get<std::string>();
+        if (text.empty()) Fail(Join(path, key), "must not be empty");
+        return text;
+    }
+
+    template <class E>
+    E OneOf(const Json& object, const std::string& path, std::string_view key, Names<E> names) const {
+        const Json& value = Field(object, path, key);
+        if (value.is_string())
+            for (const auto& [name, item] : names)
+                if (value.get<std::string>() == name) return item;
+        std::string expected;
+        for (const auto& entry : names) expected += (expected.empty() ? "" : ", ") + std::string(entry.first);
+        Fail(Join(path, key), "must be one of " + expected + ", found " + value.dump());
+    }
+
+    rf::Color Colour(const Json& object, const std::string& path, std::string_view key) const {
+        const Json& value = Field(object, path, key);
+        const std::string text = value.is_string() ? value.get<std::string>() : value.dump();
+        const bool hexDigits = text.size() > 1 && std::all_of(text.begin() + 1, text.end(), [](char c) {
+                                   return std::isxdigit(static_cast<unsigned char>(c));
+                               });
+        if (!value.is_string() || text[0] != '#' || text.size() != 7 || !hexDigits)
+            Fail(Join(path, key), "must be a colour \"#RRGGBB\", found " + value.dump());
+        auto channel = [&](size_t i) { return float(std::stoi(text.substr(1 + 2 * i, 2), nullptr, 16)) / 255.0f; };
+        return rf::Color{channel(0), channel(1), channel(2), 1.0f};
+    }
+
+    SkinDescription ReadSkin(const Json& value, size_t index) const {
+        const std::string path = "skins[" + std::to_string(index) + "]";
+        if (!value.is_object()) Fail(path, "must be an object, found " + std::string(value.type_name()));
+        Keys(value, path,
+             {"id", "name", "unlockType", "unlockCondition", "locked", "shape", "colour", "pattern", "accent"});
+        SkinDescription skin;
+        skin.id = Integer(value, path, "id");
+        if (skin.id != int(index))
+            Fail(Join(path, "id"), "must be " + std::to_string(index) + " (ids count 0, 1, 2, ... in list order), found " +
+                                       std::to_string(skin.id));
+        skin.name = Text(value, path, "name");
+        skin.unlockType = OneOf(value, path, "unlockType", kUnlockTypes);
+        skin.unlockCondition = Integer(value, path, "unlockCondition");
+        const int least = skin.unlockType == UnlockType::Ads ? 1 : 0;
+        if (skin.unlockCondition < least)
+            Fail(Join(path, "unlockCondition"),
+                 "must be at least " + std::to_string(least) + ", found " + std::to_string(skin.unlockCondition));
+        skin.locked = Flag(value, path, "locked");
+        if (index == 0 && skin.locked)
+            Fail(Join(path, "locked"), "must be false: skin 0 is worn on a fresh install");
+        skin.shape = OneOf(value, path, "shape", kShapes);
+        skin.colour = Colour(value, path, "colour");
+        skin.pattern = OneOf(value, path, "pattern", kPatterns);
+        skin.accent = Colour(value, path, "accent");
+        return skin;
+    }
+
+    std::string file_;
+};
+
+} // namespace
+
+std::vector<SkinDescription> SkinCatalogLoader::Parse(std::string_view text, std::string_view fileName) {
+    Json root;
+    try {
+        root = Json::parse(text.begin(), text.end());
+    } catch (const Json::parse_error& error) {
+        throw SkinCatalogError(std::string(fileName) + ": not valid JSON: " + error.what());
+    }
+    return SkinReader(fileName).Read(root);
+}
+
+std::vector<SkinDescription> SkinCatalogLoader::LoadFile(const std::filesystem::path& file) {
+    const std::string fileName = file.filename().string();
+    std::ifstream in(file, std::ios::binary);
+    if (!in) throw SkinCatalogError(fileName + ": cannot open " + file.string());
+    const std::string text{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    return Parse(text, fileName);
+}
+
+} // namespace game

@@ -1,0 +1,38 @@
+#include "game/skins/UnlockSkin.hpp"
+
+#include "game/play/ScoreHandler.hpp"
+#include "game/screens/GameUI.hpp"
+#include "game/skins/BallSelector.hpp"
+
+namespace game {
+
+void UnlockSkin::Awake() {
+    if (!instance) instance = this;
+    FindGameUi();
+    // Taken before the level builder's unlock rules first run, so a skin unlocked by stored
+    // progress is counted from the next scene load.
+    if (!gameUi || !gameUi->ballView) return;
+    const BallSelector* selector = gameUi->ballView->GetComponent<BallSelector>();
+    if (!selector || !selector->ballView) return;
+    for (const Ball& record : selector->ballView->listData)
+        if (!record.isLocked) unlockedList.push_back(record.id);
+}
+
+void UnlockSkin::Update() {
+    if (!gameUi) FindGameUi();
+    const ScoreHandler* keeper = ScoreHandler::instance.Get();
+    const int seen = keeper ? keeper->unlockedSkin : 1;
+    newSkinUnlocked = seen < int(unlockedList.size());
+}
+
+void UnlockSkin::OpenStore() {
+    newSkinUnlocked = false;
+    if (ScoreHandler* keeper = ScoreHandler::instance.Get()) keeper->unlockedSkin = int(unlockedList.size());
+}
+
+void UnlockSkin::FindGameUi() {
+    rf::GameObject* object = rf::GameObject::Find("GameUI");
+    gameUi = object ? object->GetComponent<GameUI>() : nullptr;
+}
+
+} // namespace game

@@ -1,0 +1,32 @@
+#pragma once
+// The new-skin badge: shows on the shop button when more skins were unlocked at the start of
+// this level than the player had seen when last opening the shop.
+#include <vector>
+
+#include "platform/core/Core.hpp"
+
+namespace game {
+
+class GameUI;
+
+class UnlockSkin : public rf::Behaviour<UnlockSkin> {
+public:
+    // The live instance; reads empty once its object is destroyed.
+    static inline rf::Ref<UnlockSkin> instance;
+
+    void Awake() override;
+    void Update() override;
+    void VisitRefs(rf::RefVisitor& visit) override { visit(gameUi); }
+
+    // The shop opened: the badge goes and every skin unlocked so far counts as seen.
+    void OpenStore();
+
+    rf::Ref<GameUI> gameUi;
+    std::vector<int> unlockedList; // skins unlocked when the scene started
+    bool newSkinUnlocked = false;
+
+private:
+    void FindGameUi();
+};
+
+} // namespace game
