@@ -2,6 +2,7 @@
 
 #include "content/Meshes.hpp"
 #include "content/ShopBuilder.hpp"
+#include "content/ShopBuilder.hpp"
 #include "content/ServicesBuilder.hpp"
 #include "content/Sounds.hpp"
 #include "content/StackCatalogue.hpp"
@@ -166,6 +167,8 @@ void BuildGameScene(rf::Scene& scene) {
     player.levelSpawner = &spawner;
     // The pole reaches below the deepest tower a level can build.
     MakePole(scene, templates, -200.0f);
+    // Last, so the shop is drawn over the screens it sits under.
+    BuildSkins(scene, spawner, player);
     // Last, so the shop is drawn over the screens it sits under.
     BuildSkins(scene, spawner, player);
 }
