@@ -81,10 +81,17 @@ void Engine::Invoke(Component& component, void (Component::*callback)()) {
 
 // ---------------------------------------------------------------- lifecycle
 
+namespace {
+// Templates never come alive; scenes being built or copied into run creation when complete.
+bool CreationWaits(const Scene& scene) {
+    return scene.role() == SceneRole::Templates || scene.role() == SceneRole::Staging || scene.creationDeferred();
+}
+} // namespace
+
 void Engine::ComponentAttached(Component& component) {
     GameObject& object = component.gameObject();
     Scene& scene = object.scene();
-    if (scene.role() == SceneRole::Templates || scene.role() == SceneRole::Staging || scene.deferCreation_ > 0) return;
+    if (CreationWaits(scene)) return;
     if (object.activeInHierarchy()) Create(component);
 }
 
@@ -127,7 +134,7 @@ void Engine::RunCreation(GameObject& root) {
 
 void Engine::HierarchyActivated(GameObject& root) {
     Scene& scene = root.scene();
-    if (scene.role() == SceneRole::Templates || scene.role() == SceneRole::Staging || scene.deferCreation_ > 0) return;
+    if (CreationWaits(scene)) return;
     RunCreation(root);
 }
 
@@ -418,40 +425,38 @@ void RemapReferences(GameObject& copy, RefVisitor& visitor) {
 
 } // namespace
 
+// Creation callbacks of a scene wait while this lives.
+struct Engine::DeferredCreation {
+    explicit DeferredCreation(Scene& scene) : scene(scene) { ++scene.deferCreation_; }
+    ~DeferredCreation() { --scene.deferCreation_; }
+    Scene& scene;
+};
+
 GameObject& Engine::Instantiate(const GameObject& original, Transform* parent, bool worldPositionStays) {
-    RequireFrameThread("Instantiate");
-    Scene& scene = parent ? parent->gameObject().scene() : scenes_.ActiveScene();
-    ++scene.deferCreation_;
-    std::unordered_map<uint64_t, Object*> map;
-    GameObject* copy = nullptr;
-    try {
-        copy = &CopyHierarchy(original, scene, nullptr, map);
-        copy->SetName(original.name() + "(Clone)");
-        if (parent) copy->transform().SetParent(parent, worldPositionStays);
-        RemapVisitor remap(map);
-        RemapReferences(*copy, remap);
-    } catch (...) {
-        --scene.deferCreation_;
-        throw;
-    }
-    --scene.deferCreation_;
-    if (scene.deferCreation_ == 0 && scene.IsLive()) RunCreation(*copy);
-    return *copy;
+    return InstantiatePlaced(original, parent, worldPositionStays, nullptr);
 }
 
 GameObject& Engine::Instantiate(const GameObject& original, Vec3 position, Quat rotation, Transform* parent) {
-    // Place the copy before its creation callbacks run, as if it had been authored there.
+    const Pose pose{position, rotation};
+    return InstantiatePlaced(original, parent, false, &pose);
+}
+
+GameObject& Engine::InstantiatePlaced(const GameObject& original, Transform* parent, bool worldPositionStays,
+                                      const Pose* pose) {
+    RequireFrameThread("Instantiate");
     Scene& scene = parent ? parent->gameObject().scene() : scenes_.ActiveScene();
-    ++scene.deferCreation_;
     GameObject* copy = nullptr;
-    try {
-        copy = &Instantiate(original, parent, false);
-        copy->transform().SetPositionAndRotation(position, rotation);
-    } catch (...) {
-        --scene.deferCreation_;
-        throw;
+    {
+        // The copy is complete, placed and remapped before any of its creation callbacks run.
+        DeferredCreation defer(scene);
+        std::unordered_map<uint64_t, Object*> map;
+        copy = &CopyHierarchy(original, scene, nullptr, map);
+        copy->SetName(original.name() + "(Clone)");
+        if (parent) copy->transform().SetParent(parent, worldPositionStays);
+        if (pose) copy->transform().SetPositionAndRotation(pose->position, pose->rotation);
+        RemapVisitor remap(map);
+        RemapReferences(*copy, remap);
     }
-    --scene.deferCreation_;
     if (scene.deferCreation_ == 0 && scene.IsLive()) RunCreation(*copy);
     return *copy;
 }
@@ -537,9 +542,18 @@ void Engine::ProcessSceneLoads() {
         const SceneManager::Entry& entry = scenes_.Lookup(load.buildIndex);
         if (!load.staged) {
             load.staged = std::make_unique<Scene>(entry.name, load.buildIndex, SceneRole::Staging);
-            ++load.staged->deferCreation_;
-            entry.builder(*load.staged);
-            --load.staged->deferCreation_;
+            // Objects the builder makes without a parent belong to the scene being built.
+            Scene* previousActive = scenes_.active_;
+            scenes_.active_ = load.staged.get();
+            try {
+                DeferredCreation defer(*load.staged);
+                entry.builder(*load.staged);
+            } catch (...) {
+                scenes_.active_ = previousActive;
+                scenes_.pending_.clear();
+                throw;
+            }
+            scenes_.active_ = previousActive;
             if (load.operation) load.operation->progress = 0.9f;
         }
         if (load.operation && !load.operation->allowSceneActivation) {

@@ -106,6 +106,13 @@ private:
         ObjectId owner;
     };
 
+    struct Pose {
+        Vec3 position;
+        Quat rotation;
+    };
+    struct DeferredCreation;
+    GameObject& InstantiatePlaced(const GameObject& original, Transform* parent, bool worldPositionStays,
+                                  const Pose* pose);
     void Create(Component& component);
     void Disable(Component& component);
     void RunPendingStarts();

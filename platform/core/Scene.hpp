@@ -35,6 +35,8 @@ public:
     // Every object of the scene in creation order (roots and children).
     const std::vector<std::unique_ptr<GameObject>>& objects() const { return objects_; }
     void GetRootObjects(std::vector<GameObject*>& out) const;
+    // True while a builder or Instantiate is filling the scene.
+    bool creationDeferred() const { return deferCreation_ > 0; }
 
     template <class T>
     T& Extension() {
