@@ -1,0 +1,134 @@
+#pragma once
+// The screen controller of the game scene: shows the panels that belong to the ball's state,
+// starts the run on the first tap that is not on the interface, keeps the game's time scale,
+// opens and closes the skin shop, binds the switch buttons, moves on to the next level or
+// replays, and runs the single revive offer of a scene with its warning popup.
+#include <memory>
+#include <string_view>
+#include <vector>
+
+#include "platform/core/Core.hpp"
+#include "platform/render/Material.hpp"
+#include "platform/ui/Button.hpp"
+#include "platform/ui/EventSystem.hpp"
+#include "platform/ui/Image.hpp"
+#include "platform/ui/RectTransform.hpp"
+#include "platform/ui/Sprite.hpp"
+#include "platform/ui/Text.hpp"
+
+namespace game {
+
+class Player;
+class LevelSpawner;
+class UnlockSkin;
+
+class GameUI : public rf::Behaviour<GameUI> {
+public:
+    // The screen controller of the loaded game scene; empty while there is none.
+    static GameUI* instance() { return current_.Get(); }
+
+    void Awake() override;
+    void Start() override;
+    void Update() override;
+    void OnDestroy() override;
+
+    // Level progress bar; the ball sets the fill's amount directly as well.
+    void LevelSliderFill(float fillAmount);
+    // Shows or hides the group of switch buttons.
+    void Settings();
+    // The game-over panel and the "best_score" report.
+    void GameOver();
+    // A fatal contact: the revive offer the first time in a scene, game over after a revive.
+    void WantToRevive();
+    void RevivePlayer();
+    // The revive button: asks for a rewarded advert.
+    void GetARevive();
+    // The warning popup shown when no rewarded advert could be shown.
+    void CantGetRewardAd();
+
+    void VisitRefs(rf::RefVisitor& visit) override {
+        visit(_player);
+        visit(_levelSpawner);
+        visit(warning);
+        visit(warningSpawnPos);
+        visit(levelSlider);
+        visit(levelSliderFill);
+        visit(currentLevelImg);
+        visit(nextLevelImg);
+        visit(blurImg);
+        visit(firstUI);
+        visit(inGameUI);
+        visit(finishUI);
+        visit(gameOverUI);
+        visit(allButtons);
+        visit(currentLevelText);
+        visit(finishLevelText);
+        visit(gameOverScoreText);
+        visit(gameOverBestText);
+        visit(hapticButton);
+        visit(soundButton);
+        visit(musicButton);
+        visit(shopBtn);
+        visit(closeShopBtn);
+        visit(shopPanel);
+        visit(ballView);
+        visit(unlockSkin);
+        visit(noti);
+        visit(reviveUI);
+        visit(reviveBtn);
+        visit(reviveCountdown);
+        visit(noThanksTxt);
+    }
+
+    rf::Ref<Player> _player;
+    rf::Ref<LevelSpawner> _levelSpawner;
+    rf::Ref<rf::GameObject> warning; // template: an image whose first child holds the message
+    rf::Ref<rf::RectTransform> warningSpawnPos;
+    rf::Ref<rf::Image> levelSlider;
+    rf::Ref<rf::Image> levelSliderFill;
+    rf::Ref<rf::Image> currentLevelImg, nextLevelImg;
+    rf::Ref<rf::GameObject> blurImg;
+    rf::Ref<rf::GameObject> firstUI, inGameUI, finishUI, gameOverUI;
+    rf::Ref<rf::GameObject> allButtons;
+    bool _buttons = false;
+    rf::Ref<rf::Text> currentLevelText, finishLevelText;
+    rf::Ref<rf::Text> gameOverScoreText, gameOverBestText;
+    std::shared_ptr<rf::Sprite> soundOnImg, soundOffImg, hapticOnImg, hapticOffImg, musicOnImg, musicOffImg;
+    rf::Ref<rf::Button> hapticButton, soundButton, musicButton;
+    std::shared_ptr<rf::Material> _plateMaterial;
+    rf::Ref<rf::Button> shopBtn, closeShopBtn;
+    rf::Ref<rf::GameObject> shopPanel;
+    rf::Ref<rf::GameObject> ballView; // the shop's content, scaled in and out
+    rf::Ref<UnlockSkin> unlockSkin;
+    rf::Ref<rf::GameObject> noti; // new-skin badge on the shop button
+    rf::Ref<rf::GameObject> reviveUI;
+    rf::Ref<rf::Button> reviveBtn;
+    rf::Ref<rf::Image> reviveCountdown; // radial ring, only ever drained
+    rf::Ref<rf::Button> noThanksTxt;    // decline, with its text on the same object
+    bool revived = false;
+    bool _isShowAdsFinished = false;
+    // Game seconds in which a full countdown ring drains.
+    static constexpr float reviveTime = 5.0f;
+
+    static constexpr float kPlayTimeScale = 1.5f;
+    static constexpr float kDeclineDelay = 1.5f;
+
+private:
+    void NextLevel();
+    void Replay();
+    void OpenShop();
+    void CloseShop();
+    void UIManagement();
+    void RefreshSwitchPictures();
+    bool IgnoreUI();
+    void StartCountdown();
+    void RequestInterstitialOnce();
+    void BindButtons();
+    rf::Routine ShowDecline();
+    rf::Routine HideWarning(rf::Ref<rf::GameObject> popup);
+
+    static inline rf::Ref<GameUI> current_;
+    std::vector<rf::RaycastResult> _hits; // reused by every starting-tap test
+};
+
+} // namespace game
