@@ -1,7 +1,7 @@
 #include "content/GameScene.hpp"
 
 #include "content/Meshes.hpp"
-#include "content/ShopBuilder.hpp"
+#include "content/ScreensBuilder.hpp"
 #include "content/ShopBuilder.hpp"
 #include "content/ServicesBuilder.hpp"
 #include "content/Sounds.hpp"
@@ -16,9 +16,6 @@
 #include "platform/render/Camera.hpp"
 #include "platform/render/Light.hpp"
 #include "platform/render/MeshRenderer.hpp"
-#include "platform/ui/Canvas.hpp"
-#include "platform/ui/Image.hpp"
-#include "platform/ui/Text.hpp"
 
 namespace content {
 
@@ -82,24 +79,6 @@ rf::GameObject& MakeBall(rf::Scene& scene, GameTemplates& templates) {
     return ball;
 }
 
-void MakeInterface(rf::Scene& scene, game::Player& player) {
-    rf::GameObject& canvas = scene.CreateObject("Canvas");
-    canvas.AddComponent<rf::Canvas>();
-    rf::GameObject& score = scene.CreateObject("ScoreText", &canvas.transform());
-    auto& label = score.AddComponent<rf::Text>();
-    label.text = std::string(1, '0');
-    label.fontSize = 96;
-    rf::GameObject& bar = scene.CreateObject("OverpowerBar", &canvas.transform());
-    rf::GameObject& fill = scene.CreateObject("OverpowerFill", &bar.transform());
-    auto& fillImage = fill.AddComponent<rf::Image>();
-    fillImage.type = rf::Image::Type::Filled;
-    fillImage.fillMethod = rf::Image::FillMethod::Vertical;
-    fillImage.SetFillAmount(0.0f);
-    bar.SetActive(false);
-    player._overpowerBar = &bar;
-    player._overpowerFill = &fillImage;
-}
-
 void MakeCamera(rf::Scene& scene, rf::Transform& ball) {
     const GameSceneValues& v = SceneValues();
     rf::GameObject& rig = scene.CreateObject("CameraRig");
@@ -154,7 +133,6 @@ void BuildGameScene(rf::Scene& scene) {
     rf::GameObject& ball = MakeBall(scene, templates);
     auto& player = *ball.GetComponent<game::Player>();
     platforms.player = &player;
-    MakeInterface(scene, player);
     BuildAudio(scene, player);
     MakeCamera(scene, ball.transform());
 
@@ -165,10 +143,10 @@ void BuildGameScene(rf::Scene& scene) {
     spawner.stackParent = &tower.transform();
     spawner.plateMaterial = templates.plateMaterial;
     player.levelSpawner = &spawner;
+    // The screens come after the level builder, whose level colour they wear.
+    BuildScreens(scene, player, spawner);
     // The pole reaches below the deepest tower a level can build.
     MakePole(scene, templates, -200.0f);
-    // Last, so the shop is drawn over the screens it sits under.
-    BuildSkins(scene, spawner, player);
     // Last, so the shop is drawn over the screens it sits under.
     BuildSkins(scene, spawner, player);
 }
