@@ -1,13 +1,13 @@
 #include "content/Sounds.hpp"
 
-#include <array>
-#include <vector>
-
 #include "game/effects/BGMController.hpp"
 #include "game/effects/SoundManager.hpp"
 #include "game/play/Player.hpp"
 #include "platform/audio/AudioSource.hpp"
 #include "platform/audio/Synth.hpp"
+
+#include <array>
+#include <vector>
 
 namespace content {
 namespace {
@@ -17,15 +17,23 @@ using rf::Synth;
 using rf::Tone;
 using rf::Waveform;
 
-constexpr int kSampleRate = 44100;
+constexpr int kSampleRate = 22050; // plenty for these sounds, and half the start-up work
 
 // A soft rubbery pop: a falling sine with a brighter overtone that dies first.
 std::shared_ptr<rf::AudioClip> MakeBounce(Synth& synth) {
     const std::array layers{
-        Tone{.wave = Waveform::Sine, .frequency = 620, .endFrequency = 300, .duration = 0.14f, .volume = 0.6f,
+        Tone{.wave = Waveform::Sine,
+             .frequency = 620,
+             .endFrequency = 300,
+             .duration = 0.14f,
+             .volume = 0.6f,
              .envelope = Envelope{0.002f, 0.05f, 0.4f, 0.08f}},
-        Tone{.wave = Waveform::Triangle, .frequency = 1240, .endFrequency = 600, .duration = 0.06f,
-             .volume = 0.15f, .envelope = Envelope{0.002f, 0.02f, 0.3f, 0.03f}},
+        Tone{.wave = Waveform::Triangle,
+             .frequency = 1240,
+             .endFrequency = 600,
+             .duration = 0.06f,
+             .volume = 0.15f,
+             .envelope = Envelope{0.002f, 0.02f, 0.3f, 0.03f}},
     };
     return synth.MakeClip("bounce", layers);
 }
@@ -33,11 +41,23 @@ std::shared_ptr<rf::AudioClip> MakeBounce(Synth& synth) {
 // A crunch: a burst of noise over a low thump and a short falling blip.
 std::shared_ptr<rf::AudioClip> MakeBreak(Synth& synth) {
     const std::array layers{
-        Tone{.wave = Waveform::Noise, .frequency = 6000, .duration = 0.18f, .volume = 0.4f,
+        Tone{.wave = Waveform::Noise,
+             .frequency = 6000,
+             .duration = 0.18f,
+             .volume = 0.4f,
              .envelope = Envelope{0.001f, 0.06f, 0.3f, 0.1f}},
-        Tone{.wave = Waveform::Square, .frequency = 330, .endFrequency = 140, .duration = 0.12f, .volume = 0.15f,
-             .duty = 0.3f, .envelope = Envelope{0.002f, 0.04f, 0.4f, 0.06f}},
-        Tone{.wave = Waveform::Sine, .frequency = 180, .endFrequency = 90, .duration = 0.15f, .volume = 0.4f,
+        Tone{.wave = Waveform::Square,
+             .frequency = 330,
+             .endFrequency = 140,
+             .duration = 0.12f,
+             .volume = 0.15f,
+             .duty = 0.3f,
+             .envelope = Envelope{0.002f, 0.04f, 0.4f, 0.06f}},
+        Tone{.wave = Waveform::Sine,
+             .frequency = 180,
+             .endFrequency = 90,
+             .duration = 0.15f,
+             .volume = 0.4f,
              .envelope = Envelope{0.002f, 0.05f, 0.5f, 0.08f}},
     };
     return synth.MakeClip("break", layers);
@@ -46,14 +66,30 @@ std::shared_ptr<rf::AudioClip> MakeBreak(Synth& synth) {
 // The same crunch, bigger and brighter: a longer burst, a deeper thump and a sparkle on top.
 std::shared_ptr<rf::AudioClip> MakeOverpowerBreak(Synth& synth) {
     const std::array layers{
-        Tone{.wave = Waveform::Noise, .frequency = 9000, .duration = 0.3f, .volume = 0.4f,
+        Tone{.wave = Waveform::Noise,
+             .frequency = 9000,
+             .duration = 0.3f,
+             .volume = 0.4f,
              .envelope = Envelope{0.001f, 0.08f, 0.35f, 0.18f}},
-        Tone{.wave = Waveform::Saw, .frequency = 900, .endFrequency = 200, .duration = 0.25f, .volume = 0.18f,
+        Tone{.wave = Waveform::Saw,
+             .frequency = 900,
+             .endFrequency = 200,
+             .duration = 0.25f,
+             .volume = 0.18f,
              .envelope = Envelope{0.002f, 0.08f, 0.4f, 0.12f}},
-        Tone{.wave = Waveform::Sine, .frequency = 120, .endFrequency = 50, .duration = 0.3f, .volume = 0.45f,
+        Tone{.wave = Waveform::Sine,
+             .frequency = 120,
+             .endFrequency = 50,
+             .duration = 0.3f,
+             .volume = 0.45f,
              .envelope = Envelope{0.002f, 0.1f, 0.5f, 0.15f}},
-        Tone{.wave = Waveform::Square, .frequency = 1320, .endFrequency = 660, .duration = 0.1f, .volume = 0.08f,
-             .duty = 0.25f, .envelope = Envelope{0.002f, 0.03f, 0.4f, 0.05f}},
+        Tone{.wave = Waveform::Square,
+             .frequency = 1320,
+             .endFrequency = 660,
+             .duration = 0.1f,
+             .volume = 0.08f,
+             .duty = 0.25f,
+             .envelope = Envelope{0.002f, 0.03f, 0.4f, 0.05f}},
     };
     return synth.MakeClip("overpower_break", layers);
 }
@@ -61,11 +97,22 @@ std::shared_ptr<rf::AudioClip> MakeOverpowerBreak(Synth& synth) {
 // A sad slide down two octaves with a dull hit at its start.
 std::shared_ptr<rf::AudioClip> MakeDeath(Synth& synth) {
     const std::array layers{
-        Tone{.wave = Waveform::Square, .frequency = 392, .endFrequency = 98, .duration = 0.7f, .volume = 0.2f,
+        Tone{.wave = Waveform::Square,
+             .frequency = 392,
+             .endFrequency = 98,
+             .duration = 0.7f,
+             .volume = 0.2f,
              .envelope = Envelope{0.005f, 0.2f, 0.7f, 0.3f}},
-        Tone{.wave = Waveform::Triangle, .frequency = 196, .endFrequency = 49, .duration = 0.7f, .volume = 0.4f,
+        Tone{.wave = Waveform::Triangle,
+             .frequency = 196,
+             .endFrequency = 49,
+             .duration = 0.7f,
+             .volume = 0.4f,
              .envelope = Envelope{0.005f, 0.2f, 0.7f, 0.3f}},
-        Tone{.wave = Waveform::Noise, .frequency = 2000, .duration = 0.25f, .volume = 0.3f,
+        Tone{.wave = Waveform::Noise,
+             .frequency = 2000,
+             .duration = 0.25f,
+             .volume = 0.3f,
              .envelope = Envelope{0.001f, 0.08f, 0.3f, 0.12f}},
     };
     return synth.MakeClip("dead", layers);
@@ -79,16 +126,26 @@ std::shared_ptr<rf::AudioClip> MakeWin(Synth& synth) {
     for (size_t i = 0; i < arpeggio.size(); ++i) {
         const float start = 0.1f * float(i);
         const float frequency = Synth::NoteFrequency(arpeggio[i]);
-        synth.Mix(Tone{.wave = Waveform::Triangle, .frequency = frequency, .duration = 0.25f, .volume = 0.3f,
+        synth.Mix(Tone{.wave = Waveform::Triangle,
+                       .frequency = frequency,
+                       .duration = 0.25f,
+                       .volume = 0.3f,
                        .envelope = Envelope{0.004f, 0.08f, 0.5f, 0.1f}},
                   mix, start);
-        synth.Mix(Tone{.wave = Waveform::Square, .frequency = frequency, .duration = 0.12f, .volume = 0.06f,
-                       .duty = 0.25f, .envelope = Envelope{0.003f, 0.05f, 0.3f, 0.05f}},
+        synth.Mix(Tone{.wave = Waveform::Square,
+                       .frequency = frequency,
+                       .duration = 0.12f,
+                       .volume = 0.06f,
+                       .duty = 0.25f,
+                       .envelope = Envelope{0.003f, 0.05f, 0.3f, 0.05f}},
                   mix, start);
     }
     for (int note : {72, 76, 79})
-        synth.Mix(Tone{.wave = Waveform::Sine, .frequency = Synth::NoteFrequency(note), .duration = 0.8f,
-                       .volume = 0.16f, .envelope = Envelope{0.01f, 0.2f, 0.6f, 0.4f}},
+        synth.Mix(Tone{.wave = Waveform::Sine,
+                       .frequency = Synth::NoteFrequency(note),
+                       .duration = 0.8f,
+                       .volume = 0.16f,
+                       .envelope = Envelope{0.01f, 0.2f, 0.6f, 0.4f}},
                   mix, 0.4f);
     return Synth::ToClip("win", mix, kSampleRate);
 }
@@ -103,12 +160,19 @@ std::shared_ptr<rf::AudioClip> MakeMusic(Synth& synth) {
     music.instruments = {
         Tone{.wave = Waveform::Triangle, .volume = 0.2f, .envelope = Envelope{0.01f, 0.1f, 0.6f, 0.1f}},
         Tone{.wave = Waveform::Sine, .volume = 0.06f, .envelope = Envelope{0.3f, 0.3f, 0.7f, 0.5f}},
-        Tone{.wave = Waveform::Square, .volume = 0.05f, .duty = 0.25f,
+        Tone{.wave = Waveform::Square,
+             .volume = 0.05f,
+             .duty = 0.25f,
              .envelope = Envelope{0.003f, 0.12f, 0.15f, 0.08f}},
         Tone{.wave = Waveform::Triangle, .volume = 0.14f, .envelope = Envelope{0.02f, 0.1f, 0.6f, 0.1f}},
-        Tone{.wave = Waveform::Noise, .frequency = 0, .volume = 0.04f,
+        Tone{.wave = Waveform::Noise,
+             .frequency = 0,
+             .volume = 0.04f,
              .envelope = Envelope{0.001f, 0.03f, 0.0f, 0.02f}},
-        Tone{.wave = Waveform::Sine, .frequency = 150, .endFrequency = 45, .volume = 0.3f,
+        Tone{.wave = Waveform::Sine,
+             .frequency = 150,
+             .endFrequency = 45,
+             .volume = 0.3f,
              .envelope = Envelope{0.002f, 0.06f, 0.5f, 0.1f}},
     };
     auto note = [&](float beat, float beats, int midi, int instrument, float volume = 1.0f) {
@@ -123,7 +187,8 @@ std::shared_ptr<rf::AudioClip> MakeMusic(Synth& synth) {
         int bass;
         std::array<int, 3> tones; // the pad's voicing, root position or inverted
     };
-    const std::array<Chord, 4> chords{{{48, {60, 64, 67}}, {45, {57, 60, 64}}, {41, {53, 57, 60}}, {43, {55, 59, 62}}}};
+    const std::array<Chord, 4> chords{
+        {{48, {60, 64, 67}}, {45, {57, 60, 64}}, {41, {53, 57, 60}}, {43, {55, 59, 62}}}};
     constexpr std::array<int, 8> kPluckSteps{0, 1, 2, 3, 2, 1, 0, 2}; // chord tone per eighth, 3 = octave
     for (size_t bar = 0; bar < chords.size(); ++bar) {
         const float at = float(bar) * 4.0f;
@@ -146,10 +211,21 @@ std::shared_ptr<rf::AudioClip> MakeMusic(Synth& synth) {
         int midi;
     };
     constexpr std::array<Melody, 16> kTune{{
-        {0, 1, 76}, {1, 1, 79}, {2, 1.5f, 84}, {3.5f, 0.5f, 83},    // C
-        {4, 1, 81}, {5, 1, 76}, {6, 2, 72},                         // Am
-        {8, 1, 77}, {9, 1, 81}, {10, 1.5f, 84}, {11.5f, 0.5f, 81},  // F
-        {12, 1, 79}, {13, 0.5f, 77}, {13.5f, 0.5f, 76}, {14, 1.5f, 74}, // G, back to E at the top
+        {0, 1, 76},
+        {1, 1, 79},
+        {2, 1.5f, 84},
+        {3.5f, 0.5f, 83}, // C
+        {4, 1, 81},
+        {5, 1, 76},
+        {6, 2, 72}, // Am
+        {8, 1, 77},
+        {9, 1, 81},
+        {10, 1.5f, 84},
+        {11.5f, 0.5f, 81}, // F
+        {12, 1, 79},
+        {13, 0.5f, 77},
+        {13.5f, 0.5f, 76},
+        {14, 1.5f, 74}, // G, back to E at the top
         {15.5f, 0.5f, 74},
     }};
     for (const Melody& m : kTune) note(m.beat, m.beats * 0.95f, m.midi, Lead);

@@ -2,10 +2,10 @@
 // The game's sounds, synthesised once per run of the application: the ball's effects (bounce,
 // ring break, overpowered break, death, win) and the background music loop. Also builds the
 // two objects that play them in the game scene.
-#include <memory>
-
 #include "platform/audio/AudioClip.hpp"
 #include "platform/core/Core.hpp"
+
+#include <memory>
 
 namespace game {
 class Player;
@@ -24,9 +24,9 @@ struct GameSounds {
 
 // Authored values of the sound objects.
 struct SoundValues {
-    bool soundOn = true;  // sound effects at launch
-    bool hapticOn = true; // vibration at launch
-    bool musicOn = true;  // music at launch
+    bool soundOn = true;       // sound effects at launch
+    bool hapticOn = true;      // vibration at launch
+    bool musicOn = true;       // music at launch
     float musicVolume = 0.55f; // under the effects
 };
 

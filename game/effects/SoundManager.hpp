@@ -3,11 +3,11 @@
 // effects on or off, and vibration on or off. One instance lives for the whole run of the
 // application, so a switch set in one level holds in every later one; the switches are not
 // stored and start from their authored values at every launch.
-#include <memory>
-
 #include "platform/audio/AudioClip.hpp"
 #include "platform/audio/AudioSource.hpp"
 #include "platform/core/Core.hpp"
+
+#include <memory>
 
 namespace game {
 
