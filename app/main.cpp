@@ -2,6 +2,7 @@
 #include <cstdlib>
 #include <iostream>
 
+#include "app/Autoplay.hpp"
 #include "app/Commands.hpp"
 #include "app/TowerCommand.hpp"
 
@@ -17,6 +18,7 @@ int Run(const app::Options& options) {
     case app::Command::Tower: return app::RunTowerCommand(options);
     case app::Command::Play: break;
     }
+    if (options.autoplay) return app::RunAutoplay(options);
     if (!options.headless && HasDisplay()) return app::RunDesktop(options);
     if (!options.headless) std::cout << "Ringfall: no display found; playing headless\n";
     return app::RunHeadless(options);
