@@ -1,22 +1,26 @@
 // Ball skins: the catalogue file and its faults, the ball dressed from the stored choice, the
 // unlock rules, the new-skin badge, and a stored choice that names no skin.
-#include <gtest/gtest.h>
-
-#include <algorithm>
-#include <cmath>
-#include <functional>
-#include <nlohmann/json.hpp>
-#include <set>
-#include <string>
-
 #include "PlayFixture.hpp"
 #include "content/ShopBuilder.hpp"
 #include "content/SkinMeshes.hpp"
 #include "game/play/ScoreHandler.hpp"
+#include "game/services/GameFirebase.hpp"
+#include "game/services/ShowLogFireBase.hpp"
 #include "game/skins/BallSelector.hpp"
 #include "game/skins/SkinCatalogLoader.hpp"
 #include "game/skins/UnlockSkin.hpp"
 #include "game/tower/LevelSpawner.hpp"
+#include "platform/services/AppServices.hpp"
+#include "support/TempDir.hpp"
+
+#include <algorithm>
+#include <cmath>
+#include <functional>
+#include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
+#include <set>
+#include <sstream>
+#include <string>
 
 namespace {
 
@@ -67,8 +71,14 @@ TEST(SkinCatalogue, TheShippedCatalogueHasEveryKindOfSkinEachWithItsOwnLook) {
 
 // Two skins, the smallest catalogue worth breaking.
 Json ValidCatalogue() {
-    Json first = {{"id", 0},         {"name", "Cherry"}, {"unlockType", "Score"}, {"unlockCondition", 0},
-                  {"locked", false}, {"shape", "sphere"}, {"colour", "#E63946"}, {"pattern", "band"},
+    Json first = {{"id", 0},
+                  {"name", "Cherry"},
+                  {"unlockType", "Score"},
+                  {"unlockCondition", 0},
+                  {"locked", false},
+                  {"shape", "sphere"},
+                  {"colour", "#E63946"},
+                  {"pattern", "band"},
                   {"accent", "#FFE0A0"}};
     Json second = first;
     second["id"] = 1;
@@ -85,9 +95,11 @@ TEST(SkinCatalogue, BrokenFilesNameTheFileAndTheField) {
         const char* message; // the start of the message
     };
     const Case cases[] = {
-        {"not an object", [](Json& j) { j = Json::array(); }, "skins.json: the catalogue must be a JSON object"},
+        {"not an object", [](Json& j) { j = Json::array(); },
+         "skins.json: the catalogue must be a JSON object"},
         {"no list", [](Json& j) { j.erase("skins"); }, "skins.json: skins: missing"},
-        {"empty list", [](Json& j) { j["skins"] = Json::array(); }, "skins.json: skins: needs at least 1 skin"},
+        {"empty list", [](Json& j) { j["skins"] = Json::array(); },
+         "skins.json: skins: needs at least 1 skin"},
         {"misspelt field", [](Json& j) { j["skins"][1]["color"] = "#FFFFFF"; },
          "skins.json: skins[1].color: unknown field"},
         {"ids out of order", [](Json& j) { j["skins"][1]["id"] = 2; }, "skins.json: skins[1].id: must be 1"},
@@ -132,7 +144,9 @@ struct SkinWorld : playtest::PlayWorld {
     game::LevelSpawner& spawner() { return *rf::FindObjectOfType<game::LevelSpawner>(); }
     game::BallSelector& shop() { return *rf::FindObjectOfType<game::BallSelector>(); }
     rf::MeshFilter& ballMesh() { return *rf::GameObject::Find("Player")->GetComponent<rf::MeshFilter>(); }
-    rf::MeshRenderer& ballRenderer() { return *rf::GameObject::Find("Player")->GetComponent<rf::MeshRenderer>(); }
+    rf::MeshRenderer& ballRenderer() {
+        return *rf::GameObject::Find("Player")->GetComponent<rf::MeshRenderer>();
+    }
     bool badge() { return game::UnlockSkin::instance && game::UnlockSkin::instance->newSkinUnlocked; }
     void Reload() {
         harness.engine.scenes().LoadScene(content::kGameSceneIndex);
@@ -175,7 +189,8 @@ TEST(SkinRules, ScoreAndLevelSkinsUnlockInTheFirstFrameTheirThresholdIsStored) {
         {UnlockType::Score, -1, false}, {UnlockType::Score, 0, true}, {UnlockType::Score, 40, true},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(std::string(c.type == UnlockType::Level ? "level" : "score") + " " + std::to_string(c.offset));
+        SCOPED_TRACE(std::string(c.type == UnlockType::Level ? "level" : "score") + " " +
+                     std::to_string(c.offset));
         SkinWorld world;
         const game::Ball& skin = world.First(c.type);
         const int stored = skin.unlockCondition + c.offset;
@@ -256,6 +271,71 @@ TEST_F(Skins, AStoredChoiceWithNoSkinWearsSkinZeroWithAWarning) {
     EXPECT_TRUE(shop().listBallUi[0]->isSelected);
     ASSERT_FALSE(warnings.empty());
     EXPECT_NE(warnings[0].find("ball_Id 42"), std::string::npos) << warnings[0];
+}
+
+// Analytics written into a fresh folder; made before the engine, so it outlives it.
+struct AnalyticsFolder {
+    rf::test::TempDir dir;
+    rf::ServicesModule services;
+
+    AnalyticsFolder() {
+        rf::AppServices::Configure(dir.Path(), rf::ServiceSettings{});
+        game::GameFirebase::ResetForNewRun();
+        rf::ServiceContinuations::Clear();
+    }
+    ~AnalyticsFolder() {
+        rf::AppServices::WaitForWorkers();
+        rf::ServiceContinuations::Clear();
+        rf::AppServices::Configure({}, rf::ServiceSettings{});
+        game::GameFirebase::ResetForNewRun();
+    }
+    std::vector<Json> SkinEvents() const {
+        std::vector<Json> events;
+        if (!std::filesystem::exists(dir / "analytics.jsonl")) return events;
+        std::istringstream in(rf::test::ReadFile(dir / "analytics.jsonl"));
+        for (std::string line; std::getline(in, line);)
+            if (Json event = Json::parse(line); event["event"] == "pic_skin")
+                events.push_back(event["params"]);
+        return events;
+    }
+};
+
+TEST(SkinUsage, ChangingSkinReportsTheRunsPlayedInTheSkinLeftBehind) {
+    AnalyticsFolder analytics;
+    SkinWorld world;
+    world.harness.engine.AddModule(&analytics.services);
+    for (int id : {0, 2, 5}) world.catalogue().listData[size_t(id)].isLocked = false;
+    rf::Prefs::SetInt(game::kBallIdPref, 2);
+    world.LoadGameScene();
+    rf::AppServices::WaitForWorkers();
+    world.Step();
+    ASSERT_TRUE(game::GameFirebase::IsInitialized());
+    game::ScoreHandler& keeper = *game::ScoreHandler::instance;
+    game::BallSelector& shop = world.shop();
+    auto tap = [&](int id) { shop.listBallUi.at(size_t(id))->button->Click(); };
+
+    keeper.skinCount = 4; // four finished runs in skin 2, whose record started at 0
+    world.Step(30);
+    tap(5);
+    EXPECT_EQ(analytics.SkinEvents(),
+              (std::vector<Json>{Json::parse(R"([["id_skin","2"],["number_uses","4"]])")}));
+    EXPECT_EQ(world.catalogue().listData[2].skinCount, 4);
+    EXPECT_EQ(keeper.skinCount, 0);
+    EXPECT_EQ(rf::Prefs::GetInt(game::kBallIdPref, -1), 5);
+    ASSERT_TRUE(game::ShowLogFireBase::Instance());
+    EXPECT_EQ(game::ShowLogFireBase::Instance()->timeStartLevel, rf::Time::time())
+        << "the level timer restarts";
+
+    // The skin already worn: nothing to report.
+    keeper.skinCount = 3;
+    tap(5);
+    EXPECT_EQ(analytics.SkinEvents().size(), 1u);
+    EXPECT_EQ(keeper.skinCount, 3);
+
+    tap(0);
+    ASSERT_EQ(analytics.SkinEvents().size(), 2u);
+    EXPECT_EQ(analytics.SkinEvents()[1], Json::parse(R"([["id_skin","5"],["number_uses","3"]])"));
+    world.harness.engine.Shutdown();
 }
 
 } // namespace
