@@ -1,8 +1,5 @@
 #include "content/ShopBuilder.hpp"
 
-#include <algorithm>
-#include <cmath>
-
 #include "content/SkinMeshes.hpp"
 #include "game/play/Player.hpp"
 #include "game/screens/GameUI.hpp"
@@ -16,6 +13,9 @@
 #include "platform/ui/Outline.hpp"
 #include "platform/ui/RectTransform.hpp"
 #include "platform/ui/Text.hpp"
+
+#include <algorithm>
+#include <cmath>
 
 namespace content {
 
@@ -149,13 +149,16 @@ rf::GameObject& BuildCellTemplate(rf::Scene& templates, const std::shared_ptr<rf
 // Made once per engine: the catalogue lives for the application run, as unlocks must.
 struct SkinTemplates final : rf::SceneExtension {
     explicit SkinTemplates(rf::Scene& templates)
-        : ballView(LoadBallView()), advertIcon(DrawAdvertIcon(64)), cell(&BuildCellTemplate(templates, advertIcon)) {}
+        : ballView(LoadBallView()), advertIcon(DrawAdvertIcon(64)),
+          cell(&BuildCellTemplate(templates, advertIcon)) {}
     std::shared_ptr<game::BallView> ballView;
     std::shared_ptr<rf::Sprite> advertIcon;
     rf::Ref<rf::GameObject> cell;
 };
 
-SkinTemplates& Templates() { return rf::Scenes().Templates().Extension<SkinTemplates>(); }
+SkinTemplates& Templates() {
+    return rf::Scenes().Templates().Extension<SkinTemplates>();
+}
 
 rf::GameObject* FindScreens(rf::Scene& scene) {
     for (const auto& object : scene.objects())
@@ -188,7 +191,9 @@ rf::GameObject& BuildCloseButton(rf::Scene& scene, rf::Transform& parent) {
 
 } // namespace
 
-std::shared_ptr<game::BallView> SkinCatalogue() { return Templates().ballView; }
+std::shared_ptr<game::BallView> SkinCatalogue() {
+    return Templates().ballView;
+}
 
 ShopObjects BuildSkins(rf::Scene& scene, game::LevelSpawner& spawner, game::Player& player) {
     const ShopValues& v = ShopSceneValues();

@@ -15,15 +15,18 @@ constexpr float kPi = 3.14159265358979f;
 constexpr int kSegments = 40; // around the vertical axis
 constexpr int kRings = 28;    // pole to pole
 
-float Sign(float v) { return v < 0.0f ? -1.0f : 1.0f; }
+float Sign(float v) {
+    return v < 0.0f ? -1.0f : 1.0f;
+}
 
 // The twelve corners of an icosahedron: spot centres spread evenly over the ball.
 const std::array<rf::Vec3, 12>& SpotCentres() {
     static const std::array<rf::Vec3, 12> centres = [] {
         const float t = (1.0f + std::sqrt(5.0f)) * 0.5f;
-        std::array<rf::Vec3, 12> c{rf::Vec3(-1, t, 0), rf::Vec3(1, t, 0),  rf::Vec3(-1, -t, 0), rf::Vec3(1, -t, 0),
-                                   rf::Vec3(0, -1, t), rf::Vec3(0, 1, t),  rf::Vec3(0, -1, -t), rf::Vec3(0, 1, -t),
-                                   rf::Vec3(t, 0, -1), rf::Vec3(t, 0, 1),  rf::Vec3(-t, 0, -1), rf::Vec3(-t, 0, 1)};
+        std::array<rf::Vec3, 12> c{rf::Vec3(-1, t, 0),  rf::Vec3(1, t, 0),   rf::Vec3(-1, -t, 0),
+                                   rf::Vec3(1, -t, 0),  rf::Vec3(0, -1, t),  rf::Vec3(0, 1, t),
+                                   rf::Vec3(0, -1, -t), rf::Vec3(0, 1, -t),  rf::Vec3(t, 0, -1),
+                                   rf::Vec3(t, 0, 1),   rf::Vec3(-t, 0, -1), rf::Vec3(-t, 0, 1)};
         for (rf::Vec3& v : c) v = glm::normalize(v);
         return c;
     }();
@@ -124,21 +127,23 @@ std::shared_ptr<rf::Mesh> SmoothMesh(const SkinDescription& skin) {
 // A gem-like ball: an icosahedron split once and pushed onto the sphere, every face flat.
 std::shared_ptr<rf::Mesh> FacetedMesh(const SkinDescription& skin) {
     const auto& corners = SpotCentres();
-    static constexpr std::array<std::array<int, 3>, 20> kFaces{{{0, 11, 5}, {0, 5, 1},  {0, 1, 7},   {0, 7, 10}, {0, 10, 11},
-                                                                {1, 5, 9},  {5, 11, 4}, {11, 10, 2}, {10, 7, 6}, {7, 1, 8},
-                                                                {3, 9, 4},  {3, 4, 2},  {3, 2, 6},   {3, 6, 8},  {3, 8, 9},
-                                                                {4, 9, 5},  {2, 4, 11}, {6, 2, 10},  {8, 6, 7},  {9, 8, 1}}};
+    static constexpr std::array<std::array<int, 3>, 20> kFaces{
+        {{0, 11, 5},  {0, 5, 1},  {0, 1, 7},  {0, 7, 10}, {0, 10, 11}, {1, 5, 9}, {5, 11, 4},
+         {11, 10, 2}, {10, 7, 6}, {7, 1, 8},  {3, 9, 4},  {3, 4, 2},   {3, 2, 6}, {3, 6, 8},
+         {3, 8, 9},   {4, 9, 5},  {2, 4, 11}, {6, 2, 10}, {8, 6, 7},   {9, 8, 1}}};
     std::vector<rf::Vec3> positions;
     std::vector<rf::Color> colours;
     auto triangle = [&](rf::Vec3 a, rf::Vec3 b, rf::Vec3 c) {
-        const rf::Color colour = InPattern(skin.pattern, glm::normalize(a + b + c)) ? skin.accent : rf::Color::White();
+        const rf::Color colour =
+            InPattern(skin.pattern, glm::normalize(a + b + c)) ? skin.accent : rf::Color::White();
         for (rf::Vec3 v : {a, b, c}) {
             positions.push_back(Surface(skin.shape, v));
             colours.push_back(colour);
         }
     };
     for (const auto& face : kFaces) {
-        const rf::Vec3 a = corners[size_t(face[0])], b = corners[size_t(face[1])], c = corners[size_t(face[2])];
+        const rf::Vec3 a = corners[size_t(face[0])], b = corners[size_t(face[1])],
+                       c = corners[size_t(face[2])];
         const rf::Vec3 ab = glm::normalize(a + b), bc = glm::normalize(b + c), ca = glm::normalize(c + a);
         triangle(a, ab, ca);
         triangle(ab, b, bc);
@@ -197,7 +202,8 @@ public:
             for (int x = 0; x < size_; ++x) {
                 rf::Vec4 sum(0.0f);
                 for (int sy = 0; sy < ss_; ++sy)
-                    for (int sx = 0; sx < ss_; ++sx) sum += colour_[size_t((y * ss_ + sy) * full_ + x * ss_ + sx)];
+                    for (int sx = 0; sx < ss_; ++sx)
+                        sum += colour_[size_t((y * ss_ + sy) * full_ + x * ss_ + sx)];
                 // The samples hold premultiplied colour; the texture wants straight alpha.
                 const float alpha = sum.w / samples;
                 const rf::Vec3 straight = alpha > 0.0f ? rf::Vec3(sum) / sum.w : rf::Vec3(0.0f);
@@ -220,7 +226,8 @@ private:
     static uint8_t ToByte(float v) { return uint8_t(std::lround(std::clamp(v, 0.0f, 1.0f) * 255.0f)); }
 
     static rf::Vec3 Shade(rf::Vec3 normal, rf::Vec3 colour) {
-        static const rf::Vec3 light = glm::normalize(rf::Vec3(0.5f, 0.8f, -0.6f)); // towards the light, upper left
+        static const rf::Vec3 light =
+            glm::normalize(rf::Vec3(0.5f, 0.8f, -0.6f)); // towards the light, upper left
         static const rf::Vec3 half = glm::normalize(light + rf::Vec3(0, 0, -1));
         const rf::Vec3 n = glm::normalize(normal);
         const float diffuse = std::max(glm::dot(n, light), 0.0f);

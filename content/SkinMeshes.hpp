@@ -2,13 +2,13 @@
 // The ball skins' looks: a procedural rounded mesh per skin with its pattern painted in the
 // vertex colours, a material in the skin's main colour, and a shop icon rendered from both
 // at start-up.
-#include <memory>
-#include <vector>
-
 #include "game/skins/BallView.hpp"
 #include "game/skins/SkinCatalogLoader.hpp"
 #include "platform/render/Mesh.hpp"
 #include "platform/render/Texture.hpp"
+
+#include <memory>
+#include <vector>
 
 namespace content {
 

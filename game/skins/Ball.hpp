@@ -1,12 +1,12 @@
 #pragma once
 // One ball skin of the catalogue: how it is unlocked, what it looks like worn and in the shop,
 // and how many runs were played in it.
-#include <memory>
-
 #include "game/skins/UnlockType.hpp"
 #include "platform/render/Material.hpp"
 #include "platform/render/Mesh.hpp"
 #include "platform/ui/Sprite.hpp"
+
+#include <memory>
 
 namespace game {
 

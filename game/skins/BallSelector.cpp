@@ -44,7 +44,8 @@ void BallSelector::OnCellTapped(BallViewUI& cell, Ball& record) {
 }
 
 void BallSelector::WatchAdToUnlock(BallViewUI& cell, Ball& record) {
-    auto completion = [self = rf::Ref<BallSelector>(this), ui = rf::Ref<BallViewUI>(&cell), data = &record](bool watched) {
+    auto completion = [self = rf::Ref<BallSelector>(this), ui = rf::Ref<BallViewUI>(&cell),
+                       data = &record](bool watched) {
         if (!self) return;
         if (!watched) {
             self->ShowNoAdWarning();

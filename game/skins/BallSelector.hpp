@@ -2,13 +2,13 @@
 // The skin shop list: one cell per skin of the catalogue, built when the game scene loads.
 // A tap on an unlocked cell wears that skin at once; a tap on a locked advert skin asks for a
 // rewarded advert and counts it towards the skin's threshold; other locked cells ignore taps.
-#include <functional>
-#include <memory>
-#include <vector>
-
 #include "game/skins/BallView.hpp"
 #include "game/skins/BallViewUI.hpp"
 #include "platform/core/Core.hpp"
+
+#include <functional>
+#include <memory>
+#include <vector>
 
 namespace game {
 

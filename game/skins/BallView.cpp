@@ -1,8 +1,8 @@
 #include "game/skins/BallView.hpp"
 
-#include <string>
-
 #include "platform/core/Log.hpp"
+
+#include <string>
 
 namespace game {
 
@@ -12,7 +12,9 @@ Ball* BallView::GetCellDataById(int id) {
     return nullptr;
 }
 
-const Ball* BallView::GetCellDataById(int id) const { return const_cast<BallView*>(this)->GetCellDataById(id); }
+const Ball* BallView::GetCellDataById(int id) const {
+    return const_cast<BallView*>(this)->GetCellDataById(id);
+}
 
 int BallView::WornIndex(int storedId) const {
     if (listData.empty()) return -1;

@@ -2,9 +2,9 @@
 // The skin catalogue: every ball skin in shop order. It lives for the whole application run;
 // unlocking clears a record's isLocked in place, and the next launch starts from the
 // authored values again.
-#include <vector>
-
 #include "game/skins/Ball.hpp"
+
+#include <vector>
 
 namespace game {
 

@@ -7,9 +7,10 @@
 namespace game {
 
 void BallViewUI::Awake() {
-    if (button) button->onClick.AddListener([self = rf::Ref<BallViewUI>(this)] {
-        if (self) self->Button_OnClick();
-    });
+    if (button)
+        button->onClick.AddListener([self = rf::Ref<BallViewUI>(this)] {
+            if (self) self->Button_OnClick();
+        });
     if (adsIcon) adsIcon->SetActive(false);
 }
 
@@ -41,7 +42,8 @@ void BallViewUI::SetLockState(bool locked, const Ball& ballData) {
     case UnlockType::Ads:
         ShowWatchedAds(ballData);
         if (itemLockState)
-            if (auto* layout = itemLockState->GetComponent<rf::RectTransform>()) layout->anchoredPosition = {-15, -5};
+            if (auto* layout = itemLockState->GetComponent<rf::RectTransform>())
+                layout->anchoredPosition = {-15, -5};
         if (adsIcon) adsIcon->SetActive(true);
         break;
     case UnlockType::Level:
@@ -60,7 +62,8 @@ void BallViewUI::SetLockState(bool locked, const Ball& ballData) {
 }
 
 void BallViewUI::ShowWatchedAds(const Ball& ballData) {
-    if (itemLockState) itemLockState->text = std::to_string(watchAds) + "/" + std::to_string(ballData.unlockCondition);
+    if (itemLockState)
+        itemLockState->text = std::to_string(watchAds) + "/" + std::to_string(ballData.unlockCondition);
 }
 
 void BallViewUI::SetOutline(rf::Color color) {

@@ -2,17 +2,17 @@
 // One cell of the skin shop: the skin's icon, a state line while it is unlocked ("selected"
 // or "unlocked"), a lock line with the progress towards its threshold while it is locked, an
 // advert icon on locked advert skins, and an outline that turns green on the selected skin.
-#include <cstdint>
-#include <functional>
-#include <memory>
-#include <string>
-
 #include "game/skins/Ball.hpp"
 #include "platform/core/Core.hpp"
 #include "platform/ui/Button.hpp"
 #include "platform/ui/Image.hpp"
 #include "platform/ui/Sprite.hpp"
 #include "platform/ui/Text.hpp"
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
 
 namespace game {
 

@@ -17,10 +17,11 @@ using Json = nlohmann::json;
 template <class E>
 using Names = std::initializer_list<std::pair<std::string_view, E>>;
 
-const Names<UnlockType> kUnlockTypes{{"Score", UnlockType::Score}, {"Ads", UnlockType::Ads}, {"Level", UnlockType::Level}};
-const Names<SkinShape> kShapes{{"sphere", SkinShape::Sphere},   {"faceted", SkinShape::Faceted},
+const Names<UnlockType> kUnlockTypes{
+    {"Score", UnlockType::Score}, {"Ads", UnlockType::Ads}, {"Level", UnlockType::Level}};
+const Names<SkinShape> kShapes{{"sphere", SkinShape::Sphere},           {"faceted", SkinShape::Faceted},
                                {"roundedCube", SkinShape::RoundedCube}, {"bumpy", SkinShape::Bumpy},
-                               {"pumpkin", SkinShape::Pumpkin}, {"egg", SkinShape::Egg}};
+                               {"pumpkin", SkinShape::Pumpkin},         {"egg", SkinShape::Egg}};
 const Names<SkinPattern> kPatterns{{"plain", SkinPattern::Plain},
                                    {"stripes", SkinPattern::Stripes},
                                    {"band", SkinPattern::Band},
@@ -49,11 +50,13 @@ private:
     }
 
     // Unknown fields are most often misspelt ones: refuse them rather than drop them.
-    void Keys(const Json& object, const std::string& path, std::initializer_list<std::string_view> allowed) const {
+    void Keys(const Json& object, const std::string& path,
+              std::initializer_list<std::string_view> allowed) const {
         for (const auto& item : object.items()) {
             if (std::find(allowed.begin(), allowed.end(), item.key()) != allowed.end()) continue;
             std::string expected;
-            for (std::string_view key : allowed) expected += (expected.empty() ? "" : ", ") + std::string(key);
+            for (std::string_view key : allowed)
+                expected += (expected.empty() ? "" : ", ") + std::string(key);
             Fail(Join(path, item.key()), "unknown field (expected " + expected + ")");
         }
     }
@@ -70,9 +73,11 @@ private:
 
     int Integer(const Json& object, const std::string& path, std::string_view key) const {
         const Json& value = Field(object, path, key);
-        if (!value.is_number_integer()) Fail(Join(path, key), "must be a whole number, found " + value.dump());
+        if (!value.is_number_integer())
+            Fail(Join(path, key), "must be a whole number, found " + value.dump());
         const auto number = value.get<int64_t>();
-        if (number < INT32_MIN || number > INT32_MAX) Fail(Join(path, key), "is out of range: " + value.dump());
+        if (number < INT32_MIN || number > INT32_MAX)
+            Fail(Join(path, key), "is out of range: " + value.dump());
         return int(number);
     }
 
@@ -109,7 +114,9 @@ private:
                                });
         if (!value.is_string() || text[0] != '#' || text.size() != 7 || !hexDigits)
             Fail(Join(path, key), "must be a colour \"#RRGGBB\", found " + value.dump());
-        auto channel = [&](size_t i) { return float(std::stoi(text.substr(1 + 2 * i, 2), nullptr, 16)) / 255.0f; };
+        auto channel = [&](size_t i) {
+            return float(std::stoi(text.substr(1 + 2 * i, 2), nullptr, 16)) / 255.0f;
+        };
         return rf::Color{channel(0), channel(1), channel(2), 1.0f};
     }
 
@@ -117,19 +124,21 @@ private:
         const std::string path = "skins[" + std::to_string(index) + "]";
         if (!value.is_object()) Fail(path, "must be an object, found " + std::string(value.type_name()));
         Keys(value, path,
-             {"id", "name", "unlockType", "unlockCondition", "locked", "shape", "colour", "pattern", "accent"});
+             {"id", "name", "unlockType", "unlockCondition", "locked", "shape", "colour", "pattern",
+              "accent"});
         SkinDescription skin;
         skin.id = Integer(value, path, "id");
         if (skin.id != int(index))
-            Fail(Join(path, "id"), "must be " + std::to_string(index) + " (ids count 0, 1, 2, ... in list order), found " +
+            Fail(Join(path, "id"), "must be " + std::to_string(index) +
+                                       " (ids count 0, 1, 2, ... in list order), found " +
                                        std::to_string(skin.id));
         skin.name = Text(value, path, "name");
         skin.unlockType = OneOf(value, path, "unlockType", kUnlockTypes);
         skin.unlockCondition = Integer(value, path, "unlockCondition");
         const int least = skin.unlockType == UnlockType::Ads ? 1 : 0;
         if (skin.unlockCondition < least)
-            Fail(Join(path, "unlockCondition"),
-                 "must be at least " + std::to_string(least) + ", found " + std::to_string(skin.unlockCondition));
+            Fail(Join(path, "unlockCondition"), "must be at least " + std::to_string(least) + ", found " +
+                                                    std::to_string(skin.unlockCondition));
         skin.locked = Flag(value, path, "locked");
         if (index == 0 && skin.locked)
             Fail(Join(path, "locked"), "must be false: skin 0 is worn on a fresh install");

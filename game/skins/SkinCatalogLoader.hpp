@@ -11,14 +11,14 @@
 // Ids count 0, 1, 2, ... in list order (the stored choice is used both as an id and as a list
 // position). Skin 0 is worn on a fresh install, so it must be unlocked. The pattern is painted
 // over the main colour in the accent colour.
+#include "game/skins/UnlockType.hpp"
+#include "platform/core/Math.hpp"
+
 #include <filesystem>
 #include <stdexcept>
 #include <string>
 #include <string_view>
 #include <vector>
-
-#include "game/skins/UnlockType.hpp"
-#include "platform/core/Math.hpp"
 
 namespace game {
 
@@ -48,7 +48,8 @@ public:
     // Throws SkinCatalogError when the file is missing, is not JSON or breaks a rule.
     static std::vector<SkinDescription> LoadFile(const std::filesystem::path& file);
     // fileName only labels the messages.
-    static std::vector<SkinDescription> Parse(std::string_view text, std::string_view fileName = "skins.json");
+    static std::vector<SkinDescription> Parse(std::string_view text,
+                                              std::string_view fileName = "skins.json");
 };
 
 } // namespace game

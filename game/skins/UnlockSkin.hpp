@@ -1,9 +1,9 @@
 #pragma once
 // The new-skin badge: shows on the shop button when more skins were unlocked at the start of
 // this level than the player had seen when last opening the shop.
-#include <vector>
-
 #include "platform/core/Core.hpp"
+
+#include <vector>
 
 namespace game {
 

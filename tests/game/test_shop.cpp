@@ -1,7 +1,5 @@
 // The skin shop in the real game scene: one cell per skin, how each kind of cell looks, and
 // what a tap on each kind of cell does.
-#include <gtest/gtest.h>
-
 #include "PlayFixture.hpp"
 #include "content/ShopBuilder.hpp"
 #include "game/play/ScoreHandler.hpp"
@@ -10,6 +8,8 @@
 #include "game/tower/LevelSpawner.hpp"
 #include "platform/ui/Outline.hpp"
 #include "platform/ui/RectTransform.hpp"
+
+#include <gtest/gtest.h>
 
 namespace {
 
@@ -56,8 +56,10 @@ TEST_F(Shop, EachKindOfCellShowsItsStateLockLineAdvertIconAndOutline) {
     const Row rows[] = {
         {"unlocked, selected", worn, "selected", "", false, kGreen},
         {"unlocked, not selected", 0, "unlocked", "", false, kPlain},
-        {"locked score skin", score.id, nullptr, "scored 0/" + std::to_string(score.unlockCondition), false, kPlain},
-        {"locked level skin", level.id, nullptr, "level 2/" + std::to_string(level.unlockCondition), false, kPlain},
+        {"locked score skin", score.id, nullptr, "scored 0/" + std::to_string(score.unlockCondition), false,
+         kPlain},
+        {"locked level skin", level.id, nullptr, "level 2/" + std::to_string(level.unlockCondition), false,
+         kPlain},
         {"locked advert skin", ads.id, nullptr, "0/" + std::to_string(ads.unlockCondition), true, kPlain},
     };
     for (const Row& row : rows) {
@@ -75,7 +77,8 @@ TEST_F(Shop, EachKindOfCellShowsItsStateLockLineAdvertIconAndOutline) {
         EXPECT_EQ(Outline(row.id), row.outline);
     }
     // The advert skin's lock line moves aside for the advert icon.
-    EXPECT_EQ(cell(ads.id).itemLockState->GetComponent<rf::RectTransform>()->anchoredPosition, rf::Vec2(-15, -5));
+    EXPECT_EQ(cell(ads.id).itemLockState->GetComponent<rf::RectTransform>()->anchoredPosition,
+              rf::Vec2(-15, -5));
 }
 
 TEST_F(Shop, OneCellPerSkinInCatalogueOrderWithExactlyOneSelected) {
