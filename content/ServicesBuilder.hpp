@@ -1,8 +1,8 @@
 #pragma once
 // The app-services objects of the game scene and the shipped services settings.
-#include <filesystem>
-
 #include "platform/core/Core.hpp"
+
+#include <filesystem>
 
 namespace content {
 

@@ -1,9 +1,9 @@
 #include "game/services/GameFirebase.hpp"
 
-#include <ctime>
-
 #include "platform/services/Analytics.hpp"
 #include "platform/services/CrashReporter.hpp"
+
+#include <ctime>
 
 namespace game {
 namespace {
@@ -33,16 +33,17 @@ void GameFirebase::InitFirebase() {
     // A duplicate is already marked for destruction; it must not start the services again.
     if (api.Get() != this) return;
     rf::Ref<GameFirebase> self = this;
-    rf::AppServices::CheckAndFixDependenciesAsync().ContinueWithOnMainThread([self](const rf::DependencyStatus& status) {
-        GameFirebase* component = self.Get();
-        if (!component) return;
-        if (status == rf::DependencyStatus::Available) {
-            component->InitializeFirebase();
-        } else {
-            rf::Log::Error("Could not resolve all app services dependencies: " +
-                           std::string(rf::DependencyStatusName(status)));
-        }
-    });
+    rf::AppServices::CheckAndFixDependenciesAsync().ContinueWithOnMainThread(
+        [self](const rf::DependencyStatus& status) {
+            GameFirebase* component = self.Get();
+            if (!component) return;
+            if (status == rf::DependencyStatus::Available) {
+                component->InitializeFirebase();
+            } else {
+                rf::Log::Error("Could not resolve all app services dependencies: " +
+                               std::string(rf::DependencyStatusName(status)));
+            }
+        });
 }
 
 void GameFirebase::InitializeFirebase() {
@@ -74,7 +75,8 @@ void GameFirebase::SendEventFirebase(std::string_view nameEvent, const std::vect
     if (parameters.size() % 2 != 0) return;
     std::vector<rf::AnalyticsParameter> list;
     list.reserve(parameters.size() / 2);
-    for (size_t i = 0; i < parameters.size(); i += 2) list.push_back({parameters[i], EventValue(parameters[i + 1])});
+    for (size_t i = 0; i < parameters.size(); i += 2)
+        list.push_back({parameters[i], EventValue(parameters[i + 1])});
     rf::Analytics::LogEvent(nameEvent, list);
 }
 
@@ -101,9 +103,10 @@ void GameFirebase::LogCaughtException(const std::exception& exception) {
 void GameFirebase::LoadRemoteConfig() {
     rf::Log::Info("Load remote config");
     rf::Ref<GameFirebase> self = this;
-    rf::RemoteConfig::FetchAsync(std::chrono::seconds(0)).ContinueWithOnMainThread([self](const rf::FetchTaskOutcome& outcome) {
-        if (GameFirebase* component = self.Get()) component->FetchDataComplete(outcome);
-    });
+    rf::RemoteConfig::FetchAsync(std::chrono::seconds(0))
+        .ContinueWithOnMainThread([self](const rf::FetchTaskOutcome& outcome) {
+            if (GameFirebase* component = self.Get()) component->FetchDataComplete(outcome);
+        });
 }
 
 void GameFirebase::FetchDataComplete(rf::FetchTaskOutcome outcome) {

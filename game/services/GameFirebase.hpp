@@ -2,15 +2,15 @@
 // Starts the app services once per run, turns the game's error lines into crash reports and
 // sends the game's analytics events. Events sent before the services are ready, or after
 // they turned out to be unavailable, are dropped, never queued.
+#include "platform/core/Core.hpp"
+#include "platform/services/AppServices.hpp"
+#include "platform/services/RemoteConfig.hpp"
+
 #include <exception>
 #include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
-
-#include "platform/core/Core.hpp"
-#include "platform/services/AppServices.hpp"
-#include "platform/services/RemoteConfig.hpp"
 
 namespace game {
 

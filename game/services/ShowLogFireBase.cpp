@@ -1,17 +1,19 @@
 #include "game/services/ShowLogFireBase.hpp"
 
-#include <cmath>
-#include <string>
-
 #include "game/play/ScoreHandler.hpp"
 #include "game/services/GameFirebase.hpp"
 #include "game/skins/BallView.hpp"
 #include "game/tower/LevelSpawner.hpp"
 
+#include <cmath>
+#include <string>
+
 namespace game {
 namespace {
 
-std::string Text(int32_t value) { return std::to_string(value); }
+std::string Text(int32_t value) {
+    return std::to_string(value);
+}
 
 } // namespace
 
@@ -39,9 +41,9 @@ void ShowLogFireBase::Start() {
 }
 
 void ShowLogFireBase::ShowCompleteLevel() {
-    GameFirebase::SendEvent("complete_level", {"id_level", Text(rf::Prefs::GetInt(kLevelPref, 0)), "time_play",
-                                               Text(RoundedSeconds(ElapsedLevelTime())), "number_tries",
-                                               Text(numberTries)});
+    GameFirebase::SendEvent("complete_level",
+                            {"id_level", Text(rf::Prefs::GetInt(kLevelPref, 0)), "time_play",
+                             Text(RoundedSeconds(ElapsedLevelTime())), "number_tries", Text(numberTries)});
     timeStartLevel = rf::Time::time();
     numberTries = 1;
 }
@@ -82,11 +84,11 @@ void ShowLogFireBase::SendPauseGame() {
     if (!spawner || !spawner->ballView) return;
     const Ball* skin = spawner->ballView->GetCellDataById(rf::Prefs::GetInt(kBallIdPref, 0));
     if (!skin) return;
-    GameFirebase::SendEvent("pause_game", {"id_level", Text(rf::Prefs::GetInt(kLevelPref, 0)), "time_play",
-                                           Text(RoundedSeconds(ElapsedLevelTime())), "number_tries",
-                                           Text(numberTries), "level_point",
-                                           Text(rf::Prefs::GetInt(kCurrentScorePref, 0)), "id_skin", Text(skin->id),
-                                           "number_uses", Text(skin->skinCount)});
+    GameFirebase::SendEvent("pause_game",
+                            {"id_level", Text(rf::Prefs::GetInt(kLevelPref, 0)), "time_play",
+                             Text(RoundedSeconds(ElapsedLevelTime())), "number_tries", Text(numberTries),
+                             "level_point", Text(rf::Prefs::GetInt(kCurrentScorePref, 0)), "id_skin",
+                             Text(skin->id), "number_uses", Text(skin->skinCount)});
 }
 
 } // namespace game

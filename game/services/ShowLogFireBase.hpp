@@ -2,9 +2,9 @@
 // Measures how long the current level has been played and how many tries it has taken,
 // keeps both across runs in the preference store, and reports them when a level is
 // finished ("complete_level") and when the application is paused or quits ("pause_game").
-#include <cstdint>
-
 #include "platform/core/Core.hpp"
+
+#include <cstdint>
 
 namespace game {
 

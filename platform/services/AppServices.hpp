@@ -3,13 +3,13 @@
 // worker thread, and the default app instance that holds the project's identifiers. The
 // analytics client, the crash reporter and the remote configuration (their own headers) write
 // under the data directory given here.
+#include "platform/services/ServiceSettings.hpp"
+#include "platform/services/ServiceTask.hpp"
+
 #include <filesystem>
 #include <functional>
 #include <memory>
 #include <string>
-
-#include "platform/services/ServiceSettings.hpp"
-#include "platform/services/ServiceTask.hpp"
 
 namespace rf {
 

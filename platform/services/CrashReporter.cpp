@@ -1,10 +1,10 @@
 #include "platform/services/CrashReporter.hpp"
 
-#include <atomic>
-
 #include "platform/core/Log.hpp"
 #include "platform/services/AppServices.hpp"
 #include "platform/services/JsonLines.hpp"
+
+#include <atomic>
 
 namespace rf {
 namespace {

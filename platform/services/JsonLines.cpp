@@ -1,5 +1,7 @@
 #include "platform/services/JsonLines.hpp"
 
+#include "platform/core/Log.hpp"
+
 #include <chrono>
 #include <cinttypes>
 #include <cstdio>
@@ -7,8 +9,6 @@
 #include <nlohmann/json.hpp>
 #include <set>
 #include <system_error>
-
-#include "platform/core/Log.hpp"
 
 namespace rf {
 namespace {

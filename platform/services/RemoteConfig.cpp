@@ -1,9 +1,9 @@
 #include "platform/services/RemoteConfig.hpp"
 
+#include "platform/services/AppServices.hpp"
+
 #include <map>
 #include <mutex>
-
-#include "platform/services/AppServices.hpp"
 
 namespace rf {
 namespace {
@@ -41,9 +41,8 @@ FetchTaskOutcome Finish(const RemoteConfigSettings& settings) {
     case SimulatedFetch::Throttled:
         info.lastFetchStatus = LastFetchStatus::Failure;
         info.lastFetchFailureReason = FetchFailureReason::Throttled;
-        info.throttledEndTime =
-            now + std::chrono::duration_cast<std::chrono::system_clock::duration>(
-                      std::chrono::duration<double>(settings.throttleSeconds));
+        info.throttledEndTime = now + std::chrono::duration_cast<std::chrono::system_clock::duration>(
+                                          std::chrono::duration<double>(settings.throttleSeconds));
         return FetchTaskOutcome::Faulted;
     case SimulatedFetch::Canceled:
         info.lastFetchStatus = LastFetchStatus::Failure;

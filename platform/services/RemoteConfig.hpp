@@ -2,13 +2,13 @@
 // The remote-configuration client, simulated: a fetch completes on a worker thread as the
 // settings say (success, error, throttled, canceled or pending), and activation makes the
 // fetched values the ones read.
+#include "platform/services/ServiceTask.hpp"
+
 #include <chrono>
 #include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
-
-#include "platform/services/ServiceTask.hpp"
 
 namespace rf {
 

@@ -1,11 +1,11 @@
 #include "platform/services/ServiceSettings.hpp"
 
+#include "platform/core/Log.hpp"
+
 #include <array>
 #include <fstream>
 #include <iterator>
 #include <nlohmann/json.hpp>
-
-#include "platform/core/Log.hpp"
 
 namespace rf {
 namespace {
@@ -42,7 +42,8 @@ public:
     std::string Path(std::string_view field) const { return path_ + "." + std::string(field); }
 
     void OnlyFields(const Json& object, std::initializer_list<std::string_view> known) const {
-        if (!object.is_object()) throw SettingsError(std::string(fileName_) + ": " + path_ + ": expected an object");
+        if (!object.is_object())
+            throw SettingsError(std::string(fileName_) + ": " + path_ + ": expected an object");
         for (const auto& [key, value] : object.items()) {
             bool found = false;
             for (std::string_view name : known) found = found || name == key;
@@ -71,8 +72,8 @@ public:
         }
     }
     template <class E, size_t N>
-    void Choice(const Json& object, std::string_view field, const std::array<std::pair<E, std::string_view>, N>& names,
-                E& out) const {
+    void Choice(const Json& object, std::string_view field,
+                const std::array<std::pair<E, std::string_view>, N>& names, E& out) const {
         const Json* value = Find(object, field);
         if (!value) return;
         if (!value->is_string()) Fail(field, "expected a text");
@@ -191,7 +192,8 @@ void ServiceSettings::Apply(std::string_view text, std::string_view fileName) {
     read.Seconds(*section, "dependencyCheckSeconds", next.dependencyCheckSeconds);
     read.Flag(*section, "analyticsEnabled", next.analyticsEnabled);
     read.Flag(*section, "crashReportsEnabled", next.crashReportsEnabled);
-    if (const Json* remote = Reader::Find(*section, "remoteConfig")) ApplyRemoteConfig(*remote, fileName, next.remoteConfig);
+    if (const Json* remote = Reader::Find(*section, "remoteConfig"))
+        ApplyRemoteConfig(*remote, fileName, next.remoteConfig);
     *this = std::move(next);
 }
 

@@ -67,7 +67,8 @@ struct ServiceSettings {
     // The shipped defaults, then the override file when it exists. A missing or faulty
     // shipped file leaves the built-in defaults; a faulty override is ignored as a whole.
     // Each fault is logged as an error naming the file and the field.
-    static ServiceSettings Load(const std::filesystem::path& shippedDefaults, const std::filesystem::path& overrides);
+    static ServiceSettings Load(const std::filesystem::path& shippedDefaults,
+                                const std::filesystem::path& overrides);
 };
 
 struct SettingsError : std::runtime_error {

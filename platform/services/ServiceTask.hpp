@@ -3,14 +3,14 @@
 // continuations back to the frame thread. A task completes on whatever thread the service
 // uses; a continuation attached with ContinueWithOnMainThread always runs on the frame thread,
 // when the services module drains the queue once per frame.
+#include "platform/core/Engine.hpp"
+
 #include <cstddef>
 #include <functional>
 #include <memory>
 #include <mutex>
 #include <optional>
 #include <utility>
-
-#include "platform/core/Engine.hpp"
 
 namespace rf {
 
@@ -51,7 +51,8 @@ public:
         if (state_->result) {
             T result = *state_->result;
             lock.unlock();
-            ServiceContinuations::Post([step = std::move(step), result = std::move(result)] { step(result); });
+            ServiceContinuations::Post(
+                [step = std::move(step), result = std::move(result)] { step(result); });
             return;
         }
         state_->continuation = std::move(step);
@@ -65,7 +66,9 @@ public:
         Continuation step = std::move(state_->continuation);
         state_->continuation = nullptr;
         lock.unlock();
-        if (step) ServiceContinuations::Post([step = std::move(step), result = std::move(result)] { step(result); });
+        if (step)
+            ServiceContinuations::Post(
+                [step = std::move(step), result = std::move(result)] { step(result); });
     }
 
 private:

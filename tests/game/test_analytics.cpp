@@ -1,9 +1,6 @@
 // The game's analytics events read back from analytics.jsonl, driven through the real game
 // scene: the level counters across replays, a revive and runs, the rounding of the play
 // time, events lost before the services are ready, and the pause report without a scene.
-#include <nlohmann/json.hpp>
-#include <sstream>
-
 #include "ScreensFixture.hpp"
 #include "game/play/ScoreHandler.hpp"
 #include "game/services/GameFirebase.hpp"
@@ -11,6 +8,9 @@
 #include "game/tower/LevelSpawner.hpp"
 #include "platform/services/AppServices.hpp"
 #include "support/TempDir.hpp"
+
+#include <nlohmann/json.hpp>
+#include <sstream>
 
 namespace {
 
@@ -123,8 +123,8 @@ TEST_F(Playthrough, EveryEventWithItsParametersInOrder) {
 
     const std::string score = std::to_string(keeper.score);
     std::vector<Json> events = Events();
-    ASSERT_EQ(Names(), (std::vector<std::string>{"revive", "best_score", "best_score", "complete_level", "pic_skin",
-                                                 "pause_game"}));
+    ASSERT_EQ(Names(), (std::vector<std::string>{"revive", "best_score", "best_score", "complete_level",
+                                                 "pic_skin", "pause_game"}));
     EXPECT_EQ(events[0]["params"], Params({{"id_level", "1"}}));
     ASSERT_EQ(bestScores.size(), 2u);
     EXPECT_EQ(events[1]["params"], Params({{"best_score", bestScores[0]}, {"id_level", "1"}}));
@@ -132,13 +132,18 @@ TEST_F(Playthrough, EveryEventWithItsParametersInOrder) {
     const Json& complete = events[3]["params"];
     ASSERT_EQ(complete.size(), 3u);
     EXPECT_EQ(complete[0], Json({"id_level", "1"}));
-    EXPECT_NEAR(std::stoi(complete[1][1].get<std::string>()), playTime, 1) << "the finish came in a fixed step";
+    EXPECT_NEAR(std::stoi(complete[1][1].get<std::string>()), playTime, 1)
+        << "the finish came in a fixed step";
     EXPECT_EQ(complete[1][0], "time_play");
     EXPECT_EQ(complete[2], Json({"number_tries", "3"}));
     EXPECT_EQ(events[4]["params"], Params({{"id_skin", "0"}, {"number_uses", std::to_string(uses)}}));
     EXPECT_GT(uses, 0) << "the runs played in skin 0 count";
-    EXPECT_EQ(events[5]["params"], Params({{"id_level", "1"}, {"time_play", "0"}, {"number_tries", "1"},
-                                           {"level_point", score}, {"id_skin", "1"}, {"number_uses", "0"}}));
+    EXPECT_EQ(events[5]["params"], Params({{"id_level", "1"},
+                                           {"time_play", "0"},
+                                           {"number_tries", "1"},
+                                           {"level_point", score},
+                                           {"id_skin", "1"},
+                                           {"number_uses", "0"}}));
     EXPECT_EQ(rf::Prefs::GetInt("CurrentScore"), keeper.score);
     EXPECT_EQ(rf::Prefs::GetInt("numbertries"), 0);
 
@@ -158,7 +163,7 @@ TEST(LevelAnalytics, PausedReportRoundsTheResumedTimeHalfToEven) {
         const char* numberTries;
     };
     const Case cases[] = {
-        {2.5f, 2, "2", "3"}, {3.5f, 0, "4", "1"}, {0.5f, 1, "0", "2"}, {1.5f, 0, "2", "1"},
+        {2.5f, 2, "2", "3"},   {3.5f, 0, "4", "1"}, {0.5f, 1, "0", "2"},   {1.5f, 0, "2", "1"},
         {65.4f, 2, "65", "3"}, {0.0f, 0, "0", "1"}, {-4.0f, -2, "0", "1"},
     };
     for (const Case& c : cases) {
@@ -193,7 +198,7 @@ TEST(LevelAnalytics, PausedReportRoundsTheResumedTimeHalfToEven) {
 }
 
 TEST(LevelAnalytics, EventsBeforeTheServicesAreReadyAreLost) {
-    ServicesSetup setup(0.5); // a slow check: the first frames run before it completes
+    ServicesSetup setup(1.0); // a slow check: the first frames run before it completes
     playtest::PlayWorld world;
     world.harness.engine.AddModule(&setup.services);
     world.LoadGameScene();

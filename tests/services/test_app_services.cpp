@@ -1,17 +1,16 @@
 // The simulated app services without threads: the settings file and its faults, the analytics
 // and crash-report lines.
-#include <gtest/gtest.h>
-
-#include <nlohmann/json.hpp>
-#include <sstream>
-#include <string>
-#include <vector>
-
 #include "platform/core/Log.hpp"
 #include "platform/services/Analytics.hpp"
 #include "platform/services/AppServices.hpp"
 #include "platform/services/CrashReporter.hpp"
 #include "support/TempDir.hpp"
+
+#include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
+#include <sstream>
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -74,7 +73,8 @@ TEST(AppServicesSettings, OverrideChangesOnlyTheFieldsItNames) {
 
     // No override file: the shipped values, quietly.
     std::filesystem::remove(files.overrides);
-    EXPECT_EQ(rf::ServiceSettings::Load(files.shipped, files.overrides).dependencyStatus, rf::DependencyStatus::Available);
+    EXPECT_EQ(rf::ServiceSettings::Load(files.shipped, files.overrides).dependencyStatus,
+              rf::DependencyStatus::Available);
     EXPECT_TRUE(errors.lines.empty());
 }
 
@@ -90,8 +90,10 @@ TEST(AppServicesSettings, ABadOverrideIsReportedByFileAndFieldAndTheDefaultsStay
         {R"({"appServices": {"dependencyCheckSeconds": -1}})", "appServices.dependencyCheckSeconds"},
         {R"({"appServices": {"dependencyStatu": "Available"}})", "appServices.dependencyStatu"},
         {R"({"appServices": {"apiKey": 42}})", "appServices.apiKey"},
-        {R"({"appServices": {"remoteConfig": {"values": {"speed": 2}}}})", "appServices.remoteConfig.values.speed"},
-        {R"({"appServices": {"remoteConfig": {"fetchResult": "later"}}})", "appServices.remoteConfig.fetchResult"},
+        {R"({"appServices": {"remoteConfig": {"values": {"speed": 2}}}})",
+         "appServices.remoteConfig.values.speed"},
+        {R"({"appServices": {"remoteConfig": {"fetchResult": "later"}}})",
+         "appServices.remoteConfig.fetchResult"},
         {"{\"appServices\": {\"apiKey\": \"LEAKED-KEY\",\n  \"appId\": }", "not valid JSON at line 2"},
     };
     for (const Case& c : cases) {
@@ -120,7 +122,8 @@ TEST(AppServicesSettings, AFaultyShippedFileFallsBackToTheBuiltInDefaults) {
     ASSERT_EQ(errors.lines.size(), 1u);
     EXPECT_NE(errors.lines[0].find("shipped.json: appServices.crashReportsEnabled"), std::string::npos);
     EXPECT_TRUE(settings.crashReportsEnabled);
-    EXPECT_EQ(settings.dependencyStatus, rf::DependencyStatus::UnavailableUpdating) << "the override still applies";
+    EXPECT_EQ(settings.dependencyStatus, rf::DependencyStatus::UnavailableUpdating)
+        << "the override still applies";
 }
 
 struct Configured : ::testing::Test {
@@ -136,7 +139,12 @@ TEST_F(Configured, AnEventIsOneLineWithItsParametersInOrderAsTexts) {
     rf::Analytics::LogEvent("level_done", params);
     rf::Analytics::LogEvent("bare");
     const std::string text = rf::test::ReadFile(dir / "analytics.jsonl");
-    EXPECT_EQ(text.rfind(R"({"event": "level_done", "params": [["zeta", "3"], ["alpha", "say \"hi\"\n"], ["mid", ""]], "time": )", 0), 0u) << text;
+    EXPECT_EQ(
+        text.rfind(
+            R"({"event": "level_done", "params": [["zeta", "3"], ["alpha", "say \"hi\"\n"], ["mid", ""]], "time": )",
+            0),
+        0u)
+        << text;
 
     const std::vector<Json> lines = ReadLines(dir / "analytics.jsonl");
     ASSERT_EQ(lines.size(), 2u);
@@ -155,7 +163,8 @@ TEST_F(Configured, CrashReportsCarryMessageAndStackAndSwitchesAreHonoured) {
     EXPECT_EQ(reports[0]["stack"], "  at Level::Build\n");
     EXPECT_EQ(reports[0]["fatal"], false);
     EXPECT_EQ(reports[1]["message"], "plain");
-    EXPECT_TRUE(reports[1]["stack"].is_string()) << "the reporting thread's stack, where the platform has one";
+    EXPECT_TRUE(reports[1]["stack"].is_string())
+        << "the reporting thread's stack, where the platform has one";
 
     settings.analyticsEnabled = false;
     settings.crashReportsEnabled = false;

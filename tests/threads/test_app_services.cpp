@@ -1,18 +1,17 @@
 // The app services across threads: the dependency check completes on a worker and continues
 // on the frame thread; the bootstrap's readiness, events and crash reports; the remote
 // configuration's fetch outcomes. Also run under the thread sanitizer.
-#include <gtest/gtest.h>
-
-#include <mutex>
-#include <nlohmann/json.hpp>
-#include <sstream>
-#include <thread>
-
 #include "game/services/GameFirebase.hpp"
 #include "platform/services/Analytics.hpp"
 #include "platform/services/CrashReporter.hpp"
 #include "support/EngineHarness.hpp"
 #include "support/TempDir.hpp"
+
+#include <gtest/gtest.h>
+#include <mutex>
+#include <nlohmann/json.hpp>
+#include <sstream>
+#include <thread>
 
 namespace {
 
@@ -43,7 +42,9 @@ protected:
     }
     void Configure() { rf::AppServices::Configure(dir.Path(), settings); }
 
-    GameFirebase& MakeBootstrap() { return h.scene().CreateObject("GameFirebase").AddComponent<GameFirebase>(); }
+    GameFirebase& MakeBootstrap() {
+        return h.scene().CreateObject("GameFirebase").AddComponent<GameFirebase>();
+    }
     // Start begins the check; once the worker is done, the next frame continues it.
     void StartAndSettle() {
         h.Step();
@@ -86,15 +87,17 @@ protected:
 };
 
 TEST_F(AppServicesThreads, TheCheckCompletesOnAWorkerAndContinuesOnTheFrameThread) {
-    for (rf::DependencyStatus status : {rf::DependencyStatus::Available, rf::DependencyStatus::UnavailablePermission}) {
+    for (rf::DependencyStatus status :
+         {rf::DependencyStatus::Available, rf::DependencyStatus::UnavailablePermission}) {
         settings.dependencyStatus = status;
         Configure();
         std::optional<rf::DependencyStatus> seen;
         std::thread::id ranOn;
-        rf::AppServices::CheckAndFixDependenciesAsync().ContinueWithOnMainThread([&](const rf::DependencyStatus& s) {
-            seen = s;
-            ranOn = std::this_thread::get_id();
-        });
+        rf::AppServices::CheckAndFixDependenciesAsync().ContinueWithOnMainThread(
+            [&](const rf::DependencyStatus& s) {
+                seen = s;
+                ranOn = std::this_thread::get_id();
+            });
         rf::AppServices::WaitForWorkers();
         EXPECT_FALSE(seen) << "finished on the worker, but continued only by a frame";
         h.Step();
@@ -113,8 +116,10 @@ TEST_F(AppServicesThreads, TheCheckCompletesOnAWorkerAndContinuesOnTheFrameThrea
 }
 
 TEST_F(AppServicesThreads, EventsAreSentOnlyOnceReadyAndErrorLinesBecomeCrashReports) {
+    settings.dependencyCheckSeconds = 0.2; // still checking after the first frame
+    Configure();
     MakeBootstrap();
-    h.Step(); // the check is under way
+    h.Step();
     GameFirebase::SendEvent("early", {});
     rf::Log::Error("early error");
     rf::AppServices::WaitForWorkers();
@@ -127,7 +132,8 @@ TEST_F(AppServicesThreads, EventsAreSentOnlyOnceReadyAndErrorLinesBecomeCrashRep
     GameFirebase::SendEvent("odd", {"a", "1", "b"});
     GameFirebase::SendEvent("empty", {});
     GameFirebase::SendEvent("values", {"whole", "12.0", "fraction", "10.05", "plain", "7", "twice", "1.0.0"});
-    EXPECT_EQ(Events(), (std::vector<std::string>{"empty", "values"})) << "earlier events are lost, not queued";
+    EXPECT_EQ(Events(), (std::vector<std::string>{"empty", "values"}))
+        << "earlier events are lost, not queued";
     EXPECT_EQ(Read("analytics.jsonl").at(1)["params"],
               Json::parse(R"([["whole","12"],["fraction","10.05"],["plain","7"],["twice","1.0"]])"));
 
@@ -154,7 +160,8 @@ TEST_F(AppServicesThreads, UnavailableServicesStayOffForTheRun) {
     StartAndSettle();
     h.Step(10);
     EXPECT_FALSE(GameFirebase::IsInitialized());
-    EXPECT_TRUE(Logged("Could not resolve all app services dependencies: UnavailableUpdateRequired", rf::LogType::Error));
+    EXPECT_TRUE(Logged("Could not resolve all app services dependencies: UnavailableUpdateRequired",
+                       rf::LogType::Error));
     GameFirebase::SendEvent("complete_level", {"id_level", "1"});
     rf::Log::Error("not forwarded");
     EXPECT_TRUE(Read("analytics.jsonl").empty());
