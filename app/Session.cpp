@@ -2,7 +2,9 @@
 
 #include <chrono>
 
+#include "content/ServicesBuilder.hpp"
 #include "platform/core/Paths.hpp"
+#include "platform/services/AppServices.hpp"
 
 namespace app {
 
@@ -17,6 +19,7 @@ Session::Session(const Options& options, ClockKind clock) : dataDir_(ResolveData
     rf::Log::OpenFile(dataDir_ / "ringfall.log");
     prefs_ = std::make_unique<rf::PrefsStore>(dataDir_ / "prefs.json");
     rf::Prefs::Use(prefs_.get());
+    rf::AppServices::Configure(dataDir_, rf::ServiceSettings::Load(content::ShippedSettingsFile(), dataDir_ / "settings.json"));
     // Play is seeded from the clock; --seed makes a run repeatable.
     seed_ = options.seed.value_or(uint64_t(std::chrono::steady_clock::now().time_since_epoch().count()));
     rf::Random::InitState(seed_);
