@@ -1,0 +1,101 @@
+// The revive offer of the real game scene: countdown, decline, second death, no advert.
+#include "ScreensFixture.hpp"
+#include "game/play/ScoreHandler.hpp"
+
+namespace {
+
+using screenstest::ScreensFixture;
+using game::PlayerState;
+
+// At time scale 1.5 one frame of 1/60 s is 0.025 game seconds.
+constexpr float kGameFrame = 0.025f;
+
+int WarningsShown(game::GameUI& ui) {
+    int count = 0;
+    for (const rf::Transform* child : ui.transform().children())
+        if (child->gameObject().name() == "Warning(Clone)" && child->gameObject().IsAlive()) ++count;
+    return count;
+}
+
+struct ReviveFixture : ScreensFixture {
+    void SetUp() override {
+        Tap({540, 1000}); // start the run
+        ASSERT_EQ(player().playerState, PlayerState::Play);
+    }
+};
+
+TEST_F(ReviveFixture, CountdownDrainsInFiveGameSecondsThenGameOver) {
+    game::GameUI& ui = this->ui();
+    Die();
+    EXPECT_TRUE(ui.reviveUI->activeSelf());
+    EXPECT_FALSE(ui.gameOverUI->activeSelf());
+    int frames = 1; // the offer drains one frame as it opens
+    while (ui.reviveUI->activeSelf() && frames < 400) {
+        Step();
+        ++frames;
+    }
+    EXPECT_NEAR(frames * kGameFrame, game::GameUI::reviveTime, 2 * kGameFrame);
+    EXPECT_EQ(ui.reviveCountdown->fillAmount(), 0.0f);
+    EXPECT_TRUE(ui.gameOverUI->activeSelf());
+    EXPECT_TRUE(ui.blurImg->activeSelf());
+    EXPECT_FALSE(ui.inGameUI->activeSelf());
+    EXPECT_EQ(ui.gameOverScoreText->text, std::to_string(game::ScoreHandler::instance->score));
+    EXPECT_EQ(ui.gameOverBestText->text, std::to_string(rf::Prefs::GetInt(game::kHighscorePref, 0)));
+}
+
+TEST_F(ReviveFixture, DeclineAppearsAfterOneAndAHalfSecondsAndEndsTheRun) {
+    game::GameUI& ui = this->ui();
+    rf::GameObject& decline = ui.noThanksTxt->gameObject();
+    Die();
+    Step(int(game::GameUI::kDeclineDelay / kGameFrame) - 2);
+    EXPECT_FALSE(decline.activeSelf()) << "not before 1.5 s";
+    Step(3);
+    EXPECT_TRUE(decline.activeSelf());
+    Step(int(0.5f / kGameFrame) + 1);
+    EXPECT_FLOAT_EQ(decline.GetComponent<rf::Text>()->color.a, 1.0f) << "faded in over 0.5 s";
+    EXPECT_GT(ui.reviveCountdown->fillAmount(), 0.5f);
+    Tap(decline);
+    const float fill = ui.reviveCountdown->fillAmount();
+    EXPECT_FALSE(ui.reviveUI->activeSelf());
+    EXPECT_TRUE(ui.gameOverUI->activeSelf());
+    Step(10);
+    EXPECT_FLOAT_EQ(ui.reviveCountdown->fillAmount(), fill) << "the countdown stops with the offer";
+}
+
+TEST_F(ReviveFixture, SecondDeathAfterARevivePassesStraightToGameOver) {
+    game::GameUI& ui = this->ui();
+    Die();
+    ui.RevivePlayer(); // what a watched advert grants
+    Step();
+    EXPECT_EQ(player().playerState, PlayerState::Revived);
+    EXPECT_TRUE(ui.inGameUI->activeSelf());
+    EXPECT_FALSE(ui.blurImg->activeSelf());
+    EXPECT_FALSE(ui.gameOverUI->activeSelf());
+
+    ui.reviveUI->SetActive(false);
+    Die();
+    Step();
+    EXPECT_FALSE(ui.reviveUI->activeSelf()) << "no second offer";
+    EXPECT_TRUE(ui.gameOverUI->activeSelf());
+    EXPECT_EQ(WarningsShown(ui), 0);
+}
+
+TEST_F(ReviveFixture, NoAdvertShowsAWarningAndTheOfferStays) {
+    game::GameUI& ui = this->ui();
+    Die();
+    Step(5);
+    const float before = ui.reviveCountdown->fillAmount();
+    Tap(ui.reviveBtn->gameObject());
+    EXPECT_EQ(WarningsShown(ui), 1);
+    EXPECT_TRUE(ui.reviveUI->activeSelf());
+    EXPECT_EQ(player().playerState, PlayerState::Dead);
+    EXPECT_LT(ui.reviveCountdown->fillAmount(), before) << "the countdown keeps running";
+    Tap(ui.reviveBtn->gameObject());
+    EXPECT_EQ(WarningsShown(ui), 2) << "each press shows its own popup";
+    // A popup lives one game second: fade in, hold, fade out.
+    Step(int(1.0f / kGameFrame) + 4);
+    EXPECT_EQ(WarningsShown(ui), 0);
+    EXPECT_TRUE(ui.reviveUI->activeSelf());
+}
+
+} // namespace

@@ -1,0 +1,133 @@
+// The screens of the real game scene: panels by ball state, the starting tap, the time scale.
+#include "ScreensFixture.hpp"
+#include "game/effects/SoundManager.hpp"
+#include "game/play/ScoreHandler.hpp"
+
+namespace {
+
+using screenstest::ScreensFixture;
+using screenstest::ScreensWorld;
+using game::PlayerState;
+
+enum class Want { On, Off, Keep };
+
+struct PanelRow {
+    const char* name;
+    PlayerState state; // Play here means the starting tap
+    Want first, inGame, finish, gameOver, blur;
+};
+
+TEST(Screens, PanelsFollowTheBallState) {
+    using W = Want;
+    const PanelRow rows[] = {
+        {"prepare", PlayerState::Prepare, W::Keep, W::Keep, W::Keep, W::Keep, W::Keep},
+        {"starting tap", PlayerState::Play, W::Off, W::On, W::Off, W::Off, W::Keep},
+        {"revived", PlayerState::Revived, W::Off, W::On, W::Off, W::Off, W::Off},
+        {"finish", PlayerState::Finish, W::Off, W::Off, W::On, W::Off, W::On},
+        {"dead", PlayerState::Dead, W::Off, W::Off, W::Off, W::Keep, W::On},
+    };
+    for (const PanelRow& row : rows) {
+        SCOPED_TRACE(row.name);
+        ScreensWorld world;
+        game::GameUI& ui = world.ui();
+        const std::pair<rf::Ref<rf::GameObject>, Want> panels[] = {
+            {ui.firstUI, row.first}, {ui.inGameUI, row.inGame}, {ui.finishUI, row.finish},
+            {ui.gameOverUI, row.gameOver}, {ui.blurImg, row.blur}};
+        // Every panel starts opposite to what the row wants; a panel left alone starts shown.
+        for (const auto& [panel, want] : panels) panel->SetActive(want != Want::On);
+        if (row.state == PlayerState::Play) {
+            // The finish and game-over panels and the blur cover the whole screen: let the
+            // starting tap pass through them.
+            for (const rf::Ref<rf::GameObject>& panel : {ui.finishUI, ui.gameOverUI, ui.blurImg}) {
+                std::vector<rf::Graphic*> graphics;
+                panel->GetComponentsInChildren(graphics, true);
+                for (rf::Graphic* graphic : graphics) graphic->raycastTarget = false;
+            }
+            world.Tap({540, 960});
+        } else {
+            world.player().playerState = row.state;
+            world.Step();
+        }
+        for (const auto& [panel, want] : panels)
+            EXPECT_EQ(panel->activeSelf(), want != Want::Off) << panel->name();
+    }
+}
+
+TEST_F(ScreensFixture, StartingTapCountsOnlyOffTheInterface) {
+    game::GameUI& ui = this->ui();
+    rf::GameObject& settings = *rf::GameObject::Find("SettingsButton");
+
+    Tap(ui.shopBtn->gameObject());
+    EXPECT_EQ(player().playerState, PlayerState::Prepare) << "the shop button";
+    EXPECT_TRUE(ui.shopPanel->activeSelf());
+    Step(30); // the shop grows in over 0.5 s
+    Tap(ui.closeShopBtn->gameObject());
+    Step(30); // the shop shrinks away over 0.5 s
+    EXPECT_FALSE(ui.shopPanel->activeSelf());
+    EXPECT_EQ(player().playerState, PlayerState::Prepare) << "the shop's close button";
+
+    Tap(settings);
+    EXPECT_EQ(player().playerState, PlayerState::Prepare) << "the settings button";
+    EXPECT_TRUE(ui.allButtons->activeSelf());
+    Tap(settings);
+    EXPECT_FALSE(ui.allButtons->activeSelf()) << "a second press hides the group";
+
+    // The screen-wide tap picture is marked to be ignored: a tap on it starts the run.
+    std::vector<rf::RaycastResult> hits;
+    rf::EventSystem::RaycastAll({540, 1000}, hits);
+    ASSERT_FALSE(hits.empty());
+    Tap({540, 1000});
+    EXPECT_EQ(player().playerState, PlayerState::Play) << "a tap on an ignored element";
+}
+
+TEST_F(ScreensFixture, StartingTapOnEmptySpaceStarts) {
+    // With the tap pictures gone, nothing of the interface is under the pointer.
+    for (const char* name : {"TapArea", "TapAnywhere", "TapHint"}) rf::GameObject::Find(name)->SetActive(false);
+    std::vector<rf::RaycastResult> hits;
+    rf::EventSystem::RaycastAll({540, 1000}, hits);
+    ASSERT_TRUE(hits.empty());
+    Tap({540, 1000});
+    EXPECT_EQ(player().playerState, PlayerState::Play);
+    EXPECT_FALSE(ui().firstUI->activeSelf());
+    EXPECT_TRUE(ui().inGameUI->activeSelf());
+}
+
+TEST_F(ScreensFixture, GameRunsAtOneAndAHalfTimesRealTime) {
+    rf::Time::SetTimeScale(1.0f);
+    Step();
+    EXPECT_FLOAT_EQ(rf::Time::timeScale(), 1.5f);
+    const float before = rf::Time::time();
+    Step(60);
+    EXPECT_NEAR(rf::Time::time() - before, 1.5f, 1e-3f);
+}
+
+TEST_F(ScreensFixture, SwitchPicturesFollowTheSwitchesOnlyBeforeTheRun) {
+    game::GameUI& ui = this->ui();
+    game::SoundManager& sound = *game::SoundManager::instance;
+    const auto shown = [](const rf::Ref<rf::Button>& button) { return button->GetComponent<rf::Image>()->sprite; };
+    sound._soundPlay = false;
+    sound.isHaptic = false;
+    Step();
+    EXPECT_EQ(shown(ui.soundButton), ui.soundOffImg);
+    EXPECT_EQ(shown(ui.hapticButton), ui.hapticOffImg);
+    EXPECT_EQ(shown(ui.musicButton), ui.musicOnImg);
+
+    player().playerState = PlayerState::Play;
+    sound._soundPlay = true;
+    Step();
+    EXPECT_EQ(shown(ui.soundButton), ui.soundOffImg);
+}
+
+TEST_F(ScreensFixture, FinishPanelNamesTheLevelAndMovesOn) {
+    const int level = rf::Prefs::GetInt(game::kLevelPref, 0);
+    player().playerState = PlayerState::Finish;
+    Step();
+    EXPECT_EQ(ui().finishLevelText->text, "Level " + std::to_string(level));
+    Tap(*ui().finishUI);
+    Step(2);
+    EXPECT_EQ(rf::Prefs::GetInt(game::kLevelPref, 0), level + 1);
+    ASSERT_NE(game::GameUI::instance(), nullptr);
+    EXPECT_EQ(player().playerState, PlayerState::Prepare) << "a fresh scene";
+}
+
+} // namespace
