@@ -4,6 +4,8 @@
 #include "game/play/PlayHooks.hpp"
 #include "game/play/ScoreHandler.hpp"
 #include "game/pool/Pooler.hpp"
+#include "game/screens/GameUI.hpp"
+#include "game/services/ShowLogFireBase.hpp"
 #include "game/tower/LevelSpawner.hpp"
 #include "game/tower/NewPlatformController.hpp"
 #include "platform/render/Camera.hpp"
@@ -157,7 +159,6 @@ void Player::OnCollisionEnter(const rf::Collision& collision) {
 
     const float progress = totalPlatforms != 0 ? float(currentBrokenPlatforms) / float(totalPlatforms) : 0.0f;
     if (levelSliderFill) levelSliderFill->SetFillAmount(progress);
-    if (Hooks().setLevelProgress) Hooks().setLevelProgress(progress);
 
     if (finish && Playing()) Finish();
 }
@@ -200,7 +201,7 @@ void Player::BreakRing(rf::GameObject& part) {
 
 void Player::Die() {
     Haptic(true);
-    if (Hooks().wantToRevive) Hooks().wantToRevive();
+    if (GameUI* ui = GameUI::instance()) ui->WantToRevive();
     if (_rb) _rb->SetIsKinematic(true);
     SetAnim("Dead", true);
     SetAnim("Down", false);
@@ -224,7 +225,7 @@ void Player::Finish() {
         effect.transform().SetRotation(rf::QuatIdentity());
     }
     if (ScoreHandler* score = Score()) score->skinCount += 1;
-    if (Hooks().showCompleteLevel) Hooks().showCompleteLevel();
+    if (ShowLogFireBase* levelLog = ShowLogFireBase::Instance()) levelLog->ShowCompleteLevel();
 }
 
 void Player::IncreaseScore() {

@@ -232,9 +232,7 @@ void GameUI::NextLevel() {
 }
 
 void GameUI::Replay() {
-#ifdef RINGFALL_HAS_LEVEL_LOG
     if (ShowLogFireBase* levelLog = ShowLogFireBase::Instance()) levelLog->AddNumberTriesLevel();
-#endif
     if (ScoreHandler* score = ScoreHandler::instance.Get()) score->ResetScore();
     rf::Scenes().LoadScene(kGameSceneBuildIndex);
 }

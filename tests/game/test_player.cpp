@@ -1,6 +1,7 @@
 // The ball through a real physics scene: first-contact outcomes, overpower timing, taps.
 #include "PlayFixture.hpp"
 #include "game/effects/SoundManager.hpp"
+#include "game/services/ShowLogFireBase.hpp"
 #include "platform/services/Haptics.hpp"
 
 namespace {
@@ -8,10 +9,9 @@ namespace {
 using playtest::PlayFixture;
 using playtest::PlayWorld;
 
-// What the hooks saw; the first contact is recorded when the progress is set.
+// What the hooks and the contact probe saw.
 struct Seen {
     int contacts = 0;
-    int completeReports = 0;
     float firstVelocityY = 0;
     bool collidedFlag = false; // the limbs' landing flag, raised by a bounce
     bool firstBounced = false;
@@ -21,21 +21,27 @@ struct Seen {
 };
 Seen seen;
 
+// Added after the ball's controller, it sees every first contact once the ball has handled it.
+struct ContactProbe : rf::Behaviour<ContactProbe> {
+    void OnCollisionEnter(const rf::Collision&) override {
+        if (seen.contacts++ == 0) {
+            seen.firstVelocityY = seen.player->_rb->velocity().y;
+            seen.firstBounced = seen.collidedFlag;
+            seen.firstBreaks = int(rf::Haptics::Count(rf::HapticImpulse::Light));
+        }
+        seen.lastProgress = seen.player->levelSliderFill->fillAmount();
+    }
+};
+
 void InstallHooks(game::Player& player) {
     seen = Seen{};
     seen.player = &player;
     // Breaks are counted by their light impulses, which need a sound manager with vibration on.
     player.gameObject().scene().CreateObject("SoundManager").AddComponent<game::SoundManager>();
     rf::Haptics::ResetCounts();
-    game::Hooks().setLevelProgress = [](float fill) {
-        if (seen.contacts++ == 0) {
-            seen.firstVelocityY = seen.player->_rb->velocity().y;
-            seen.firstBounced = seen.collidedFlag;
-            seen.firstBreaks = int(rf::Haptics::Count(rf::HapticImpulse::Light));
-        }
-        seen.lastProgress = fill;
-    };
-    game::Hooks().showCompleteLevel = [] { ++seen.completeReports; };
+    rf::GameObject& progress = player.gameObject().scene().CreateObject("Progress");
+    player.levelSliderFill = &progress.AddComponent<rf::Image>();
+    player.gameObject().AddComponent<ContactProbe>();
     game::Hooks().setLimbsCollided = [](bool value) { seen.collidedFlag = value; };
 }
 
@@ -191,16 +197,20 @@ TEST_F(PlayFixture, HeldBallSmashesDownToTheFinishAndFinishesOnce) {
     game::Player& player = MakeBall({0, 0.6f, -1.3f});
     player.totalPlatforms = rings;
     InstallHooks(player);
+    auto& levelLog = scene().CreateObject("ShowLogFireBase").AddComponent<game::ShowLogFireBase>();
     Step();
+    levelLog.numberTries = 4;
     player.playerState = game::PlayerState::Play;
     harness.engine.input().PushDown({5, 5});
     ASSERT_TRUE(StepUntil([&] { return player.playerState == game::PlayerState::Finish; }, 600));
+    EXPECT_EQ(levelLog.numberTries, 1) << "the level is reported complete";
+    const float reportedAt = levelLog.timeStartLevel;
     EXPECT_EQ(player.currentBrokenPlatforms, rings);
     EXPECT_FLOAT_EQ(seen.lastProgress, 1.0f);
     EXPECT_FALSE(player._isClicked);
     // It keeps bouncing on the finish platform; the level is reported complete once.
     Step(180);
-    EXPECT_EQ(seen.completeReports, 1);
+    EXPECT_FLOAT_EQ(levelLog.timeStartLevel, reportedAt) << "and only once";
     EXPECT_EQ(player.playerState, game::PlayerState::Finish);
     EXPECT_GT(seen.contacts, 1);
 }
