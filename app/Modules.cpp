@@ -14,6 +14,7 @@ Modules::Modules(rf::Engine& engine, Presentation presentation) : engine_(engine
     fx_ = std::make_unique<rf::FxModule>(render_.get());
     // Physics steps in the fixed step; input reaches buttons before tweens move them;
     // particles advance before the frame is drawn.
+    engine_.AddModule(&services_); // completions of the app services reach the frame thread here
     engine_.AddModule(&physics_);
     engine_.AddModule(&ui_);
     engine_.AddModule(&tweens_);
@@ -33,6 +34,7 @@ Modules::~Modules() {
     engine_.RemoveModule(&tweens_);
     engine_.RemoveModule(&ui_);
     engine_.RemoveModule(&physics_);
+    engine_.RemoveModule(&services_);
 }
 
 } // namespace app

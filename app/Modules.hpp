@@ -7,6 +7,7 @@
 #include "platform/fx/FxModule.hpp"
 #include "platform/physics/PhysicsModule.hpp"
 #include "platform/render/RenderModule.hpp"
+#include "platform/services/ServiceTask.hpp"
 #include "platform/tween/Tween.hpp"
 #include "platform/ui/UiModule.hpp"
 
@@ -28,6 +29,7 @@ public:
 
 private:
     rf::Engine& engine_;
+    rf::ServicesModule services_;
     rf::PhysicsModule physics_;
     std::unique_ptr<rf::RenderModule> render_;
     std::unique_ptr<rf::FxModule> fx_;
