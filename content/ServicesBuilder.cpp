@@ -1,12 +1,13 @@
 #include "content/ServicesBuilder.hpp"
 
+#include "content/DataFiles.hpp"
 #include "game/services/GameFirebase.hpp"
 #include "game/services/ShowLogFireBase.hpp"
 
 namespace content {
 
 std::filesystem::path ShippedSettingsFile() {
-    return std::filesystem::path(RINGFALL_CONTENT_DIR) / "data" / "settings.json";
+    return DataFile("settings.json");
 }
 
 void BuildServices(rf::Scene& scene) {

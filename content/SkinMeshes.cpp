@@ -1,5 +1,7 @@
 #include "content/SkinMeshes.hpp"
 
+#include "content/DataFiles.hpp"
+
 #include <algorithm>
 #include <array>
 #include <cmath>
@@ -296,7 +298,7 @@ std::shared_ptr<game::BallView> BuildBallView(const std::vector<SkinDescription>
 }
 
 std::shared_ptr<game::BallView> LoadBallView() {
-    const std::filesystem::path file = std::filesystem::path(RINGFALL_CONTENT_DIR) / "data" / "skins.json";
+    const std::filesystem::path file = DataFile("skins.json");
     return BuildBallView(game::SkinCatalogLoader::LoadFile(file));
 }
 
