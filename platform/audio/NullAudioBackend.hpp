@@ -41,7 +41,9 @@ public:
     std::vector<AudioEvent> EventsOf(AudioEvent::Kind kind) const;
     std::vector<AudioEvent> OneShots() const;
     void ClearEvents() { events_.clear(); }
-    bool HasBuffer(const AudioClip& clip) const { return buffers_.count(clip.uid()) != 0; }
+    bool HasBuffer(const AudioClip& clip) const { return HasBuffer(clip.uid()); }
+    // By id, for asking about a clip that no longer exists.
+    bool HasBuffer(uint64_t clipUid) const { return buffers_.count(clipUid) != 0; }
     // A long headless run stops recording at this many events rather than grow without end.
     static constexpr size_t kMaxEvents = 65536;
     size_t droppedEvents() const { return dropped_; }

@@ -12,6 +12,10 @@ namespace rf {
 
 Engine* Engine::current_ = nullptr;
 
+EngineModule::~EngineModule() {
+    if (Engine* engine = Engine::TryGet()) engine->RemoveModule(this);
+}
+
 Engine::Engine(Clock* clock) : frameThread_(std::this_thread::get_id()) {
     if (current_) throw std::logic_error("only one Engine may run at a time");
     if (!clock) {

@@ -17,7 +17,9 @@ namespace rf {
 // Hooks for the modules above core (physics, tweens, particles, rendering).
 class EngineModule {
 public:
-    virtual ~EngineModule() = default;
+    // A module that goes first takes itself off the running engine, so hosts may end the two
+    // in either order.
+    virtual ~EngineModule();
     virtual void FixedStep(Scene& /*scene*/, float /*dt*/) {}        // after the fixed-step callbacks
     virtual void Advance(float /*dt*/, float /*unscaledDt*/) {}      // after the frame tick's routines
     virtual void Render() {}                                          // after the late tick

@@ -183,7 +183,7 @@ TEST(AudioClip, EveryBackendHoldsABufferForEveryLiveClip) {
     auto late = rftest::SilentClip("late", 0.1);
     EXPECT_TRUE(h.backend->HasBuffer(*early));
     EXPECT_TRUE(h.backend->HasBuffer(*late));
-    const AudioClip& gone = *late;
+    const auto gone = late->uid();
     late.reset();
     EXPECT_FALSE(h.backend->HasBuffer(gone));
 }
