@@ -1,10 +1,5 @@
 #include "app/Autoplay.hpp"
 
-#include <cstdio>
-#include <cstdlib>
-#include <iostream>
-#include <memory>
-
 #include "app/Modules.hpp"
 #include "app/Session.hpp"
 #include "content/GameScene.hpp"
@@ -17,6 +12,11 @@
 #include "platform/render/Screen.hpp"
 #include "platform/render/Window.hpp"
 #include "platform/ui/Canvas.hpp"
+
+#include <cstdio>
+#include <cstdlib>
+#include <iostream>
+#include <memory>
 
 namespace app {
 namespace {
@@ -62,11 +62,19 @@ public:
             framesInState_ = 0;
         }
         switch (state) {
-        case game::PlayerState::Prepare: Prepare(*ui); break;
+        case game::PlayerState::Prepare:
+            Prepare(*ui);
+            break;
         case game::PlayerState::Play:
-        case game::PlayerState::Revived: Steer(*ui->_player); break;
-        case game::PlayerState::Dead: Dead(*ui); break;
-        case game::PlayerState::Finish: Finished(*ui); break;
+        case game::PlayerState::Revived:
+            Steer(*ui->_player);
+            break;
+        case game::PlayerState::Dead:
+            Dead(*ui);
+            break;
+        case game::PlayerState::Finish:
+            Finished(*ui);
+            break;
         }
     }
 
@@ -116,7 +124,8 @@ private:
         const rf::Vec3 ball = player.transform().position();
         const float radius = player.transform().lossyScale().y * 0.5f;
         rf::RaycastHit hit;
-        if (!rf::Physics::SphereCast(ball - rf::Vec3(0, radius + 0.02f, 0), radius * 0.6f, {0, -1, 0}, hit, 3.0f))
+        if (!rf::Physics::SphereCast(ball - rf::Vec3(0, radius + 0.02f, 0), radius * 0.6f, {0, -1, 0}, hit,
+                                     3.0f))
             return false;
         const rf::GameObject* part = hit.gameObject.Get();
         return part && !part->CompareTag(game::kBadPlatformTag);
@@ -138,7 +147,8 @@ private:
             // otherwise it declines as soon as it can.
             const bool decline = deaths_ % 2 == 0;
             if (!decline && offerFrames_ == 30 && ui.reviveBtn) Tap(ui.reviveBtn->gameObject());
-            if (decline && ui.noThanksTxt && ui.noThanksTxt->gameObject().activeInHierarchy() && offerFrames_ >= 90)
+            if (decline && ui.noThanksTxt && ui.noThanksTxt->gameObject().activeInHierarchy() &&
+                offerFrames_ >= 90)
                 Tap(ui.noThanksTxt->gameObject());
             return;
         }
@@ -176,7 +186,9 @@ private:
     }
 
     // A point of the canvas given as a fraction of the screen, in screen pixels.
-    static rf::Vec2 CanvasPoint(const game::GameUI&, rf::Vec2 fraction) { return fraction * rf::Screen::size(); }
+    static rf::Vec2 CanvasPoint(const game::GameUI&, rf::Vec2 fraction) {
+        return fraction * rf::Screen::size();
+    }
 
     void Tap(rf::GameObject& element) {
         const rf::RectTransform* rect = element.GetComponent<rf::RectTransform>();
@@ -219,12 +231,15 @@ private:
 
 void PrintAttempt(int number, const Attempt& a) {
     char line[160];
-    std::snprintf(line, sizeof line, "attempt %d: level %d %s rings %d/%d score %d best %d time %.2f s", number,
-                  a.level, a.finished ? "finish" : "dead", a.broken, a.total, a.score, a.best, double(a.seconds));
+    std::snprintf(line, sizeof line, "attempt %d: level %d %s rings %d/%d score %d best %d time %.2f s",
+                  number, a.level, a.finished ? "finish" : "dead", a.broken, a.total, a.score, a.best,
+                  double(a.seconds));
     std::cout << line << "\n";
 }
 
-bool HasDisplay() { return std::getenv("DISPLAY") || std::getenv("WAYLAND_DISPLAY"); }
+bool HasDisplay() {
+    return std::getenv("DISPLAY") || std::getenv("WAYLAND_DISPLAY");
+}
 
 } // namespace
 
@@ -264,8 +279,9 @@ int RunAutoplay(const Options& options) {
         }
         if (!options.screenshot.empty() && !shot && bot.frame() == options.screenshotAfterFrames) {
             shot = modules.render().SaveScreenshot(options.screenshot.string());
-            std::cout << (shot ? "Ringfall: saved " : "Ringfall: could not save ") << options.screenshot.string()
-                      << " at frame " << bot.frame() << "\n";
+            std::cout << (shot ? "Ringfall: saved " : "Ringfall: could not save ")
+                      << options.screenshot.string() << " at frame " << bot.frame() << "\n";
+            break; // the picture was what this run was for
         }
         if (window) window->SwapBuffers();
     }
@@ -273,7 +289,8 @@ int RunAutoplay(const Options& options) {
 
     char summary[200];
     std::snprintf(summary, sizeof summary,
-                  "autoplay: %d attempts, %d finished, %d dead, best score %d, %.2f game seconds, %ld frames, seed %llu",
+                  "autoplay: %d attempts, %d finished, %d dead, best score %d, %.2f game seconds, %ld "
+                  "frames, seed %llu",
                   reported, finished, dead, memoryPrefs.GetInt(game::kHighscorePref, 0), double(totalSeconds),
                   bot.frame(), static_cast<unsigned long long>(session.seed()));
     std::cout << summary << "\n";

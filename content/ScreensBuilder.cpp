@@ -1,10 +1,5 @@
 #include "content/ScreensBuilder.hpp"
 
-#include <algorithm>
-#include <cmath>
-#include <string>
-#include <vector>
-
 #include "game/play/Player.hpp"
 #include "game/screens/GameUI.hpp"
 #include "game/screens/IgnoreUI.hpp"
@@ -16,6 +11,11 @@
 #include "platform/ui/Outline.hpp"
 #include "platform/ui/RectTransform.hpp"
 #include "platform/ui/Text.hpp"
+
+#include <algorithm>
+#include <cmath>
+#include <string>
+#include <vector>
 
 namespace content {
 namespace {
@@ -40,7 +40,9 @@ rf::Color WithAlpha(rf::Color color, float alpha) {
 // ---------------------------------------------------------------- pictures
 
 // Signed distances in picture pixels (negative inside), y up.
-float Circle(Vec2 p, Vec2 centre, float radius) { return glm::length(p - centre) - radius; }
+float Circle(Vec2 p, Vec2 centre, float radius) {
+    return glm::length(p - centre) - radius;
+}
 
 float RoundBox(Vec2 p, Vec2 centre, Vec2 half, float radius) {
     const Vec2 q = glm::abs(p - centre) - half + Vec2(radius);
@@ -61,7 +63,7 @@ float Polygon(Vec2 p, const std::vector<Vec2>& v) {
         const Vec2 e = v[j] - v[i], w = p - v[i];
         const Vec2 b = w - e * std::clamp(glm::dot(w, e) / glm::dot(e, e), 0.0f, 1.0f);
         d = std::min(d, glm::dot(b, b));
-        const bool c1 = p.y >= v[i].y, c2 = p.y < v[j].y, c3 = e.x * w.y > e.y * w.x;
+        const bool c1 = p.y >= v[i].y, c2 = p.y<v[j].y, c3 = e.x * w.y> e.y * w.x;
         if ((c1 && c2 && c3) || (!c1 && !c2 && !c3)) s = -s;
     }
     return s * std::sqrt(d);
@@ -84,7 +86,8 @@ float Arc(Vec2 p, Vec2 centre, float radius, float width, float from, float to) 
 // A picture painted from signed distances with anti-aliased edges.
 class Painter {
 public:
-    Painter(int width, int height) : w_(width), h_(height), px_(size_t(width * height), rf::Color{1, 1, 1, 0}) {}
+    Painter(int width, int height)
+        : w_(width), h_(height), px_(size_t(width * height), rf::Color{1, 1, 1, 0}) {}
 
     int width() const { return w_; }
     int height() const { return h_; }
@@ -172,7 +175,8 @@ std::shared_ptr<rf::Sprite> RoundButton(rf::Color disc, const Paint& paint) {
     const float r = kIcon * 0.44f;
     p.Fill([&](Vec2 q) { return Circle(q, c + Vec2(0, -5), r); }, kShadow, 8.0f);
     p.Fill([&](Vec2 q) { return Circle(q, c, r); }, disc);
-    paint(p, [&](Vec2 q) { return (q - c) / (2.0f * r) + Vec2(0.5f); }, 2.0f * r);
+    paint(
+        p, [&](Vec2 q) { return (q - c) / (2.0f * r) + Vec2(0.5f); }, 2.0f * r);
     return p.ToSprite();
 }
 
@@ -207,9 +211,11 @@ void Slash(IconPen& pen) {
 
 void Speaker(IconPen& pen, rf::Color ink, bool waves) {
     pen.Fill([](Vec2 u) { return RoundBox(u, {0.33f, 0.5f}, {0.07f, 0.09f}, 0.02f); }, ink);
-    pen.Fill([](Vec2 u) {
-        return Polygon(u, {{0.33f, 0.41f}, {0.50f, 0.28f}, {0.50f, 0.72f}, {0.33f, 0.59f}}) - 0.015f;
-    }, ink);
+    pen.Fill(
+        [](Vec2 u) {
+            return Polygon(u, {{0.33f, 0.41f}, {0.50f, 0.28f}, {0.50f, 0.72f}, {0.33f, 0.59f}}) - 0.015f;
+        },
+        ink);
     if (!waves) return;
     pen.Fill([](Vec2 u) { return Arc(u, {0.50f, 0.5f}, 0.11f, 0.045f, -45.0f, 45.0f); }, ink);
     pen.Fill([](Vec2 u) { return Arc(u, {0.50f, 0.5f}, 0.20f, 0.045f, -50.0f, 50.0f); }, ink);
@@ -220,48 +226,71 @@ void Note(IconPen& pen, rf::Color ink) {
     pen.Fill([](Vec2 u) { return Circle(u, {0.62f, 0.38f}, 0.075f); }, ink);
     pen.Fill([](Vec2 u) { return RoundBox(u, {0.415f, 0.50f}, {0.022f, 0.17f}, 0.01f); }, ink);
     pen.Fill([](Vec2 u) { return RoundBox(u, {0.675f, 0.55f}, {0.022f, 0.17f}, 0.01f); }, ink);
-    pen.Fill([](Vec2 u) { return Polygon(u, {{0.395f, 0.62f}, {0.697f, 0.68f}, {0.697f, 0.76f}, {0.395f, 0.70f}}); },
-             ink);
+    pen.Fill(
+        [](Vec2 u) {
+            return Polygon(u, {{0.395f, 0.62f}, {0.697f, 0.68f}, {0.697f, 0.76f}, {0.395f, 0.70f}});
+        },
+        ink);
 }
 
 void Vibrate(IconPen& pen, rf::Color ink) {
-    pen.Fill([](Vec2 u) { return std::fabs(RoundBox(u, {0.5f, 0.5f}, {0.11f, 0.19f}, 0.04f)) - 0.022f; }, ink);
+    pen.Fill(
+        [](Vec2 u) {
+            return std::fabs(RoundBox(u, {0.5f, 0.5f}, {0.11f, 0.19f}, 0.04f)) - 0.022f;
+        },
+        ink);
     pen.Fill([](Vec2 u) { return Circle(u, {0.5f, 0.37f}, 0.02f); }, ink);
     for (float side : {-1.0f, 1.0f}) {
-        pen.Fill([side](Vec2 u) { return Segment(u, {0.5f + side * 0.19f, 0.40f}, {0.5f + side * 0.19f, 0.60f}, 0.02f); },
-                 ink);
-        pen.Fill([side](Vec2 u) { return Segment(u, {0.5f + side * 0.26f, 0.44f}, {0.5f + side * 0.26f, 0.56f}, 0.02f); },
-                 ink);
+        pen.Fill(
+            [side](Vec2 u) {
+                return Segment(u, {0.5f + side * 0.19f, 0.40f}, {0.5f + side * 0.19f, 0.60f}, 0.02f);
+            },
+            ink);
+        pen.Fill(
+            [side](Vec2 u) {
+                return Segment(u, {0.5f + side * 0.26f, 0.44f}, {0.5f + side * 0.26f, 0.56f}, 0.02f);
+            },
+            ink);
     }
 }
 
 void Gear(IconPen& pen, rf::Color ink) {
-    pen.Fill([](Vec2 u) {
-        float d = Circle(u, {0.5f, 0.5f}, 0.19f);
-        for (int i = 0; i < 8; ++i) {
-            const float a = float(i) * 0.785398f;
-            const Vec2 dir{std::cos(a), std::sin(a)};
-            const Vec2 local{glm::dot(u - Vec2(0.5f), dir), glm::dot(u - Vec2(0.5f), Vec2(-dir.y, dir.x))};
-            d = std::min(d, RoundBox(local, {0.22f, 0.0f}, {0.06f, 0.05f}, 0.015f));
-        }
-        return d;
-    }, ink);
+    pen.Fill(
+        [](Vec2 u) {
+            float d = Circle(u, {0.5f, 0.5f}, 0.19f);
+            for (int i = 0; i < 8; ++i) {
+                const float a = float(i) * 0.785398f;
+                const Vec2 dir{std::cos(a), std::sin(a)};
+                const Vec2 local{glm::dot(u - Vec2(0.5f), dir),
+                                 glm::dot(u - Vec2(0.5f), Vec2(-dir.y, dir.x))};
+                d = std::min(d, RoundBox(local, {0.22f, 0.0f}, {0.06f, 0.05f}, 0.015f));
+            }
+            return d;
+        },
+        ink);
     pen.Erase([](Vec2 u) { return Circle(u, {0.5f, 0.5f}, 0.085f); });
 }
 
 void Bag(IconPen& pen, rf::Color ink) {
     pen.Fill([](Vec2 u) { return Arc(u, {0.5f, 0.56f}, 0.10f, 0.045f, 0.0f, 180.0f); }, ink);
-    pen.Fill([](Vec2 u) { return Polygon(u, {{0.28f, 0.56f}, {0.72f, 0.56f}, {0.68f, 0.24f}, {0.32f, 0.24f}}) - 0.02f; },
-             ink);
+    pen.Fill(
+        [](Vec2 u) {
+            return Polygon(u, {{0.28f, 0.56f}, {0.72f, 0.56f}, {0.68f, 0.24f}, {0.32f, 0.24f}}) - 0.02f;
+        },
+        ink);
     pen.Erase([](Vec2 u) { return Circle(u, {0.5f, 0.42f}, 0.05f); });
 }
 
 void PlayTriangle(IconPen& pen, rf::Color ink, Vec2 centre, float size) {
-    pen.Fill([=](Vec2 u) {
-        const Vec2 c = centre;
-        return Polygon(u, {{c.x - size * 0.4f, c.y - size * 0.5f}, {c.x + size * 0.55f, c.y}, {c.x - size * 0.4f, c.y + size * 0.5f}}) -
-               0.02f;
-    }, ink);
+    pen.Fill(
+        [=](Vec2 u) {
+            const Vec2 c = centre;
+            return Polygon(u, {{c.x - size * 0.4f, c.y - size * 0.5f},
+                               {c.x + size * 0.55f, c.y},
+                               {c.x - size * 0.4f, c.y + size * 0.5f}}) -
+                   0.02f;
+        },
+        ink);
 }
 
 std::vector<Vec2> StarPoints(Vec2 centre, float outer, float inner) {
@@ -275,7 +304,8 @@ std::vector<Vec2> StarPoints(Vec2 centre, float outer, float inner) {
 }
 
 struct Pictures {
-    std::shared_ptr<rf::Sprite> disc, ring, tapHint, blur, bottomShade, bar, card, pillGreen, pillRed, warning, star;
+    std::shared_ptr<rf::Sprite> disc, ring, tapHint, blur, bottomShade, bar, card, pillGreen, pillRed,
+        warning, star;
     std::shared_ptr<rf::Sprite> soundOn, soundOff, musicOn, musicOff, hapticOn, hapticOff, gear, shop, revive;
     std::shared_ptr<rf::Sprite> replay, next;
 
@@ -324,7 +354,8 @@ struct Pictures {
         {
             Painter p(256, 256);
             const Vec2 c = p.centre();
-            p.Fill([&](Vec2 q) { return Polygon(q, StarPoints(c + Vec2(0, -6), 118, 52)) - 6.0f; }, kShadow, 8.0f);
+            p.Fill([&](Vec2 q) { return Polygon(q, StarPoints(c + Vec2(0, -6), 118, 52)) - 6.0f; }, kShadow,
+                   8.0f);
             p.Fill([&](Vec2 q) { return Polygon(q, StarPoints(c, 118, 52)) - 6.0f; }, kWhite);
             p.Fill([&](Vec2 q) { return Polygon(q, StarPoints(c, 100, 44)) - 4.0f; }, kGold);
             star = p.ToSprite();
@@ -349,14 +380,24 @@ struct Pictures {
         shop = Icon(kGold, [](IconPen& pen) { Bag(pen, kWhite); });
         revive = Icon(kGreen, [](IconPen& pen) {
             pen.Fill([](Vec2 u) { return RoundBox(u, {0.47f, 0.5f}, {0.17f, 0.12f}, 0.03f); }, kWhite);
-            pen.Fill([](Vec2 u) { return Polygon(u, {{0.62f, 0.5f}, {0.76f, 0.62f}, {0.76f, 0.38f}}) - 0.01f; }, kWhite);
+            pen.Fill(
+                [](Vec2 u) {
+                    return Polygon(u, {{0.62f, 0.5f}, {0.76f, 0.62f}, {0.76f, 0.38f}}) - 0.01f;
+                },
+                kWhite);
             PlayTriangle(pen, kGreen, {0.45f, 0.5f}, 0.11f);
         });
         replay = Icon(WithAlpha(kWhite, 0.0f), [](IconPen& pen) {
             pen.Fill([](Vec2 u) { return Arc(u, {0.5f, 0.5f}, 0.22f, 0.07f, 100.0f, 400.0f); }, kWhite);
-            pen.Fill([](Vec2 u) { return Polygon(u, {{0.36f, 0.82f}, {0.36f, 0.58f}, {0.55f, 0.71f}}); }, kWhite);
+            pen.Fill(
+                [](Vec2 u) {
+                    return Polygon(u, {{0.36f, 0.82f}, {0.36f, 0.58f}, {0.55f, 0.71f}});
+                },
+                kWhite);
         });
-        next = Icon(WithAlpha(kWhite, 0.0f), [](IconPen& pen) { PlayTriangle(pen, kWhite, {0.5f, 0.5f}, 0.45f); });
+        next = Icon(WithAlpha(kWhite, 0.0f), [](IconPen& pen) {
+            PlayTriangle(pen, kWhite, {0.5f, 0.5f}, 0.45f);
+        });
     }
 };
 
@@ -375,9 +416,15 @@ struct Layout {
     Vec2 pivot{0.5f, 0.5f};
 };
 
-Layout Stretch(float inset = 0.0f) { return {{0, 0}, {1, 1}, {0, 0}, {-2 * inset, -2 * inset}}; }
-Layout At(Vec2 anchor, Vec2 position, Vec2 size) { return {anchor, anchor, position, size}; }
-Layout Centre(Vec2 position, Vec2 size) { return At({0.5f, 0.5f}, position, size); }
+Layout Stretch(float inset = 0.0f) {
+    return {{0, 0}, {1, 1}, {0, 0}, {-2 * inset, -2 * inset}};
+}
+Layout At(Vec2 anchor, Vec2 position, Vec2 size) {
+    return {anchor, anchor, position, size};
+}
+Layout Centre(Vec2 position, Vec2 size) {
+    return At({0.5f, 0.5f}, position, size);
+}
 
 constexpr Vec2 kTop{0.5f, 1.0f}, kBottom{0.5f, 0.0f};
 
@@ -424,8 +471,8 @@ rf::Text& AddText(rf::GameObject& object, std::string text, const TextStyle& sty
 }
 
 // A label that taps pass through (it is not a target of the pointer ray-cast).
-rf::Text& Label(rf::Scene& scene, const char* name, rf::Transform& parent, const Layout& layout, std::string text,
-                const TextStyle& style) {
+rf::Text& Label(rf::Scene& scene, const char* name, rf::Transform& parent, const Layout& layout,
+                std::string text, const TextStyle& style) {
     rf::Text& label = AddText(Element(scene, name, parent, layout), std::move(text), style);
     label.raycastTarget = false;
     return label;
@@ -541,7 +588,8 @@ struct Builder {
 
         rf::GameObject& hint = Element(scene, "TapHint", p, At(kBottom, {0, 600}, {210, 210}));
         AddImage(hint, art.tapHint).raycastTarget = false;
-        Label(scene, "TapText", p, At(kBottom, {0, 430}, {1000, 110}), "TAP TO START", {.size = 84, .outline = true});
+        Label(scene, "TapText", p, At(kBottom, {0, 430}, {1000, 110}), "TAP TO START",
+              {.size = 84, .outline = true});
         Label(scene, "HowTo", p, At(kBottom, {0, 310}, {1000, 130}),
               "Hold to smash through the rings\nLet go before the <color=#FF6B6B>dark parts</color>!",
               {.size = 42, .bold = false, .outline = true});
@@ -556,7 +604,8 @@ struct Builder {
         noti.SetActive(false);
         ui.noti = &noti;
 
-        rf::Button& settings = IconButton(scene, "SettingsButton", p, At({1, 1}, {-110, -120}, {150, 150}), art.gear);
+        rf::Button& settings =
+            IconButton(scene, "SettingsButton", p, At({1, 1}, {-110, -120}, {150, 150}), art.gear);
         settings.onClick.AddListener([ui = rf::Ref<game::GameUI>(ui)] {
             if (ui) ui->Settings();
         });
@@ -564,7 +613,8 @@ struct Builder {
         rf::Transform& g = group.transform();
         ui.soundButton = &IconButton(scene, "SoundButton", g, At(kTop, {0, -75}, {136, 136}), art.soundOn);
         ui.musicButton = &IconButton(scene, "MusicButton", g, At(kTop, {0, -235}, {136, 136}), art.musicOn);
-        ui.hapticButton = &IconButton(scene, "HapticButton", g, At(kTop, {0, -395}, {136, 136}), art.hapticOn);
+        ui.hapticButton =
+            &IconButton(scene, "HapticButton", g, At(kTop, {0, -395}, {136, 136}), art.hapticOn);
         group.SetActive(false);
         ui.allButtons = &group;
         ui.soundOnImg = art.soundOn;
@@ -600,34 +650,39 @@ struct Builder {
         rf::Transform& card = CardPanel("FinishUI", ui.finishUI, "Tap anywhere to continue");
         rf::GameObject& star = Element(scene, "Star", card, At(kTop, {0, 0}, {300, 300}));
         AddImage(star, art.star).raycastTarget = false;
-        ui.finishLevelText = &Label(scene, "FinishLevelText", card, At(kTop, {0, -260}, {800, 120}), "Level 1",
-                                    {.size = 96, .colour = kInk});
-        Label(scene, "Completed", card, At(kTop, {0, -370}, {800, 90}), "COMPLETED!", {.size = 70, .colour = kGreen});
+        ui.finishLevelText = &Label(scene, "FinishLevelText", card, At(kTop, {0, -260}, {800, 120}),
+                                    "Level 1", {.size = 96, .colour = kInk});
+        Label(scene, "Completed", card, At(kTop, {0, -370}, {800, 90}), "COMPLETED!",
+              {.size = 70, .colour = kGreen});
         Label(scene, "Praise", card, At(kTop, {0, -470}, {800, 70}), "The tower is down. On to a taller one!",
               {.size = 38, .colour = kGrey, .bold = false});
         rf::GameObject& pill = Element(scene, "NextButton", card, At(kBottom, {0, 140}, {600, 150}));
         AddImage(pill, art.pillGreen).raycastTarget = false;
         Label(scene, "Text", pill.transform(), Centre({-30, 0}, {460, 150}), "NEXT LEVEL", {.size = 62});
-        rf::GameObject& arrow = Element(scene, "Arrow", pill.transform(), At({1, 0.5f}, {-80, 0}, {110, 110}));
+        rf::GameObject& arrow =
+            Element(scene, "Arrow", pill.transform(), At({1, 0.5f}, {-80, 0}, {110, 110}));
         AddImage(arrow, art.next).raycastTarget = false;
     }
 
     void GameOver() {
         rf::Transform& card = CardPanel("GameOverUI", ui.gameOverUI, "Tap anywhere to try again");
-        Label(scene, "Headline", card, At(kTop, {0, -120}, {800, 130}), "GAME OVER", {.size = 104, .colour = kRed});
-        Label(scene, "ScoreLabel", card, At(kTop, {0, -245}, {800, 60}), "SCORE", {.size = 44, .colour = kGrey});
+        Label(scene, "Headline", card, At(kTop, {0, -120}, {800, 130}), "GAME OVER",
+              {.size = 104, .colour = kRed});
+        Label(scene, "ScoreLabel", card, At(kTop, {0, -245}, {800, 60}), "SCORE",
+              {.size = 44, .colour = kGrey});
         ui.gameOverScoreText = &Label(scene, "GameOverScoreText", card, At(kTop, {0, -345}, {800, 150}), "0",
                                       {.size = 140, .colour = kInk});
         rf::GameObject& best = Element(scene, "Best", card, At(kTop, {0, -480}, {520, 90}));
         AddImage(best, Pill({520, 90}, 45), WithAlpha(kGold, 0.25f)).raycastTarget = false;
         Label(scene, "BestLabel", best.transform(), Centre({-110, 0}, {220, 90}), "BEST",
               {.size = 44, .colour = {0.72f, 0.50f, 0.05f, 1.0f}});
-        ui.gameOverBestText = &Label(scene, "GameOverBestText", best.transform(), Centre({90, 0}, {260, 90}), "0",
-                                     {.size = 60, .colour = kInk});
+        ui.gameOverBestText = &Label(scene, "GameOverBestText", best.transform(), Centre({90, 0}, {260, 90}),
+                                     "0", {.size = 60, .colour = kInk});
         rf::GameObject& pill = Element(scene, "RetryButton", card, At(kBottom, {0, 140}, {600, 150}));
         AddImage(pill, art.pillRed).raycastTarget = false;
         Label(scene, "Text", pill.transform(), Centre({-30, 0}, {460, 150}), "TRY AGAIN", {.size = 62});
-        rf::GameObject& icon = Element(scene, "Replay", pill.transform(), At({1, 0.5f}, {-80, 0}, {120, 120}));
+        rf::GameObject& icon =
+            Element(scene, "Replay", pill.transform(), At({1, 0.5f}, {-80, 0}, {120, 120}));
         AddImage(icon, art.replay).raycastTarget = false;
     }
 

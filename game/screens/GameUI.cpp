@@ -1,7 +1,5 @@
 #include "game/screens/GameUI.hpp"
 
-#include <charconv>
-
 #include "game/ads/GameAds.hpp"
 #include "game/effects/BGMController.hpp"
 #include "game/effects/SoundManager.hpp"
@@ -13,6 +11,8 @@
 #include "game/skins/UnlockSkin.hpp"
 #include "game/tower/LevelSpawner.hpp"
 #include "platform/tween/Tween.hpp"
+
+#include <charconv>
 
 namespace game {
 namespace {
@@ -51,7 +51,9 @@ void SetActive(const rf::Ref<rf::GameObject>& object, bool active) {
     if (object && object->activeSelf() != active) object->SetActive(active);
 }
 
-std::string StoredInt(const char* key) { return std::string(Decimal(rf::Prefs::GetInt(key, 0)).view()); }
+std::string StoredInt(const char* key) {
+    return std::string(Decimal(rf::Prefs::GetInt(key, 0)).view());
+}
 
 void ShowSprite(const rf::Ref<rf::Button>& button, bool on, const std::shared_ptr<rf::Sprite>& onSprite,
                 const std::shared_ptr<rf::Sprite>& offSprite) {
@@ -61,7 +63,9 @@ void ShowSprite(const rf::Ref<rf::Button>& button, bool on, const std::shared_pt
     if (image && image->sprite != wanted) image->sprite = wanted;
 }
 
-rf::Text* TextOf(const rf::Ref<rf::Button>& button) { return button ? button->GetComponent<rf::Text>() : nullptr; }
+rf::Text* TextOf(const rf::Ref<rf::Button>& button) {
+    return button ? button->GetComponent<rf::Text>() : nullptr;
+}
 
 // The popup's message sits on its first child.
 rf::Text* WarningText(const rf::GameObject& popup) {
@@ -115,9 +119,11 @@ void GameUI::BindButtons() {
         noThanksTxt->onClick.AddListener([this] { GameOver(); });
     }
     if (finishUI)
-        if (auto* next = finishUI->GetComponent<rf::Button>()) next->onClick.AddListener([this] { NextLevel(); });
+        if (auto* next = finishUI->GetComponent<rf::Button>())
+            next->onClick.AddListener([this] { NextLevel(); });
     if (gameOverUI)
-        if (auto* replay = gameOverUI->GetComponent<rf::Button>()) replay->onClick.AddListener([this] { Replay(); });
+        if (auto* replay = gameOverUI->GetComponent<rf::Button>())
+            replay->onClick.AddListener([this] { Replay(); });
 }
 
 void GameUI::Start() {
@@ -178,7 +184,8 @@ void GameUI::UIManagement() {
         break;
     }
     case PlayerState::Prepare:
-    case PlayerState::Play: break;
+    case PlayerState::Play:
+        break;
     }
 }
 
@@ -217,7 +224,8 @@ void GameUI::Settings() {
 
 void GameUI::OpenShop() {
     SetActive(shopPanel, true);
-    if (ballView) rf::Tweens::Scale(ballView->transform(), 1.0f, kShopTweenSeconds).SetEase(rf::Ease::OutBack);
+    if (ballView)
+        rf::Tweens::Scale(ballView->transform(), 1.0f, kShopTweenSeconds).SetEase(rf::Ease::OutBack);
 }
 
 void GameUI::CloseShop() {
@@ -240,7 +248,8 @@ void GameUI::Replay() {
 void GameUI::GameOver() {
     SetActive(reviveUI, false);
     SetActive(gameOverUI, true);
-    GameFirebase::SendEvent("best_score", {"best_score", StoredInt(kHighscorePref), "id_level", StoredInt(kLevelPref)});
+    GameFirebase::SendEvent("best_score",
+                            {"best_score", StoredInt(kHighscorePref), "id_level", StoredInt(kLevelPref)});
 }
 
 // ---------------------------------------------------------------- revive offer
@@ -316,7 +325,8 @@ void GameUI::CantGetRewardAd() {
 rf::Routine GameUI::HideWarning(rf::Ref<rf::GameObject> popup) {
     co_await rf::WaitForSeconds{kWarningHoldSeconds};
     if (!popup) co_return;
-    if (rf::Image* image = popup->GetComponent<rf::Image>()) rf::Tweens::Fade(*image, 0.0f, kWarningFadeSeconds);
+    if (rf::Image* image = popup->GetComponent<rf::Image>())
+        rf::Tweens::Fade(*image, 0.0f, kWarningFadeSeconds);
     if (rf::Text* text = WarningText(*popup))
         rf::Tweens::Fade(*text, 0.0f, kWarningFadeSeconds).OnComplete([popup] {
             if (popup) rf::Destroy(*popup);

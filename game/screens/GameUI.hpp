@@ -3,10 +3,6 @@
 // starts the run on the first tap that is not on the interface, keeps the game's time scale,
 // opens and closes the skin shop, binds the switch buttons, moves on to the next level or
 // replays, and runs the single revive offer of a scene with its warning popup.
-#include <memory>
-#include <string_view>
-#include <vector>
-
 #include "platform/core/Core.hpp"
 #include "platform/render/Material.hpp"
 #include "platform/ui/Button.hpp"
@@ -15,6 +11,10 @@
 #include "platform/ui/RectTransform.hpp"
 #include "platform/ui/Sprite.hpp"
 #include "platform/ui/Text.hpp"
+
+#include <memory>
+#include <string_view>
+#include <vector>
 
 namespace game {
 

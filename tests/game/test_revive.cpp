@@ -4,8 +4,8 @@
 
 namespace {
 
-using screenstest::ScreensFixture;
 using game::PlayerState;
+using screenstest::ScreensFixture;
 
 // At time scale 1.5 one frame of 1/60 s is 0.025 game seconds.
 constexpr float kGameFrame = 0.025f;

@@ -5,9 +5,9 @@
 
 namespace {
 
+using game::PlayerState;
 using screenstest::ScreensFixture;
 using screenstest::ScreensWorld;
-using game::PlayerState;
 
 enum class Want { On, Off, Keep };
 
@@ -30,9 +30,11 @@ TEST(Screens, PanelsFollowTheBallState) {
         SCOPED_TRACE(row.name);
         ScreensWorld world;
         game::GameUI& ui = world.ui();
-        const std::pair<rf::Ref<rf::GameObject>, Want> panels[] = {
-            {ui.firstUI, row.first}, {ui.inGameUI, row.inGame}, {ui.finishUI, row.finish},
-            {ui.gameOverUI, row.gameOver}, {ui.blurImg, row.blur}};
+        const std::pair<rf::Ref<rf::GameObject>, Want> panels[] = {{ui.firstUI, row.first},
+                                                                   {ui.inGameUI, row.inGame},
+                                                                   {ui.finishUI, row.finish},
+                                                                   {ui.gameOverUI, row.gameOver},
+                                                                   {ui.blurImg, row.blur}};
         // Every panel starts opposite to what the row wants; a panel left alone starts shown.
         for (const auto& [panel, want] : panels) panel->SetActive(want != Want::On);
         if (row.state == PlayerState::Play) {
@@ -82,7 +84,8 @@ TEST_F(ScreensFixture, StartingTapCountsOnlyOffTheInterface) {
 
 TEST_F(ScreensFixture, StartingTapOnEmptySpaceStarts) {
     // With the tap pictures gone, nothing of the interface is under the pointer.
-    for (const char* name : {"TapArea", "TapAnywhere", "TapHint"}) rf::GameObject::Find(name)->SetActive(false);
+    for (const char* name : {"TapArea", "TapAnywhere", "TapHint"})
+        rf::GameObject::Find(name)->SetActive(false);
     std::vector<rf::RaycastResult> hits;
     rf::EventSystem::RaycastAll({540, 1000}, hits);
     ASSERT_TRUE(hits.empty());
@@ -104,7 +107,9 @@ TEST_F(ScreensFixture, GameRunsAtOneAndAHalfTimesRealTime) {
 TEST_F(ScreensFixture, SwitchPicturesFollowTheSwitchesOnlyBeforeTheRun) {
     game::GameUI& ui = this->ui();
     game::SoundManager& sound = *game::SoundManager::instance;
-    const auto shown = [](const rf::Ref<rf::Button>& button) { return button->GetComponent<rf::Image>()->sprite; };
+    const auto shown = [](const rf::Ref<rf::Button>& button) {
+        return button->GetComponent<rf::Image>()->sprite;
+    };
     sound._soundPlay = false;
     sound.isHaptic = false;
     Step();
