@@ -1,12 +1,11 @@
 #include "platform/core/Engine.hpp"
 
+#include "platform/core/Log.hpp"
+#include "platform/core/Prefs.hpp"
+
 #include <algorithm>
 #include <stdexcept>
 #include <unordered_map>
-#include <unordered_set>
-
-#include "platform/core/Log.hpp"
-#include "platform/core/Prefs.hpp"
 
 namespace rf {
 
@@ -30,6 +29,10 @@ Engine::Engine(Clock* clock) : frameThread_(std::this_thread::get_id()) {
     lateUpdate_.reserve(256);
     pendingStart_.reserve(1024);
     routines_.reserve(256);
+    destroyQueue_.reserve(256);
+    componentDestroyQueue_.reserve(64);
+    flushObjects_.reserve(256);
+    flushComponents_.reserve(64);
 }
 
 void Engine::Shutdown() {
@@ -61,8 +64,7 @@ Engine& Engine::Get() {
 }
 
 void Engine::RequireFrameThread(const char* what) const {
-    if (!IsFrameThread())
-        throw std::logic_error(std::string(what) + " is only possible on the frame thread");
+    if (!IsFrameThread()) throw std::logic_error(std::string(what) + " is only possible on the frame thread");
 }
 
 void Engine::AddModule(EngineModule* module) {
@@ -88,7 +90,8 @@ void Engine::Invoke(Component& component, void (Component::*callback)()) {
 namespace {
 // Templates never come alive; scenes being built or copied into run creation when complete.
 bool CreationWaits(const Scene& scene) {
-    return scene.role() == SceneRole::Templates || scene.role() == SceneRole::Staging || scene.creationDeferred();
+    return scene.role() == SceneRole::Templates || scene.role() == SceneRole::Staging ||
+           scene.creationDeferred();
 }
 } // namespace
 
@@ -329,7 +332,8 @@ void Engine::Destroy(Component& component) {
 
 void Engine::DestroyNow(GameObject& object) {
     // Children first, as their parent's OnDestroy may still look at them.
-    while (!object.transform().children().empty()) DestroyNow(object.transform().children().back()->gameObject());
+    while (!object.transform().children().empty())
+        DestroyNow(object.transform().children().back()->gameObject());
     for (size_t i = 0; i < object.components_.size(); ++i) {
         Component& component = *object.components_[i];
         Disable(component);
@@ -342,45 +346,49 @@ void Engine::DestroyNow(GameObject& object) {
     object.scene().Release(object); // the returned owner deletes the object here
 }
 
+namespace {
+// An object under a destroyed ancestor goes with that ancestor.
+bool HasDestroyedAncestor(const GameObject& object) {
+    for (const Transform* node = object.transform().parent(); node; node = node->parent())
+        if (!node->gameObject().IsAlive()) return true;
+    return false;
+}
+} // namespace
+
 void Engine::FlushDestroys() {
-    // OnDestroy may destroy more; keep going until both queues stay empty.
+    // OnDestroy may destroy more; keep going until both queues stay empty. The queues trade
+    // buffers with the scratch lists, so a warm engine destroys without allocating.
     while (!destroyQueue_.empty() || !componentDestroyQueue_.empty()) {
-        std::vector<Component*> components;
-        components.swap(componentDestroyQueue_);
-        for (Component* component : components) {
+        flushComponents_.swap(componentDestroyQueue_);
+        for (Component* component : flushComponents_) {
             GameObject& owner = component->gameObject();
-            if (std::find(destroyQueue_.begin(), destroyQueue_.end(), &owner) != destroyQueue_.end()) continue;
+            if (!owner.IsAlive()) continue; // goes with its object
             Disable(*component);
             if (component->awoken_ && !component->destroyed_) {
                 component->destroyed_ = true;
                 Invoke(*component, &Component::OnDestroy);
             }
             auto& list = owner.components_;
-            list.erase(std::remove_if(list.begin(), list.end(), [&](const auto& held) { return held.get() == component; }),
+            list.erase(std::remove_if(list.begin(), list.end(),
+                                      [&](const auto& held) { return held.get() == component; }),
                        list.end());
         }
-        std::vector<GameObject*> objects;
-        objects.swap(destroyQueue_);
-        std::unordered_set<GameObject*> pending(objects.begin(), objects.end());
-        for (GameObject* object : objects) {
-            if (!pending.count(object)) continue; // removed with an ancestor already
-            // Skip objects whose ancestor is also queued: the ancestor takes them along.
-            bool ancestorQueued = false;
-            for (Transform* node = object->transform().parent(); node; node = node->parent())
-                if (pending.count(&node->gameObject())) ancestorQueued = true;
-            if (ancestorQueued) continue;
-            std::vector<GameObject*> subtree{object};
-            for (size_t i = 0; i < subtree.size(); ++i)
-                for (Transform* child : subtree[i]->transform().children()) subtree.push_back(&child->gameObject());
-            for (GameObject* gone : subtree) pending.erase(gone);
-            DestroyNow(*object);
-        }
+        flushComponents_.clear();
+        flushObjects_.swap(destroyQueue_);
+        // Pick the topmost destroyed objects before anything is deleted: they take the rest along.
+        size_t roots = 0;
+        for (GameObject* object : flushObjects_)
+            if (!HasDestroyedAncestor(*object)) flushObjects_[roots++] = object;
+        flushObjects_.resize(roots);
+        for (GameObject* object : flushObjects_) DestroyNow(*object);
+        flushObjects_.clear();
     }
 }
 
 void Engine::DontDestroyOnLoad(GameObject& object) {
     GameObject& root = object.transform().root().gameObject();
-    if (&root != &object) Log::Warning("DontDestroyOnLoad only works for root objects; moving the root '" + root.name() + "'");
+    if (&root != &object)
+        Log::Warning("DontDestroyOnLoad only works for root objects; moving the root '" + root.name() + "'");
     if (root.scene().role() != SceneRole::Game) return;
     root.MoveSubtree(scenes_.PersistentScene());
 }
@@ -482,7 +490,9 @@ void Engine::ForEachLiveComponent(void (*visit)(Component&, bool), bool argument
     }
 }
 
-void Engine::QueuePause(bool paused) { pendingPause_.push_back(paused ? 1 : 0); }
+void Engine::QueuePause(bool paused) {
+    pendingPause_.push_back(paused ? 1 : 0);
+}
 
 void Engine::DeliverPause(bool paused) {
     ForEachLiveComponent(
@@ -575,9 +585,13 @@ void Engine::ProcessSceneLoads() {
 
 // ---------------------------------------------------------------- free functions
 
-GameObject& CreateGameObject(std::string name) { return Engine::Get().scenes().ActiveScene().CreateObject(std::move(name)); }
+GameObject& CreateGameObject(std::string name) {
+    return Engine::Get().scenes().ActiveScene().CreateObject(std::move(name));
+}
 
-GameObject& Instantiate(const GameObject& original) { return Engine::Get().Instantiate(original, nullptr, false); }
+GameObject& Instantiate(const GameObject& original) {
+    return Engine::Get().Instantiate(original, nullptr, false);
+}
 
 GameObject& Instantiate(const GameObject& original, Transform* parent, bool worldPositionStays) {
     return Engine::Get().Instantiate(original, parent, worldPositionStays);
@@ -591,6 +605,8 @@ void Application::Quit() {
     if (Engine* engine = Engine::TryGet()) engine->RequestQuit();
 }
 
-bool Application::isFocused() { return true; }
+bool Application::isFocused() {
+    return true;
+}
 
 } // namespace rf

@@ -147,6 +147,8 @@ private:
     std::vector<RoutineRun> routines_;
     std::vector<GameObject*> destroyQueue_;
     std::vector<Component*> componentDestroyQueue_;
+    std::vector<GameObject*> flushObjects_;
+    std::vector<Component*> flushComponents_;
     size_t deadTickEntries_ = 0;
     std::vector<int> pendingPause_; // 1 paused, 0 resumed
     bool quitRequested_ = false;

@@ -193,4 +193,22 @@ std::string Log::CaptureStackTrace() {
 #endif
 }
 
+namespace {
+std::atomic<bool>& DebugLinesOn() {
+    static std::atomic<bool> on{[] {
+        const char* flag = std::getenv("RINGFALL_DEBUG");
+        return flag && *flag && std::string_view(flag) != "0";
+    }()};
+    return on;
+}
+} // namespace
+
+void Log::Debug(std::string_view message) {
+    if (DebugLinesOn().load(std::memory_order_relaxed)) Info(message);
+}
+
+void Log::SetDebugLines(bool on) {
+    DebugLinesOn().store(on, std::memory_order_relaxed);
+}
+
 } // namespace rf

@@ -22,6 +22,10 @@ struct LogMessage {
 class Log {
 public:
     static void Info(std::string_view message);
+    // Developer detail (each haptic impulse, say): dropped without a trace unless debug lines
+    // are on (RINGFALL_DEBUG=1 in the environment, or SetDebugLines), so it costs nothing in play.
+    static void Debug(std::string_view message);
+    static void SetDebugLines(bool on);
     static void Warning(std::string_view message);
     static void Error(std::string_view message);
     // The stack text is the logging thread's stack at this call, best effort (empty where the

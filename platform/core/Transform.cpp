@@ -1,15 +1,23 @@
 #include "platform/core/Transform.hpp"
 
+#include "platform/core/GameObject.hpp"
+
 #include <algorithm>
 #include <stdexcept>
 
-#include "platform/core/GameObject.hpp"
-
 namespace rf {
+
+// Room for a couple of children up front: in play a splash or a part is parented under a ring
+// part for a moment, and that must not reach the heap.
+Transform::Transform() {
+    children_.reserve(2);
+}
 
 Transform::Transform(const Transform& other)
     : Component(other), localPosition_(other.localPosition_), localRotation_(other.localRotation_),
-      localScale_(other.localScale_) {}
+      localScale_(other.localScale_) {
+    children_.reserve(2);
+}
 
 void Transform::Invalidate() {
     // A pose change moves the whole subtree; marking it dirty is cheap next to recomputing.
@@ -85,13 +93,16 @@ void Transform::Translate(Vec3 delta, bool worldSpace) {
     SetPosition(position() + (worldSpace ? delta : rotation() * delta));
 }
 
-Vec3 Transform::TransformPoint(Vec3 local) const { return position() + rotation() * (lossyScale() * local); }
+Vec3 Transform::TransformPoint(Vec3 local) const {
+    return position() + rotation() * (lossyScale() * local);
+}
 
 Vec3 Transform::InverseTransformPoint(Vec3 world) const {
     const Vec3 scale = lossyScale();
     const Vec3 unrotated = glm::inverse(rotation()) * (world - position());
     auto safeDivide = [](float value, float by) { return by != 0.0f ? value / by : 0.0f; };
-    return {safeDivide(unrotated.x, scale.x), safeDivide(unrotated.y, scale.y), safeDivide(unrotated.z, scale.z)};
+    return {safeDivide(unrotated.x, scale.x), safeDivide(unrotated.y, scale.y),
+            safeDivide(unrotated.z, scale.z)};
 }
 
 Mat4 Transform::LocalToWorldMatrix() const {
@@ -175,6 +186,8 @@ void Transform::SetSiblingIndex(int index) {
     siblings.insert(siblings.begin() + index, this);
 }
 
-void Transform::SetAsLastSibling() { SetSiblingIndex(parent_ ? int(parent_->children_.size()) : 0); }
+void Transform::SetAsLastSibling() {
+    SetSiblingIndex(parent_ ? int(parent_->children_.size()) : 0);
+}
 
 } // namespace rf

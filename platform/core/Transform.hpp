@@ -11,7 +11,7 @@ namespace rf {
 
 class Transform final : public Component {
 public:
-    Transform() = default;
+    Transform();
     Transform(const Transform& other); // copies the local pose only, never the hierarchy links
 
     // Local pose, relative to the parent.

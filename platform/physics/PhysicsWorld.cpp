@@ -320,6 +320,10 @@ PhysicsWorld::PhysicsWorld(Scene& scene) : scene_(scene) {
     contacts_.reserve(64);
     bodyContacts_.reserve(64);
     candidates_.reserve(256);
+    dynamic_.reserve(1024); // debris of broken rings join and leave in play
+    bodyVelocities_.reserve(1024);
+    current_.reserve(64);
+    previous_.reserve(64);
 }
 
 PhysicsWorld::~PhysicsWorld() {
@@ -384,6 +388,7 @@ void PhysicsWorld::AddBody(Rigidbody& body) {
     body.link_ = {};
     body.link_.world = this;
     body.link_.serial = nextSerial_++;
+    body.link_.colliders.reserve(4); // a part that breaks loose moves its collider here in play
     body.massDirty_ = true;
     if (!body.kinematic_) AttachDynamic(body);
     ReplaceCollidersOf(body, &body);
@@ -870,9 +875,10 @@ void PhysicsWorld::ResolveFixedContacts(Rigidbody& body, float offset, int itera
 
 void PhysicsWorld::RecordPairs(Rigidbody& body, Vec3 velocityBefore) {
     if (bodyContacts_.empty() || !body.HasOwner()) return;
-    std::stable_sort(bodyContacts_.begin(), bodyContacts_.end(), [](const BodyContact& a, const BodyContact& b) {
-        return a.other->link_.serial < b.other->link_.serial;
-    });
+    // A stable insertion sort: the list is short, and std::stable_sort would take a heap buffer.
+    for (size_t i = 1; i < bodyContacts_.size(); ++i)
+        for (size_t j = i; j > 0 && bodyContacts_[j].other->link_.serial < bodyContacts_[j - 1].other->link_.serial; --j)
+            std::swap(bodyContacts_[j], bodyContacts_[j - 1]);
     for (size_t i = 0; i < bodyContacts_.size();) {
         Collider* other = bodyContacts_[i].other;
         Pair pair{body.link_.serial, other->link_.serial, Ref<GameObject>(&body.gameObject()), Ref<GameObject>(&other->gameObject()),

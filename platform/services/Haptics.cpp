@@ -30,7 +30,7 @@ void Haptics::Fire(HapticImpulse impulse) {
     // Browsers without vibration (or that refuse it without a gesture) just return false.
     emscripten_vibrate(light ? kLightMilliseconds : kHeavyMilliseconds);
 #else
-    Log::Info(light ? "haptics: light impulse" : "haptics: heavy impulse");
+    Log::Debug(light ? "haptics: light impulse" : "haptics: heavy impulse");
 #endif
 }
 

@@ -7,7 +7,8 @@
 
 namespace {
 
-TEST(Haptics, EachImpulseIsCountedByKindAndLoggedOnTheDesktop) {
+TEST(Haptics, EachImpulseIsCountedByKindAndLoggedOnTheDesktopWhenDebugLinesAreOn) {
+    rf::Log::SetDebugLines(true);
     std::vector<std::string> lines;
     const int token = rf::Log::AddListener([&](const rf::LogMessage& message) {
         if (message.type == rf::LogType::Info) lines.emplace_back(message.message);
@@ -24,6 +25,14 @@ TEST(Haptics, EachImpulseIsCountedByKindAndLoggedOnTheDesktop) {
     EXPECT_EQ(rf::Haptics::Count(), 3u);
     EXPECT_EQ(lines, (std::vector<std::string>{"haptics: light impulse", "haptics: light impulse",
                                                "haptics: heavy impulse"}));
+
+    // In play the line is dropped: an impulse per smash must not write the log file.
+    rf::Log::SetDebugLines(false);
+    lines.clear();
+    const int quiet = rf::Log::AddListener([&](const rf::LogMessage& message) { lines.emplace_back(message.message); });
+    rf::Haptics::HeavyImpulse();
+    rf::Log::RemoveListener(quiet);
+    EXPECT_TRUE(lines.empty());
 
     rf::Haptics::ResetCounts();
     EXPECT_EQ(rf::Haptics::Count(), 0u);

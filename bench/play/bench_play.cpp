@@ -1,0 +1,100 @@
+// The game scene: loading whole towers, frame cost while the bot plays level 100, and heap
+// allocations per frame in steady play (bounces and smashes included).
+#include "app/AutoplayBot.hpp"
+#include "app/Modules.hpp"
+#include "content/Scenes.hpp"
+#include "support/AllocationCounter.hpp"
+
+#include <algorithm>
+#include <benchmark/benchmark.h>
+#include <chrono>
+#include <vector>
+
+namespace {
+
+constexpr double kFrame = 1.0 / 60.0;
+
+// The game as the headless runner sets it up, on a scratch preference store at a chosen level.
+struct HeadlessGame {
+    rf::PrefsStore prefs;
+    rf::ManualClock clock;
+    rf::Engine engine{&clock};
+    app::Modules modules{engine, app::Presentation::Headless};
+
+    explicit HeadlessGame(int level) {
+        rf::Prefs::Use(&prefs);
+        prefs.SetInt("Level", level);
+        rf::Random::InitState(11);
+        rf::Log::SetConsoleLevel(rf::LogType::Error);
+        content::RegisterScenes(engine.scenes());
+    }
+    ~HeadlessGame() { rf::Prefs::Use(nullptr); }
+    void Frame() {
+        clock.Advance(kFrame);
+        engine.Frame();
+    }
+};
+
+void BM_GameSceneLoad(benchmark::State& state) {
+    const int level = int(state.range(0));
+    for (auto _ : state) {
+        state.PauseTiming();
+        auto game = std::make_unique<HeadlessGame>(level);
+        game->engine.scenes().LoadScene(content::kGameSceneIndex);
+        state.ResumeTiming();
+        game->Frame(); // the load runs at the end of this frame
+        state.PauseTiming();
+        game.reset();
+        state.ResumeTiming();
+    }
+    state.SetLabel("level " + std::to_string(level));
+}
+BENCHMARK(BM_GameSceneLoad)->Arg(1)->Arg(50)->Arg(100)->Unit(benchmark::kMillisecond);
+
+// Plays level 100 with the bot; reports the median and 99th percentile frame and the heap
+// allocations of frames in steady play (frames that load a scene are counted apart).
+void BM_AutoplayLevel100(benchmark::State& state) {
+    HeadlessGame game(100);
+    game.engine.scenes().LoadScene(content::kGameSceneIndex);
+    app::AutoplayBot bot(game.engine, 1 << 30);
+    for (int i = 0; i < 120; ++i) {
+        bot.Think();
+        game.Frame();
+    }
+    std::vector<double> micros;
+    micros.reserve(1 << 16);
+    long long steadyFrames = 0, steadyAllocations = 0, framesThatAllocated = 0, loads = 0;
+    for (auto _ : state) {
+        const rf::Scene* before = game.engine.scenes().FindActiveScene();
+        const long long allocationsBefore = benchsupport::Allocations();
+        const auto start = std::chrono::steady_clock::now();
+        bot.Think();
+        game.Frame();
+        const auto end = std::chrono::steady_clock::now();
+        const long long allocations = benchsupport::Allocations() - allocationsBefore;
+        if (micros.size() < micros.capacity())
+            micros.push_back(std::chrono::duration<double, std::micro>(end - start).count());
+        if (game.engine.scenes().FindActiveScene() != before) {
+            ++loads;
+            continue;
+        }
+        ++steadyFrames;
+        steadyAllocations += allocations;
+        if (allocations) ++framesThatAllocated;
+    }
+    std::sort(micros.begin(), micros.end());
+    auto percentile = [&](double p) {
+        return micros.empty() ? 0.0 : micros[size_t(p * double(micros.size() - 1))];
+    };
+    state.counters["median_us"] = percentile(0.5);
+    state.counters["p99_us"] = percentile(0.99);
+    state.counters["scene_loads"] = double(loads);
+    state.counters["allocations_per_steady_frame"] =
+        steadyFrames ? double(steadyAllocations) / double(steadyFrames) : 0;
+    state.counters["steady_frames_that_allocated"] = double(framesThatAllocated);
+}
+BENCHMARK(BM_AutoplayLevel100)->Iterations(3000)->Unit(benchmark::kMicrosecond);
+
+} // namespace
+
+BENCHMARK_MAIN();
