@@ -1,5 +1,7 @@
 #include "game/tower/LevelSpawner.hpp"
 
+#include "platform/render/Light.hpp"
+
 #include "game/play/ScoreHandler.hpp"
 #include "game/pool/Pooler.hpp"
 #include "game/services/GameFirebase.hpp"
@@ -131,6 +133,8 @@ void LevelSpawner::PlatformSelection() {
     selectedTheme = rf::Random::Range(0, int(family.colorAndBG.size()) - 1);
     const ColorAndBG& theme = family.colorAndBG[size_t(selectedTheme)];
     if (background && theme.background) background->sprite = rf::Sprite::FromTexture(theme.background);
+    // The picture also fills the screen behind the tower, drawn before the 3D passes.
+    if (theme.background) rf::RenderSettings::SetBackground(theme.background);
 
     _selectedEasyPlatforms = family.easyStack;
     _selectedHardPlatforms = family.hardStack;
