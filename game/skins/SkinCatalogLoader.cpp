@@ -1,5 +1,7 @@
 #include "game/skins/SkinCatalogLoader.hpp"
 
+#include "game/common/JsonFieldReader.hpp"
+
 #include <algorithm>
 #include <cctype>
 #include <cstdint>
@@ -28,9 +30,9 @@ const Names<SkinPattern> kPatterns{{"plain", SkinPattern::Plain},
                                    {"spots", SkinPattern::Spots}};
 
 // Walks the parsed file and turns every broken rule into a message naming the field.
-class SkinReader {
+class SkinReader : public JsonFieldReader<SkinCatalogError> {
 public:
-    explicit SkinReader(std::string_view fileName) : file_(fileName) {}
+    using JsonFieldReader::JsonFieldReader;
 
     std::vector<SkinDescription> Read(const Json& root) const {
         if (!root.is_object()) Fail("", "the catalogue must be a JSON object with a \"skins\" list");
@@ -45,56 +47,6 @@ public:
     }
 
 private:
-    [[noreturn]] void Fail(const std::string& path, const std::string& what) const {
-        throw SkinCatalogError(file_ + ": " + (path.empty() ? "" : path + ": ") + what);
-    }
-
-    // Unknown fields are most often misspelt ones: refuse them rather than drop them.
-    void Keys(const Json& object, const std::string& path,
-              std::initializer_list<std::string_view> allowed) const {
-        for (const auto& item : object.items()) {
-            if (std::find(allowed.begin(), allowed.end(), item.key()) != allowed.end()) continue;
-            std::string expected;
-            for (std::string_view key : allowed)
-                expected += (expected.empty() ? "" : ", ") + std::string(key);
-            Fail(Join(path, item.key()), "unknown field (expected " + expected + ")");
-        }
-    }
-
-    static std::string Join(const std::string& path, std::string_view key) {
-        return path.empty() ? std::string(key) : path + "." + std::string(key);
-    }
-
-    const Json& Field(const Json& object, const std::string& path, std::string_view key) const {
-        const auto found = object.find(key);
-        if (found == object.end()) Fail(Join(path, key), "missing");
-        return *found;
-    }
-
-    int Integer(const Json& object, const std::string& path, std::string_view key) const {
-        const Json& value = Field(object, path, key);
-        if (!value.is_number_integer())
-            Fail(Join(path, key), "must be a whole number, found " + value.dump());
-        const auto number = value.get<int64_t>();
-        if (number < INT32_MIN || number > INT32_MAX)
-            Fail(Join(path, key), "is out of range: " + value.dump());
-        return int(number);
-    }
-
-    bool Flag(const Json& object, const std::string& path, std::string_view key) const {
-        const Json& value = Field(object, path, key);
-        if (!value.is_boolean()) Fail(Join(path, key), "must be true or false, found " + value.dump());
-        return value.get<bool>();
-    }
-
-    std::string Text(const Json& object, const std::string& path, std::string_view key) const {
-        const Json& value = Field(object, path, key);
-        if (!value.is_string()) Fail(Join(path, key), "must be a text, found " + value.dump());
-        std::string text = value.get<std::string>();
-        if (text.empty()) Fail(Join(path, key), "must not be empty");
-        return text;
-    }
-
     template <class E>
     E OneOf(const Json& object, const std::string& path, std::string_view key, Names<E> names) const {
         const Json& value = Field(object, path, key);
@@ -104,20 +56,6 @@ private:
         std::string expected;
         for (const auto& entry : names) expected += (expected.empty() ? "" : ", ") + std::string(entry.first);
         Fail(Join(path, key), "must be one of " + expected + ", found " + value.dump());
-    }
-
-    rf::Color Colour(const Json& object, const std::string& path, std::string_view key) const {
-        const Json& value = Field(object, path, key);
-        const std::string text = value.is_string() ? value.get<std::string>() : value.dump();
-        const bool hexDigits = text.size() > 1 && std::all_of(text.begin() + 1, text.end(), [](char c) {
-                                   return std::isxdigit(static_cast<unsigned char>(c));
-                               });
-        if (!value.is_string() || text[0] != '#' || text.size() != 7 || !hexDigits)
-            Fail(Join(path, key), "must be a colour \"#RRGGBB\", found " + value.dump());
-        auto channel = [&](size_t i) {
-            return float(std::stoi(text.substr(1 + 2 * i, 2), nullptr, 16)) / 255.0f;
-        };
-        return rf::Color{channel(0), channel(1), channel(2), 1.0f};
     }
 
     SkinDescription ReadSkin(const Json& value, size_t index) const {
@@ -143,13 +81,11 @@ private:
         if (index == 0 && skin.locked)
             Fail(Join(path, "locked"), "must be false: skin 0 is worn on a fresh install");
         skin.shape = OneOf(value, path, "shape", kShapes);
-        skin.colour = Colour(value, path, "colour");
+        skin.colour = Colour(value, path, "colour", false);
         skin.pattern = OneOf(value, path, "pattern", kPatterns);
-        skin.accent = Colour(value, path, "accent");
+        skin.accent = Colour(value, path, "accent", false);
         return skin;
     }
-
-    std::string file_;
 };
 
 } // namespace

@@ -1,5 +1,7 @@
 #include "game/tower/StackCatalogLoader.hpp"
 
+#include "game/common/JsonFieldReader.hpp"
+
 #include <algorithm>
 #include <cctype>
 #include <cstdint>
@@ -15,9 +17,9 @@ namespace {
 using Json = nlohmann::json;
 
 // Walks the parsed file and turns every broken rule into a message naming the field.
-class CatalogReader {
+class CatalogReader : public JsonFieldReader<StackCatalogError> {
 public:
-    explicit CatalogReader(std::string_view fileName) : file_(fileName) {}
+    using JsonFieldReader::JsonFieldReader;
 
     StackCatalogDescription Read(const Json& root) {
         if (!root.is_object()) Fail("", "the catalogue must be a JSON object with a \"families\" list");
@@ -30,39 +32,6 @@ public:
     }
 
 private:
-    [[noreturn]] void Fail(const std::string& path, const std::string& what) const {
-        throw StackCatalogError(file_ + ": " + (path.empty() ? "" : path + ": ") + what);
-    }
-
-    static std::string Index(const std::string& path, size_t i) {
-        return path + "[" + std::to_string(i) + "]";
-    }
-    static std::string Join(const std::string& path, std::string_view key) {
-        return path.empty() ? std::string(key) : path + "." + std::string(key);
-    }
-
-    void Object(const Json& value, const std::string& path) const {
-        if (!value.is_object()) Fail(path, "must be an object, found " + std::string(value.type_name()));
-    }
-
-    // Unknown fields are most often misspelt ones: refuse them rather than drop them.
-    void Keys(const Json& object, const std::string& path,
-              std::initializer_list<std::string_view> allowed) const {
-        for (const auto& item : object.items()) {
-            if (std::find(allowed.begin(), allowed.end(), item.key()) != allowed.end()) continue;
-            std::string expected;
-            for (std::string_view key : allowed)
-                expected += (expected.empty() ? "" : ", ") + std::string(key);
-            Fail(Join(path, item.key()), "unknown field (expected " + expected + ")");
-        }
-    }
-
-    const Json& Field(const Json& object, const std::string& path, std::string_view key) const {
-        const auto found = object.find(key);
-        if (found == object.end()) Fail(Join(path, key), "missing");
-        return *found;
-    }
-
     const Json& List(const Json& object, const std::string& path, std::string_view key,
                      size_t minimum) const {
         const Json& list = Field(object, path, key);
@@ -72,39 +41,6 @@ private:
             Fail(where, "needs at least " + std::to_string(minimum) + " entr" + (minimum == 1 ? "y" : "ies") +
                             ", found " + std::to_string(list.size()));
         return list;
-    }
-
-    int Integer(const Json& object, const std::string& path, std::string_view key) const {
-        const Json& value = Field(object, path, key);
-        if (!value.is_number_integer())
-            Fail(Join(path, key), "must be a whole number, found " + value.dump());
-        const auto number = value.get<int64_t>();
-        if (number < INT32_MIN || number > INT32_MAX)
-            Fail(Join(path, key), "is out of range: " + value.dump());
-        return int(number);
-    }
-
-    std::string Text(const Json& object, const std::string& path, std::string_view key) const {
-        const Json& value = Field(object, path, key);
-        if (!value.is_string()) Fail(Join(path, key), "must be a text, found " + value.dump());
-        std::string text = value.get<std::string>();
-        if (text.empty()) Fail(Join(path, key), "must not be empty");
-        return text;
-    }
-
-    rf::Color Colour(const Json& object, const std::string& path, std::string_view key) const {
-        const Json& value = Field(object, path, key);
-        const std::string where = Join(path, key);
-        const std::string text = value.is_string() ? value.get<std::string>() : value.dump();
-        const bool hexDigits = text.size() > 1 && std::all_of(text.begin() + 1, text.end(), [](char c) {
-                                   return std::isxdigit(static_cast<unsigned char>(c));
-                               });
-        if (!value.is_string() || text[0] != '#' || (text.size() != 7 && text.size() != 9) || !hexDigits)
-            Fail(where, "must be a colour \"#RRGGBB\" or \"#RRGGBBAA\", found " + value.dump());
-        auto channel = [&](size_t i) {
-            return float(std::stoi(text.substr(1 + 2 * i, 2), nullptr, 16)) / 255.0f;
-        };
-        return rf::Color{channel(0), channel(1), channel(2), text.size() == 9 ? channel(3) : 1.0f};
     }
 
     FamilyDescription ReadFamily(const Json& value, const std::string& path) {
@@ -129,13 +65,13 @@ private:
         Keys(value, path, {"name", "part", "background"});
         ThemeDescription theme;
         theme.name = Text(value, path, "name");
-        theme.partColor = Colour(value, path, "part");
+        theme.partColor = Colour(value, path, "part", true);
         const std::string backgroundPath = Join(path, "background");
         const Json& background = Field(value, path, "background");
         Object(background, backgroundPath);
         Keys(background, backgroundPath, {"top", "bottom"});
-        theme.backgroundTop = Colour(background, backgroundPath, "top");
-        theme.backgroundBottom = Colour(background, backgroundPath, "bottom");
+        theme.backgroundTop = Colour(background, backgroundPath, "top", true);
+        theme.backgroundBottom = Colour(background, backgroundPath, "bottom", true);
         return theme;
     }
 
@@ -192,7 +128,6 @@ private:
         return codes;
     }
 
-    std::string file_;
     std::map<std::string, std::string> names_; // template name -> where it was first used
 };
 
