@@ -52,6 +52,7 @@ public:
     InitOnHelper InitOn = InitOnHelper::Awake;
     std::vector<PoolerConfig> ConfigPools;
     std::vector<PoolerPlatform> platformPooler;
+    static constexpr int kParkingCapacity = 512;
 
     void Awake() override;
     void Start() override;

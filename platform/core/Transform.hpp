@@ -52,6 +52,8 @@ public:
     // Keeps the world pose by default; with worldPositionStays false the local pose is kept.
     void SetParent(Transform* parent, bool worldPositionStays = true);
     int childCount() const { return int(children_.size()); }
+    // Room for this many children, for a parent that collects objects during play.
+    void ReserveChildren(int count) { children_.reserve(size_t(count)); }
     Transform& GetChild(int index) const { return *children_.at(size_t(index)); }
     const std::vector<Transform*>& children() const { return children_; }
     int GetSiblingIndex() const;

@@ -323,6 +323,7 @@ PhysicsWorld::PhysicsWorld(Scene& scene) : scene_(scene) {
     dynamic_.reserve(1024); // debris of broken rings join and leave in play
     bodyVelocities_.reserve(1024);
     current_.reserve(64);
+    groups_.reserve(64);
     previous_.reserve(64);
 }
 
@@ -479,7 +480,12 @@ void PhysicsWorld::InsertIntoGroup(Collider& collider) {
     if (slot < 0) {
         if (freeSlot < 0) {
             freeSlot = int(groups_.size());
-            groups_.emplace_back();
+            Group& added = groups_.emplace_back();
+            // A group made in play (a body turned kinematic, a part parked elsewhere) starts
+            // with room for a few colliders so that it does not grow on the heap then.
+            added.leaves.reserve(16);
+            added.order.reserve(16);
+            added.nodes.reserve(32);
         }
         slot = freeSlot;
         Group& fresh = groups_[size_t(slot)];
