@@ -8,6 +8,8 @@
 
 namespace {
 
+constexpr int kAttemptsWithoutDisplay = 5;
+
 bool HasDisplay() { return std::getenv("DISPLAY") || std::getenv("WAYLAND_DISPLAY"); }
 
 int Run(const app::Options& options) {
@@ -20,7 +22,15 @@ int Run(const app::Options& options) {
     }
     if (options.autoplay) return app::RunAutoplay(options);
     if (!options.headless && HasDisplay()) return app::RunDesktop(options);
-    if (!options.headless) std::cout << "Ringfall: no display found; playing headless\n";
+    if (!options.headless) {
+        // Nothing to show the game on: let the bot play a few levels so the run still says something.
+        std::cout << "Ringfall: no display found; the autoplay bot plays " << kAttemptsWithoutDisplay
+                  << " attempts headless\n";
+        app::Options bot = options;
+        bot.headless = true;
+        bot.autoplay = kAttemptsWithoutDisplay;
+        return app::RunAutoplay(bot);
+    }
     return app::RunHeadless(options);
 }
 
