@@ -12,14 +12,15 @@ T ParseNumber(std::string_view flag, std::string_view text, T minimum) {
     T value{};
     const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
     if (error != std::errc() || end != text.data() + text.size() || value < minimum)
-        throw UsageError(std::string(flag) + " needs a whole number of at least " + std::to_string(minimum) + ", got '" +
-                         std::string(text) + "'");
+        throw UsageError(std::string(flag) + " needs a whole number of at least " + std::to_string(minimum) +
+                         ", got '" + std::string(text) + "'");
     return value;
 }
 
 void ParseWindowSize(std::string_view text, Options& options) {
     const size_t x = text.find('x');
-    if (x == std::string_view::npos) throw UsageError("--window needs WIDTHxHEIGHT, got '" + std::string(text) + "'");
+    if (x == std::string_view::npos)
+        throw UsageError("--window needs WIDTHxHEIGHT, got '" + std::string(text) + "'");
     options.windowWidth = ParseNumber<int>("--window", text.substr(0, x), 64);
     options.windowHeight = ParseNumber<int>("--window", text.substr(x + 1), 64);
 }
@@ -41,24 +42,38 @@ Options ParseCommandLine(int argc, const char* const* argv) {
     for (; i < args.size(); ++i) {
         const std::string_view arg = args[i];
         const bool play = options.command == Command::Play;
-        if (arg == "--help" || arg == "-h") options.command = Command::Help;
-        else if (arg == "--version") options.command = Command::Version;
-        else if (arg == "--data-dir") options.dataDir = std::string(value(arg));
-        else if (arg == "--seed") options.seed = ParseNumber<uint64_t>(arg, value(arg), 0);
-        else if (play && arg == "--headless") options.headless = true;
-        else if (play && arg == "--frames") options.frames = ParseNumber<long>(arg, value(arg), 1);
+        if (arg == "--help" || arg == "-h")
+            options.command = Command::Help;
+        else if (arg == "--version")
+            options.command = Command::Version;
+        else if (arg == "--data-dir")
+            options.dataDir = std::string(value(arg));
+        else if (arg == "--seed")
+            options.seed = ParseNumber<uint64_t>(arg, value(arg), 0);
+        else if (play && arg == "--headless")
+            options.headless = true;
+        else if (play && arg == "--frames")
+            options.frames = ParseNumber<long>(arg, value(arg), 1);
         else if (play && arg == "--clock") {
             const std::string_view kind = value(arg);
             if (kind != "real" && kind != "manual") throw UsageError("--clock is 'real' or 'manual'");
             options.clock = kind == "real" ? ClockKind::Real : ClockKind::Manual;
-        } else if (play && arg == "--window") ParseWindowSize(value(arg), options);
-        else if (play && arg == "--fullscreen") options.fullscreen = true;
-        else if (play && arg == "--screenshot") options.screenshot = std::string(value(arg));
-        else if (play && arg == "--after-frames") options.screenshotAfterFrames = ParseNumber<long>(arg, value(arg), 1);
-        else if (play && arg == "--autoplay") options.autoplay = ParseNumber<int>(arg, value(arg), 1);
-        else if (options.command == Command::Prefs && arg == "--reset") options.reset = true;
-        else if (options.command == Command::Tower && arg == "--level") options.level = ParseNumber<int>(arg, value(arg), 1);
-        else throw UsageError("unknown argument '" + std::string(arg) + "'");
+        } else if (play && arg == "--window")
+            ParseWindowSize(value(arg), options);
+        else if (play && arg == "--fullscreen")
+            options.fullscreen = true;
+        else if (play && arg == "--screenshot")
+            options.screenshot = std::string(value(arg));
+        else if (play && arg == "--after-frames")
+            options.screenshotAfterFrames = ParseNumber<long>(arg, value(arg), 1);
+        else if (play && arg == "--autoplay")
+            options.autoplay = ParseNumber<int>(arg, value(arg), 1);
+        else if (options.command == Command::Prefs && arg == "--reset")
+            options.reset = true;
+        else if (options.command == Command::Tower && arg == "--level")
+            options.level = ParseNumber<int>(arg, value(arg), 1);
+        else
+            throw UsageError("unknown argument '" + std::string(arg) + "'");
     }
     return options;
 }

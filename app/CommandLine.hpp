@@ -14,17 +14,17 @@ enum class ClockKind { Manual, Real };
 struct Options {
     Command command = Command::Play;
     bool headless = false;
-    std::optional<long> frames;             // headless: stop after this many frames
+    std::optional<long> frames; // headless: stop after this many frames
     std::optional<uint64_t> seed;
-    std::filesystem::path dataDir;          // empty: the default data directory
-    std::optional<ClockKind> clock;         // headless default: manual
+    std::filesystem::path dataDir;  // empty: the default data directory
+    std::optional<ClockKind> clock; // headless default: manual
     int windowWidth = 540, windowHeight = 960;
     bool fullscreen = false;
     std::filesystem::path screenshot;
     long screenshotAfterFrames = 60;
-    std::optional<int> autoplay;            // number of level attempts
-    bool reset = false;                     // prefs --reset
-    int level = 1;                          // tower --level
+    std::optional<int> autoplay; // number of level attempts
+    bool reset = false;          // prefs --reset
+    int level = 1;               // tower --level
 };
 
 struct UsageError : std::runtime_error {

@@ -1,11 +1,11 @@
 // The desktop runner: a GLFW window with an OpenGL ES 3 context, on the real clock.
-#include <iostream>
-
 #include "app/Commands.hpp"
 #include "app/Modules.hpp"
 #include "app/Session.hpp"
 #include "content/Scenes.hpp"
 #include "platform/render/Window.hpp"
+
+#include <iostream>
 
 namespace app {
 
@@ -23,7 +23,8 @@ int RunDesktop(const Options& options) {
     }
     Modules modules(engine, Presentation::Window);
     content::RegisterScenes(engine.scenes());
-    engine.scenes().LoadScene(content::HasGameScene() ? content::kGameSceneIndex : content::kLoadingSceneIndex);
+    engine.scenes().LoadScene(content::HasGameScene() ? content::kGameSceneIndex
+                                                      : content::kLoadingSceneIndex);
 
     long frame = 0;
     while (!window->ShouldClose() && !engine.quitRequested()) {
@@ -32,7 +33,8 @@ int RunDesktop(const Options& options) {
         ++frame;
         if (!options.screenshot.empty() && frame == options.screenshotAfterFrames) {
             const bool saved = modules.render().SaveScreenshot(options.screenshot.string());
-            std::cout << (saved ? "Ringfall: saved " : "Ringfall: could not save ") << options.screenshot.string() << "\n";
+            std::cout << (saved ? "Ringfall: saved " : "Ringfall: could not save ")
+                      << options.screenshot.string() << "\n";
             engine.RequestQuit();
         }
         window->SwapBuffers();

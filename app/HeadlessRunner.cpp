@@ -1,11 +1,11 @@
 // The headless runner: the real game scene on a manual (or real) clock, no window, no sound.
-#include <iostream>
-#include <thread>
-
 #include "app/Commands.hpp"
 #include "app/Modules.hpp"
 #include "app/Session.hpp"
 #include "content/Scenes.hpp"
+
+#include <iostream>
+#include <thread>
 
 namespace app {
 
@@ -19,8 +19,8 @@ int RunHeadless(const Options& options) {
     if (hasGame)
         engine.scenes().LoadScene(content::kGameSceneIndex);
     else
-        std::cout << "Ringfall: the game scene is not built yet; running an empty scene headless for " << frames
-                  << " frames\n";
+        std::cout << "Ringfall: the game scene is not built yet; running an empty scene headless for "
+                  << frames << " frames\n";
 
     constexpr double kFrame = 1.0 / 60.0;
     const auto start = std::chrono::steady_clock::now();
@@ -33,14 +33,15 @@ int RunHeadless(const Options& options) {
         engine.Frame();
         if (!options.screenshot.empty() && frame + 1 == options.screenshotAfterFrames) {
             const bool saved = modules.render().SaveScreenshot(options.screenshot.string());
-            std::cout << (saved ? "Ringfall: saved " : "Ringfall: could not save ") << options.screenshot.string() << "\n";
+            std::cout << (saved ? "Ringfall: saved " : "Ringfall: could not save ")
+                      << options.screenshot.string() << "\n";
             ++frame;
             break;
         }
     }
     engine.DeliverQuit();
-    std::cout << "Ringfall: ran " << frame << " frames headless (" << rf::Time::time() << " s of game time, seed "
-              << session.seed() << ")\n";
+    std::cout << "Ringfall: ran " << frame << " frames headless (" << rf::Time::time()
+              << " s of game time, seed " << session.seed() << ")\n";
     return 0;
 }
 

@@ -5,8 +5,8 @@
 namespace app {
 
 Modules::Modules(rf::Engine& engine, Presentation presentation) : engine_(engine) {
-    render_ = std::make_unique<rf::RenderModule>(presentation == Presentation::Window ? rf::MakeGlBackend()
-                                                                                      : rf::MakeNullBackend());
+    render_ = std::make_unique<rf::RenderModule>(
+        presentation == Presentation::Window ? rf::MakeGlBackend() : rf::MakeNullBackend());
     // Headless runs record what would have been played instead of opening a device.
     audio_ = std::make_unique<rf::AudioModule>(presentation == Presentation::Window
                                                    ? rf::AudioModule::DefaultBackend()

@@ -1,7 +1,5 @@
 #pragma once
 // The engine modules a run of the game installs, in the order the engine calls them.
-#include <memory>
-
 #include "platform/audio/AudioModule.hpp"
 #include "platform/core/Engine.hpp"
 #include "platform/fx/FxModule.hpp"
@@ -10,6 +8,8 @@
 #include "platform/services/ServiceTask.hpp"
 #include "platform/tween/Tween.hpp"
 #include "platform/ui/UiModule.hpp"
+
+#include <memory>
 
 namespace app {
 

@@ -1,8 +1,8 @@
 // `ringfall prefs`: what the game has stored, for players and for support.
-#include <iostream>
-
 #include "app/Commands.hpp"
 #include "app/Session.hpp"
+
+#include <iostream>
 
 namespace app {
 
@@ -20,7 +20,8 @@ int RunPrefsCommand(const Options& options) {
     rf::PrefsStore store(file);
     const auto entries = store.Entries();
     if (entries.empty()) std::cout << "no preferences stored in " << file.string() << "\n";
-    for (const auto& entry : entries) std::cout << entry.key << "\t" << entry.type << "\t" << entry.value << "\n";
+    for (const auto& entry : entries)
+        std::cout << entry.key << "\t" << entry.type << "\t" << entry.value << "\n";
     return 0;
 }
 

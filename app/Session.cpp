@@ -1,10 +1,10 @@
 #include "app/Session.hpp"
 
-#include <chrono>
-
 #include "content/ServicesBuilder.hpp"
 #include "platform/core/Paths.hpp"
 #include "platform/services/AppServices.hpp"
+
+#include <chrono>
 
 namespace app {
 
@@ -15,11 +15,14 @@ std::filesystem::path ResolveDataDir(const Options& options) {
 Session::Session(const Options& options, ClockKind clock) : dataDir_(ResolveDataDir(options)) {
     std::error_code error;
     std::filesystem::create_directories(dataDir_, error);
-    if (error) throw std::runtime_error("cannot create the data directory " + dataDir_.string() + ": " + error.message());
+    if (error)
+        throw std::runtime_error("cannot create the data directory " + dataDir_.string() + ": " +
+                                 error.message());
     rf::Log::OpenFile(dataDir_ / "ringfall.log");
     prefs_ = std::make_unique<rf::PrefsStore>(dataDir_ / "prefs.json");
     rf::Prefs::Use(prefs_.get());
-    rf::AppServices::Configure(dataDir_, rf::ServiceSettings::Load(content::ShippedSettingsFile(), dataDir_ / "settings.json"));
+    rf::AppServices::Configure(
+        dataDir_, rf::ServiceSettings::Load(content::ShippedSettingsFile(), dataDir_ / "settings.json"));
     // Play is seeded from the clock; --seed makes a run repeatable.
     seed_ = options.seed.value_or(uint64_t(std::chrono::steady_clock::now().time_since_epoch().count()));
     rf::Random::InitState(seed_);

@@ -1,11 +1,11 @@
 #pragma once
 // Everything one run of the program sets up around the engine: the data directory, the log
 // file, the preference store, the random seed and the engine itself.
-#include <filesystem>
-#include <memory>
-
 #include "app/CommandLine.hpp"
 #include "platform/core/Core.hpp"
+
+#include <filesystem>
+#include <memory>
 
 namespace app {
 

@@ -1,8 +1,5 @@
 #include "app/TowerCommand.hpp"
 
-#include <iostream>
-#include <nlohmann/json.hpp>
-
 #include "app/Session.hpp"
 #include "content/GameScene.hpp"
 #include "content/Scenes.hpp"
@@ -12,6 +9,9 @@
 #include "game/tower/StackManager.hpp"
 #include "platform/fx/FxModule.hpp"
 #include "platform/physics/PhysicsModule.hpp"
+
+#include <iostream>
+#include <nlohmann/json.hpp>
 
 namespace app {
 namespace {
@@ -26,12 +26,15 @@ std::string KindCodes(const rf::GameObject& ring, int sides) {
         if (!part) continue;
         const std::string& name = part->gameObject().name(); // "Part<sector>"
         const int sector = name.size() > 4 ? std::atoi(name.c_str() + 4) : int(i);
-        if (sector >= 0 && sector < sides) codes[size_t(sector)] = char('0' + controller->platformsPartType[i] % 10);
+        if (sector >= 0 && sector < sides)
+            codes[size_t(sector)] = char('0' + controller->platformsPartType[i] % 10);
     }
     return codes;
 }
 
-float Round(float value) { return std::round(value * 1000.0f) / 1000.0f; }
+float Round(float value) {
+    return std::round(value * 1000.0f) / 1000.0f;
+}
 
 } // namespace
 
@@ -87,6 +90,8 @@ int RunTowerCommand(const Options& options, std::ostream& out) {
     return 0;
 }
 
-int RunTowerCommand(const Options& options) { return RunTowerCommand(options, std::cout); }
+int RunTowerCommand(const Options& options) {
+    return RunTowerCommand(options, std::cout);
+}
 
 } // namespace app

@@ -1,7 +1,7 @@
 #pragma once
-#include <iosfwd>
-
 #include "app/CommandLine.hpp"
+
+#include <iosfwd>
 
 namespace app {
 

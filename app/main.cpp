@@ -1,24 +1,33 @@
 // ringfall: entry point. Exit codes: 0 done, 1 failed (bad content, unwritable data), 2 bad arguments.
-#include <cstdlib>
-#include <iostream>
-
 #include "app/Autoplay.hpp"
 #include "app/Commands.hpp"
 #include "app/TowerCommand.hpp"
+
+#include <cstdlib>
+#include <iostream>
 
 namespace {
 
 constexpr int kAttemptsWithoutDisplay = 5;
 
-bool HasDisplay() { return std::getenv("DISPLAY") || std::getenv("WAYLAND_DISPLAY"); }
+bool HasDisplay() {
+    return std::getenv("DISPLAY") || std::getenv("WAYLAND_DISPLAY");
+}
 
 int Run(const app::Options& options) {
     switch (options.command) {
-    case app::Command::Help: std::cout << app::UsageText(); return 0;
-    case app::Command::Version: std::cout << "ringfall " << RINGFALL_VERSION << "\n"; return 0;
-    case app::Command::Prefs: return app::RunPrefsCommand(options);
-    case app::Command::Tower: return app::RunTowerCommand(options);
-    case app::Command::Play: break;
+    case app::Command::Help:
+        std::cout << app::UsageText();
+        return 0;
+    case app::Command::Version:
+        std::cout << "ringfall " << RINGFALL_VERSION << "\n";
+        return 0;
+    case app::Command::Prefs:
+        return app::RunPrefsCommand(options);
+    case app::Command::Tower:
+        return app::RunTowerCommand(options);
+    case app::Command::Play:
+        break;
     }
     if (options.autoplay) return app::RunAutoplay(options);
     if (!options.headless && HasDisplay()) return app::RunDesktop(options);

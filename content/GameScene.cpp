@@ -2,8 +2,8 @@
 
 #include "content/Meshes.hpp"
 #include "content/ScreensBuilder.hpp"
-#include "content/ShopBuilder.hpp"
 #include "content/ServicesBuilder.hpp"
+#include "content/ShopBuilder.hpp"
 #include "content/Sounds.hpp"
 #include "content/StackCatalogue.hpp"
 #include "game/play/CameraFollow.hpp"
@@ -47,7 +47,9 @@ struct GameTemplates final : rf::SceneExtension {
     std::shared_ptr<const game::StackList> catalogue;
 };
 
-GameTemplates& Templates() { return rf::Scenes().Templates().Extension<GameTemplates>(); }
+GameTemplates& Templates() {
+    return rf::Scenes().Templates().Extension<GameTemplates>();
+}
 
 rf::GameObject& MakePool(rf::Scene& scene, GameTemplates& templates) {
     const GameSceneValues& v = SceneValues();

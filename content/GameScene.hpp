@@ -9,7 +9,7 @@ namespace content {
 struct GameSceneValues {
     // Physics and time.
     rf::Vec3 gravity{0.0f, -33.3f, 0.0f}; // a bounce of 500 x 0.02 rises about three ring spacings
-    float startTimeScale = 1.5f;         // until the screens set it every frame
+    float startTimeScale = 1.5f;          // until the screens set it every frame
 
     // Ball.
     float ballRadius = 0.25f;

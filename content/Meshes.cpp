@@ -52,7 +52,8 @@ Solid SectorSolid(const RingShape& shape, float sweep, int segments) {
     if (sweep < 360.0f) {
         const float ends[2] = {start, start + sweep};
         for (int e = 0; e < 2; ++e) {
-            const rf::Vec3 i = OnCircle(shape.innerRadius, ends[e], 0), o = OnCircle(shape.outerRadius, ends[e], 0);
+            const rf::Vec3 i = OnCircle(shape.innerRadius, ends[e], 0),
+                           o = OnCircle(shape.outerRadius, ends[e], 0);
             const rf::Vec3 tangent = glm::normalize(OnCircle(1, ends[e] + 90.0f, 0));
             const rf::Vec3 normal = e == 0 ? -tangent : tangent;
             solid.Quad(i + rf::Vec3(0, bottom, 0), o + rf::Vec3(0, bottom, 0), o + rf::Vec3(0, top, 0),
@@ -73,13 +74,14 @@ std::shared_ptr<rf::Mesh> RingSectorMesh(const RingShape& shape, float sweepDegr
     return mesh;
 }
 
-std::shared_ptr<const rf::TriangleMesh> RingSectorCollision(const RingShape& shape, float sweepDegrees, int segments) {
+std::shared_ptr<const rf::TriangleMesh> RingSectorCollision(const RingShape& shape, float sweepDegrees,
+                                                            int segments) {
     Solid solid = SectorSolid(shape, sweepDegrees, segments);
     return std::make_shared<rf::TriangleMesh>(std::move(solid.positions), std::move(solid.indices));
 }
 
-rf::GameObject& BuildStackTemplate(rf::Scene& templates, const StackDescription& stack, const RingShape& shape,
-                                   const std::shared_ptr<rf::Material>& material) {
+rf::GameObject& BuildStackTemplate(rf::Scene& templates, const StackDescription& stack,
+                                   const RingShape& shape, const std::shared_ptr<rf::Material>& material) {
     const int sides = std::max(stack.sideNumber, 1);
     const float sweep = 360.0f / float(sides);
     // One mesh per sector size, shared by every part; parts are turned into place.
@@ -93,7 +95,8 @@ rf::GameObject& BuildStackTemplate(rf::Scene& templates, const StackDescription&
         rf::GameObject& ring = templates.CreateObject("Ring" + std::to_string(r), &root.transform());
         auto& controller = ring.AddComponent<game::NewPlatformController>();
         for (int s = 0; s < sides; ++s) {
-            const uint8_t kind = size_t(s) < stack.rings[r].size() ? stack.rings[r][size_t(s)] : game::kGoodPartKind;
+            const uint8_t kind =
+                size_t(s) < stack.rings[r].size() ? stack.rings[r][size_t(s)] : game::kGoodPartKind;
             if (kind == kGapSector) continue;
             rf::GameObject& part = templates.CreateObject("Part" + std::to_string(s), &ring.transform());
             part.transform().SetLocalEulerAngles(rf::Vec3(0, sweep * float(s), 0));

@@ -1,16 +1,16 @@
 #pragma once
 // Procedural meshes and the templates made from them: ring parts (extruded annular
 // sectors), stack templates, the finish platform, the ball and the bounce splash.
-#include <cstdint>
-#include <memory>
-#include <string>
-#include <vector>
-
 #include "game/tower/StackCatalogLoader.hpp"
 #include "platform/core/Core.hpp"
 #include "platform/physics/Collider.hpp"
 #include "platform/render/Material.hpp"
 #include "platform/render/Mesh.hpp"
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
 
 namespace content {
 
@@ -24,7 +24,8 @@ struct RingShape {
 // A flat-shaded annular sector centred on +Z, spanning sweepDegrees, in the XZ plane.
 std::shared_ptr<rf::Mesh> RingSectorMesh(const RingShape& shape, float sweepDegrees, int segments);
 // The same solid as a closed triangle mesh for colliders.
-std::shared_ptr<const rf::TriangleMesh> RingSectorCollision(const RingShape& shape, float sweepDegrees, int segments);
+std::shared_ptr<const rf::TriangleMesh> RingSectorCollision(const RingShape& shape, float sweepDegrees,
+                                                            int segments);
 
 using game::StackDescription;
 // Sector code that leaves the sector empty (the ball falls through).
@@ -32,8 +33,8 @@ inline constexpr uint8_t kGapSector = game::kGapPart;
 
 // Builds an inactive stack template in the templates scene: a root with StackManager, rings
 // with NewPlatformController, parts named "Part<sector>" with kinematic bodies and colliders.
-rf::GameObject& BuildStackTemplate(rf::Scene& templates, const StackDescription& stack, const RingShape& shape,
-                                   const std::shared_ptr<rf::Material>& material);
+rf::GameObject& BuildStackTemplate(rf::Scene& templates, const StackDescription& stack,
+                                   const RingShape& shape, const std::shared_ptr<rf::Material>& material);
 
 // The finish platform template "WinPlatform": a full ring tagged "Finish".
 rf::GameObject& BuildWinPlatformTemplate(rf::Scene& templates, const RingShape& shape,

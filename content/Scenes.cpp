@@ -10,6 +10,8 @@ void RegisterScenes(rf::SceneManager& scenes) {
     scenes.Register(kGameSceneIndex, "Game", BuildGameScene);
 }
 
-bool HasGameScene() { return true; }
+bool HasGameScene() {
+    return true;
+}
 
 } // namespace content

@@ -1,11 +1,11 @@
 #pragma once
 // The stack catalogue as the level builder uses it: families of stack templates (built in
 // the templates scene) with their colour themes.
-#include <memory>
-#include <vector>
-
 #include "content/Meshes.hpp"
 #include "game/tower/StackList.hpp"
+
+#include <memory>
+#include <vector>
 
 namespace content {
 
@@ -13,8 +13,8 @@ using game::FamilyDescription;
 using game::ThemeDescription;
 
 // Makes the templates and theme assets of every family.
-std::shared_ptr<const game::StackList> BuildStackList(rf::Scene& templates, const std::vector<FamilyDescription>& families,
-                                                      const RingShape& ring);
+std::shared_ptr<const game::StackList>
+BuildStackList(rf::Scene& templates, const std::vector<FamilyDescription>& families, const RingShape& ring);
 // The catalogue file stacks.json; a missing file or a fault in it stops the program with the
 // loader's message naming the file and the field.
 std::shared_ptr<const game::StackList> BuildStackCatalogue(rf::Scene& templates, const RingShape& ring);

@@ -1,8 +1,8 @@
 // Engine overhead: idle frames, routine resumption, and heap allocations per idle frame.
-#include <benchmark/benchmark.h>
-
 #include "platform/core/Core.hpp"
 #include "support/AllocationCounter.hpp"
+
+#include <benchmark/benchmark.h>
 
 namespace {
 
@@ -86,7 +86,9 @@ void BM_HeapAllocationsPerIdleFrame(benchmark::State& state) {
 }
 BENCHMARK(BM_HeapAllocationsPerIdleFrame);
 
-rf::Routine ParkAfter(float seconds) { co_await rf::WaitForSeconds{seconds}; }
+rf::Routine ParkAfter(float seconds) {
+    co_await rf::WaitForSeconds{seconds};
+}
 
 // A breaking ring or a returning splash starts a routine: after warm-up that is heap-free.
 void BM_HeapAllocationsStartingARoutineEachFrame(benchmark::State& state) {

@@ -1,16 +1,15 @@
 // Step cost of one ball bouncing on a level-100 tower (400 rings of 12 parts), alone and
 // with 200 free debris bodies, and the same ball-on-tower scene stepped in Bullet.
+#include "platform/core/Core.hpp"
+#include "platform/physics/Physics.hpp"
+
 #include <benchmark/benchmark.h>
 #include <btBulletDynamicsCommon.h>
-
 #include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <memory>
 #include <vector>
-
-#include "platform/core/Core.hpp"
-#include "platform/physics/Physics.hpp"
 
 namespace {
 
@@ -27,9 +26,12 @@ void SectorGeometry(std::vector<rf::Vec3>& v, std::vector<uint32_t>& idx) {
     for (int i = 0; i <= segments; ++i) {
         const float a = 30.0f * float(i) / float(segments) * rf::kDeg2Rad;
         const float c = std::cos(a), s = std::sin(a);
-        v.insert(v.end(), {{r0 * c, y0, r0 * s}, {r1 * c, y0, r1 * s}, {r0 * c, y1, r0 * s}, {r1 * c, y1, r1 * s}});
+        v.insert(v.end(),
+                 {{r0 * c, y0, r0 * s}, {r1 * c, y0, r1 * s}, {r0 * c, y1, r0 * s}, {r1 * c, y1, r1 * s}});
     }
-    auto quad = [&](uint32_t a, uint32_t b, uint32_t c, uint32_t d) { idx.insert(idx.end(), {a, b, c, a, c, d}); };
+    auto quad = [&](uint32_t a, uint32_t b, uint32_t c, uint32_t d) {
+        idx.insert(idx.end(), {a, b, c, a, c, d});
+    };
     for (uint32_t i = 0; i < uint32_t(segments); ++i) {
         const uint32_t p = i * 4, q = (i + 1) * 4;
         quad(p + 2, q + 2, q + 3, p + 3);
@@ -128,8 +130,9 @@ struct BulletTower {
         std::vector<uint32_t> idx;
         SectorGeometry(vertices, idx);
         indices.assign(idx.begin(), idx.end());
-        array = std::make_unique<btTriangleIndexVertexArray>(int(indices.size() / 3), indices.data(), 3 * int(sizeof(int)),
-                                                            int(vertices.size()), &vertices[0].x, int(sizeof(rf::Vec3)));
+        array = std::make_unique<btTriangleIndexVertexArray>(int(indices.size() / 3), indices.data(),
+                                                             3 * int(sizeof(int)), int(vertices.size()),
+                                                             &vertices[0].x, int(sizeof(rf::Vec3)));
         partShape = std::make_unique<btBvhTriangleMeshShape>(array.get(), true);
         for (int ring = 0; ring < kRings; ++ring)
             for (int p = 0; p < kParts; ++p) {
@@ -137,7 +140,8 @@ struct BulletTower {
                 btTransform pose;
                 pose.setIdentity();
                 pose.setOrigin({0, -kRingGap * float(ring), 0});
-                pose.setRotation(btQuaternion(btVector3(0, 1, 0), (5.0f * float(ring) + 30.0f * float(p)) * rf::kDeg2Rad));
+                pose.setRotation(
+                    btQuaternion(btVector3(0, 1, 0), (5.0f * float(ring) + 30.0f * float(p)) * rf::kDeg2Rad));
                 object->setWorldTransform(pose);
                 object->setCollisionShape(partShape.get());
                 world.addCollisionObject(object.get());
@@ -149,7 +153,8 @@ struct BulletTower {
         ballMotion = std::make_unique<btDefaultMotionState>(start);
         btVector3 inertia;
         ballShape.calculateLocalInertia(1.0f, inertia);
-        ball = std::make_unique<btRigidBody>(btRigidBody::btRigidBodyConstructionInfo(1.0f, ballMotion.get(), &ballShape, inertia));
+        ball = std::make_unique<btRigidBody>(
+            btRigidBody::btRigidBodyConstructionInfo(1.0f, ballMotion.get(), &ballShape, inertia));
         ball->setActivationState(DISABLE_DEACTIVATION);
         ball->setCcdMotionThreshold(kBallRadius);
         ball->setCcdSweptSphereRadius(kBallRadius * 0.9f);
@@ -222,7 +227,8 @@ int main(int argc, char** argv) {
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
     if (g_ours > 0 && g_bullet > 0)
-        std::printf("ball on tower: ours %.2f us/step (turning tower), Bullet %.2f us/step (still tower): ours/Bullet = %.3f\n",
+        std::printf("ball on tower: ours %.2f us/step (turning tower), Bullet %.2f us/step (still tower): "
+                    "ours/Bullet = %.3f\n",
                     g_ours, g_bullet, g_ours / g_bullet);
     return 0;
 }

@@ -1,12 +1,12 @@
 // Per-frame costs of the presentation layer in the null backend.
-#include <benchmark/benchmark.h>
-
 #include "platform/core/Core.hpp"
 #include "platform/fx/FxModule.hpp"
 #include "platform/render/Camera.hpp"
 #include "platform/render/Light.hpp"
 #include "platform/render/MeshRenderer.hpp"
 #include "platform/render/RenderModule.hpp"
+
+#include <benchmark/benchmark.h>
 
 namespace {
 

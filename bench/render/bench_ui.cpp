@@ -1,6 +1,4 @@
 // UI layout and batch building: a screen of 200 elements (panels, filled images, labels).
-#include <benchmark/benchmark.h>
-
 #include "platform/core/Core.hpp"
 #include "platform/render/UiBatch.hpp"
 #include "platform/ui/Canvas.hpp"
@@ -8,6 +6,8 @@
 #include "platform/ui/RectTransform.hpp"
 #include "platform/ui/Text.hpp"
 #include "platform/ui/UiModule.hpp"
+
+#include <benchmark/benchmark.h>
 
 namespace {
 

@@ -7,7 +7,8 @@ static constexpr float kStopAboveFinish = 4.0f;
 
 void CameraFollow::FollowTheBall() {
     if (!_lastPlatform)
-        if (rf::GameObject* finish = rf::GameObject::Find(kFinishPlatformName)) _lastPlatform = &finish->transform();
+        if (rf::GameObject* finish = rf::GameObject::Find(kFinishPlatformName))
+            _lastPlatform = &finish->transform();
     if (!_lastPlatform || !_player) return;
 
     const rf::Vec3 camera = transform().position();

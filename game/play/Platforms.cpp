@@ -23,8 +23,8 @@ void Platforms::RecycleEmptiedEntry() {
         if (!entry || entry->transform().childCount() > 0) continue;
         entry->SetActive(false);
         // Rotating in place keeps the list's storage: no allocation in play.
-        std::rotate(gameObjectList.begin() + std::ptrdiff_t(i), gameObjectList.begin() + std::ptrdiff_t(i) + 1,
-                    gameObjectList.end());
+        std::rotate(gameObjectList.begin() + std::ptrdiff_t(i),
+                    gameObjectList.begin() + std::ptrdiff_t(i) + 1, gameObjectList.end());
         if (activeCount < int(gameObjectList.size()))
             if (rf::GameObject* next = gameObjectList[size_t(activeCount - 1)].Get()) next->SetActive(true);
         return;

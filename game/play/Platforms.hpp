@@ -1,9 +1,9 @@
 #pragma once
 // The tower list: turns the tower, keeps a window of its children active and moves children
 // that have been emptied (every ring broken) to the end. Rings reach the ball through it.
-#include <vector>
-
 #include "platform/core/Core.hpp"
+
+#include <vector>
 
 namespace game {
 

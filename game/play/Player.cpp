@@ -42,7 +42,9 @@ void LimbsCollided(bool value) {
     if (Hooks().setLimbsCollided) Hooks().setLimbsCollided(value);
 }
 
-ScoreHandler* Score() { return ScoreHandler::instance.Get(); }
+ScoreHandler* Score() {
+    return ScoreHandler::instance.Get();
+}
 
 } // namespace
 
@@ -195,7 +197,8 @@ void Player::Bounce(const rf::Collision& collision, rf::GameObject& other) {
 
 void Player::BreakRing(rf::GameObject& part) {
     if (rf::Transform* ring = part.transform().parent())
-        if (auto* controller = ring->gameObject().GetComponent<NewPlatformController>()) controller->BreakAllPlatforms();
+        if (auto* controller = ring->gameObject().GetComponent<NewPlatformController>())
+            controller->BreakAllPlatforms();
     Haptic(false);
 }
 

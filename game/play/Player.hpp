@@ -2,8 +2,6 @@
 // The ball: reads the pointer, drives the ball down while it is held, bounces it when it is
 // not, charges and spends the overpower, and decides on every contact whether the touched
 // ring breaks, the ball dies or the level is finished.
-#include <memory>
-
 #include "game/play/PlayerState.hpp"
 #include "platform/core/Core.hpp"
 #include "platform/fx/Animator.hpp"
@@ -12,6 +10,8 @@
 #include "platform/physics/Rigidbody.hpp"
 #include "platform/render/MeshRenderer.hpp"
 #include "platform/ui/Image.hpp"
+
+#include <memory>
 
 namespace rf {
 class AudioClip;
@@ -50,14 +50,14 @@ public:
     }
 
     rf::Ref<rf::Rigidbody> _rb;
-    float _overpowerBuildUp = 0.0f; // overpower charge, 0..1
+    float _overpowerBuildUp = 0.0f;       // overpower charge, 0..1
     rf::Ref<rf::MeshRenderer> playerMesh; // "_Color" of its material tints the splashes
     rf::Ref<rf::Animator> anim;           // bools "Down", "Falling", "Dead"
     rf::Ref<rf::ParticleSystem> splashEffect;
     bool _isClicked = false; // the pointer is held
     bool _isOverPowered = false;
-    float _moveSpeed = 500.0f;  // downward drive
-    float _speedLimit = 5.0f;   // cap on upward speed while held
+    float _moveSpeed = 500.0f; // downward drive
+    float _speedLimit = 5.0f;  // cap on upward speed while held
     float _bounceSpeed = 500.0f;
     // A press was seen and no ring has broken through it yet: the next good part breaks.
     bool onePlatformBreak = false;

@@ -1,8 +1,8 @@
 #include "game/play/ScoreHandler.hpp"
 
-#include <string>
-
 #include "game/tower/LevelSpawner.hpp"
+
+#include <string>
 
 namespace game {
 

@@ -2,10 +2,10 @@
 // Keeps the run score, the best score and the skin counters for the whole life of the
 // application: one instance survives every reload of the game scene, and the run score is
 // stored so that it also survives a restart.
-#include <cstdint>
-
 #include "platform/core/Core.hpp"
 #include "platform/ui/Text.hpp"
+
+#include <cstdint>
 
 namespace game {
 

@@ -88,7 +88,8 @@ void Pooler::Initialize() {
     }
     // Parking places are made now, with room for a whole tower's rings, so that parking
     // during play neither creates objects nor grows lists.
-    for (const PoolerPlatform& parking : platformPooler) Holder(parking.Tag).ReserveChildren(kParkingCapacity);
+    for (const PoolerPlatform& parking : platformPooler)
+        Holder(parking.Tag).ReserveChildren(kParkingCapacity);
 }
 
 void Pooler::BatchFill(Queue& queue, const rf::GameObject& prefab, int32_t count) {

@@ -3,6 +3,10 @@
 // bounce splash) are shown during play without creating objects; also the parking place of
 // rings and stacks the level no longer shows. The operations are class-wide and act on the one
 // registered pool, found or created on first use.
+#include "game/pool/PoolerConfig.hpp"
+#include "game/pool/PoolerPlatform.hpp"
+#include "platform/core/Core.hpp"
+
 #include <cstddef>
 #include <cstdint>
 #include <functional>
@@ -10,10 +14,6 @@
 #include <string>
 #include <string_view>
 #include <vector>
-
-#include "game/pool/PoolerConfig.hpp"
-#include "game/pool/PoolerPlatform.hpp"
-#include "platform/core/Core.hpp"
 
 namespace game {
 

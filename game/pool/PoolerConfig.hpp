@@ -1,10 +1,10 @@
 #pragma once
 // One pool of the tagged object pool: which template is copied and how many copies are made
 // at once, when the pool is built and again each time it runs dry.
+#include "platform/core/Core.hpp"
+
 #include <cstdint>
 #include <string>
-
-#include "platform/core/Core.hpp"
 
 namespace game {
 

@@ -33,7 +33,8 @@ void MainThreadDispatcher::Enqueue(rf::Routine routine) {
     std::function<void()> item = [routine]() {
         MainThreadDispatcher* dispatcher = instance.Get();
         if (!dispatcher)
-            throw std::runtime_error("NullReferenceException: no MainThreadDispatcher is registered to run the item");
+            throw std::runtime_error(
+                "NullReferenceException: no MainThreadDispatcher is registered to run the item");
         dispatcher->StartCoroutine(routine);
     };
     if (!IsExist()) throw DispatcherNotFound();

@@ -2,12 +2,12 @@
 // Hands work from other threads to the frame thread. Work waits in one class-wide queue;
 // a dispatcher component empties it every frame tick, starting each item as a routine on
 // the dispatcher registered at that moment.
+#include "platform/core/Core.hpp"
+
 #include <atomic>
 #include <deque>
 #include <functional>
 #include <mutex>
-
-#include "platform/core/Core.hpp"
 
 namespace game {
 

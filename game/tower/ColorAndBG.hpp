@@ -1,9 +1,9 @@
 #pragma once
 // One colour theme of a stack family: the parts' material and the picture behind the tower.
-#include <memory>
-
 #include "platform/render/Material.hpp"
 #include "platform/render/Texture.hpp"
+
+#include <memory>
 
 namespace game {
 

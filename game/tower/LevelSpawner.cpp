@@ -1,13 +1,12 @@
 #include "game/tower/LevelSpawner.hpp"
 
-#include "platform/render/Light.hpp"
-
 #include "game/play/ScoreHandler.hpp"
 #include "game/pool/Pooler.hpp"
 #include "game/services/GameFirebase.hpp"
 #include "game/services/ShowLogFireBase.hpp"
 #include "game/skins/BallSelector.hpp"
 #include "game/tower/StackManager.hpp"
+#include "platform/render/Light.hpp"
 #include "platform/ui/Sprite.hpp"
 
 namespace game {
@@ -29,7 +28,9 @@ LevelCounts CountsForLevel(int level) {
     return counts;
 }
 
-int StacksBuiltFor(int requested) { return requested >= 2 ? 2 * (requested / 2) : 0; }
+int StacksBuiltFor(int requested) {
+    return requested >= 2 ? 2 * (requested / 2) : 0;
+}
 
 void LevelSpawner::Awake() {
     if (ballSelector)
@@ -70,7 +71,8 @@ void LevelSpawner::BallLockState() {
     const int currentScore = rf::Prefs::GetInt(kCurrentScorePref, 0);
     const int level = rf::Prefs::GetInt(kLevelPref, 0);
     for (Ball& skin : ballView->listData) {
-        if (skin.unlockType == UnlockType::Score && currentScore >= skin.unlockCondition) skin.isLocked = false;
+        if (skin.unlockType == UnlockType::Score && currentScore >= skin.unlockCondition)
+            skin.isLocked = false;
         if (skin.unlockType == UnlockType::Level && level >= skin.unlockCondition) skin.isLocked = false;
     }
 }
@@ -117,7 +119,8 @@ void LevelSpawner::LevelManagement() {
 void LevelSpawner::ApplyLevelColour() {
     if (!plateMaterial) return;
     const rf::Color tint = plateMaterial->GetColor(rf::Material::kTint);
-    if (baseMaterial) baseMaterial->SetColor(rf::Color{tint.r + 0.5f, tint.g + 0.5f, tint.b + 0.5f, tint.a + 1.0f});
+    if (baseMaterial)
+        baseMaterial->SetColor(rf::Color{tint.r + 0.5f, tint.g + 0.5f, tint.b + 0.5f, tint.a + 1.0f});
     if (newPlaneMaterial) newPlaneMaterial->SetColor(rf::Material::kTint, tint);
     if (particleMaterial) particleMaterial->SetColor(tint);
     if (currentLevelImage) currentLevelImage->color = tint;
@@ -181,8 +184,9 @@ void LevelSpawner::SpawnWinPlatform() {
     if (!_winPrefab) return;
     rf::GameObject& finish = rf::Instantiate(*_winPrefab);
     _winPlatform = &finish;
-    const float lastY = stackPlatforms.empty() || !stackPlatforms.back() ? 0.0f
-                                                                         : stackPlatforms.back()->LastPlatformPosition();
+    const float lastY = stackPlatforms.empty() || !stackPlatforms.back()
+                            ? 0.0f
+                            : stackPlatforms.back()->LastPlatformPosition();
     finish.transform().SetPosition(rf::Vec3(0, lastY - kRingSpacing, 0));
 }
 

@@ -2,15 +2,15 @@
 // Builds the whole tower of the current level when the game scene is created: picks a
 // family and a theme, decides how many stacks the level has, chains them down a helix and
 // puts the finish platform under the last ring. Also moves the player on to the next level.
-#include <memory>
-#include <vector>
-
 #include "game/skins/BallView.hpp"
 #include "game/tower/StackList.hpp"
 #include "platform/core/Core.hpp"
 #include "platform/render/Material.hpp"
 #include "platform/render/MeshRenderer.hpp"
 #include "platform/ui/Image.hpp"
+
+#include <memory>
+#include <vector>
 
 namespace game {
 
@@ -60,8 +60,8 @@ public:
     rf::Ref<rf::GameObject> _winPrefab; // template named WinPlatform; its touched part is tagged "Finish"
     rf::Ref<rf::Transform> stackParent;
     std::vector<rf::Ref<StackManager>> stackPlatforms; // top to bottom
-    std::shared_ptr<BallView> ballView;                 // the skin catalogue
-    rf::Ref<BallSelector> ballSelector;                 // the skin shop
+    std::shared_ptr<BallView> ballView;                // the skin catalogue
+    rf::Ref<BallSelector> ballSelector;                // the skin shop
     rf::Ref<rf::Image> background;
     rf::Ref<rf::GameObject> _normalPlatforms; // the stack created last
     rf::Ref<rf::GameObject> _winPlatform;

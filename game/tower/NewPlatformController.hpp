@@ -1,11 +1,11 @@
 #pragma once
 // A ring of the tower: knows the kind of each of its parts and breaks all of them at once.
+#include "platform/core/Core.hpp"
+#include "platform/render/Material.hpp"
+
 #include <cstdint>
 #include <memory>
 #include <vector>
-
-#include "platform/core/Core.hpp"
-#include "platform/render/Material.hpp"
 
 namespace game {
 

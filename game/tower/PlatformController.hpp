@@ -1,8 +1,8 @@
 #pragma once
 // A ring breaker for rings without part kinds: breaks, scores once and is destroyed after 1 s.
-#include <vector>
-
 #include "platform/core/Core.hpp"
+
+#include <vector>
 
 namespace game {
 

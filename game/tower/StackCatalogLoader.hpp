@@ -14,14 +14,14 @@
 // One character per sector of a ring, in sector order: G good part, B bad part,
 // . gap (no part). The first ring sits at the template's root with no turn of its own; the
 // rings below it are laid out by the stack itself.
+#include "platform/core/Math.hpp"
+
 #include <cstdint>
 #include <filesystem>
 #include <stdexcept>
 #include <string>
 #include <string_view>
 #include <vector>
-
-#include "platform/core/Math.hpp"
 
 namespace game {
 

@@ -1,8 +1,8 @@
 #pragma once
 // The stack catalogue the level builder draws each level's family, theme and stacks from.
-#include <vector>
-
 #include "game/tower/StackObject.hpp"
+
+#include <vector>
 
 namespace game {
 

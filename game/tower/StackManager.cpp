@@ -23,7 +23,8 @@ void StackManager::SetPlatformRotation() {
 void StackManager::SetRandomPlatform(const std::shared_ptr<rf::Material>& mat) {
     for (auto& ring : platformArray)
         if (ring)
-            if (auto* controller = ring->GetComponent<NewPlatformController>()) controller->SetRandomPlatformMat(mat);
+            if (auto* controller = ring->GetComponent<NewPlatformController>())
+                controller->SetRandomPlatformMat(mat);
 }
 
 float StackManager::LastPlatformPosition() const {

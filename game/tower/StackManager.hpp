@@ -1,10 +1,10 @@
 #pragma once
 // The root of a stack: its rings top to bottom, laid out as a twisted column.
-#include <memory>
-#include <vector>
-
 #include "platform/core/Core.hpp"
 #include "platform/render/Material.hpp"
+
+#include <memory>
+#include <vector>
 
 namespace game {
 

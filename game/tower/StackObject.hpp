@@ -1,10 +1,10 @@
 #pragma once
 // One family of stack templates with the colour themes it is drawn in.
-#include <cstdint>
-#include <vector>
-
 #include "game/tower/ColorAndBG.hpp"
 #include "platform/core/Core.hpp"
+
+#include <cstdint>
+#include <vector>
 
 namespace game {
 

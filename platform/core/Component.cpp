@@ -9,7 +9,9 @@ Component::Component(const Component& other) : Object(other), enabled_(other.ena
 
 Component::~Component() = default;
 
-Transform& Component::transform() const { return owner_->transform(); }
+Transform& Component::transform() const {
+    return owner_->transform();
+}
 
 bool Component::IsActiveAndEnabled() const {
     return enabled_ && IsAlive() && owner_ && owner_->activeInHierarchy() && awoken_;
@@ -21,10 +23,16 @@ void Component::SetEnabled(bool enabled) {
     if (Engine* engine = Engine::TryGet(); engine && owner_) engine->ComponentEnabledChanged(*this);
 }
 
-Routine Component::StartCoroutine(Routine routine) { return Engine::Get().StartRoutine(*this, std::move(routine)); }
+Routine Component::StartCoroutine(Routine routine) {
+    return Engine::Get().StartRoutine(*this, std::move(routine));
+}
 
-void Component::StopCoroutine(const Routine& routine) { Engine::Get().StopRoutine(routine); }
+void Component::StopCoroutine(const Routine& routine) {
+    Engine::Get().StopRoutine(routine);
+}
 
-void Component::StopAllCoroutines() { Engine::Get().StopRoutines(*this); }
+void Component::StopAllCoroutines() {
+    Engine::Get().StopRoutines(*this);
+}
 
 } // namespace rf

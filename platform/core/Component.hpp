@@ -1,12 +1,12 @@
 #pragma once
 // The base of every behaviour attached to a game object. The engine calls the virtual
 // callbacks below in the frame order of Engine::Frame; overrides must be public.
+#include "platform/core/Object.hpp"
+#include "platform/core/Routine.hpp"
+
 #include <cstdint>
 #include <memory>
 #include <vector>
-
-#include "platform/core/Object.hpp"
-#include "platform/core/Routine.hpp"
 
 namespace rf {
 
@@ -79,7 +79,7 @@ private:
     bool enableDelivered_ = false; // OnEnable ran and OnDisable has not yet
     bool started_ = false;
     bool startQueued_ = false;
-    bool destroyed_ = false;       // OnDestroy already ran
+    bool destroyed_ = false; // OnDestroy already ran
 };
 
 // Derive components from Behaviour<Self>: it supplies copying for templates and tells the
@@ -95,7 +95,8 @@ public:
 
     uint8_t TickMask() const override {
         uint8_t mask = 0;
-        if constexpr (!std::is_same_v<decltype(&Derived::Update), void (Component::*)()>) mask |= kTicksUpdate;
+        if constexpr (!std::is_same_v<decltype(&Derived::Update), void (Component::*)()>)
+            mask |= kTicksUpdate;
         if constexpr (!std::is_same_v<decltype(&Derived::FixedUpdate), void (Component::*)()>)
             mask |= kTicksFixedUpdate;
         if constexpr (!std::is_same_v<decltype(&Derived::LateUpdate), void (Component::*)()>)

@@ -2,15 +2,15 @@
 // The engine: owns the scenes, the clock, time and input, and runs one frame at a time in
 // a fixed order (see Frame). Components reach it through the static facades (Time, Input,
 // Scenes()) and the free functions below; tests make an Engine of their own per case.
-#include <memory>
-#include <thread>
-#include <vector>
-
 #include "platform/core/GameObject.hpp"
 #include "platform/core/Input.hpp"
 #include "platform/core/Routine.hpp"
 #include "platform/core/SceneManager.hpp"
 #include "platform/core/Time.hpp"
+
+#include <memory>
+#include <thread>
+#include <vector>
 
 namespace rf {
 
@@ -20,11 +20,11 @@ public:
     // A module that goes first takes itself off the running engine, so hosts may end the two
     // in either order.
     virtual ~EngineModule();
-    virtual void FixedStep(Scene& /*scene*/, float /*dt*/) {}        // after the fixed-step callbacks
-    virtual void Advance(float /*dt*/, float /*unscaledDt*/) {}      // after the frame tick's routines
-    virtual void Render() {}                                          // after the late tick
-    virtual void Overlay() {}                                         // immediate-mode labels
-    virtual void EndFrame() {}                                        // after destroys and scene switches
+    virtual void FixedStep(Scene& /*scene*/, float /*dt*/) {}   // after the fixed-step callbacks
+    virtual void Advance(float /*dt*/, float /*unscaledDt*/) {} // after the frame tick's routines
+    virtual void Render() {}                                    // after the late tick
+    virtual void Overlay() {}                                   // immediate-mode labels
+    virtual void EndFrame() {}                                  // after destroys and scene switches
     virtual void SceneUnloading(Scene& /*scene*/) {}
 };
 
@@ -155,11 +155,14 @@ private:
 };
 
 // Free functions in the spirit of the usual engines' static object API.
-inline SceneManager& Scenes() { return Engine::Get().scenes(); }
+inline SceneManager& Scenes() {
+    return Engine::Get().scenes();
+}
 GameObject& CreateGameObject(std::string name);
 GameObject& Instantiate(const GameObject& original);
 GameObject& Instantiate(const GameObject& original, Transform* parent, bool worldPositionStays = false);
-GameObject& Instantiate(const GameObject& original, Vec3 position, Quat rotation, Transform* parent = nullptr);
+GameObject& Instantiate(const GameObject& original, Vec3 position, Quat rotation,
+                        Transform* parent = nullptr);
 template <class T>
 T& Instantiate(const T& original, Transform* parent = nullptr, bool worldPositionStays = false) {
     GameObject& copy = Engine::Get().Instantiate(original.gameObject(), parent, worldPositionStays);
@@ -170,9 +173,15 @@ T& Instantiate(const T& original, Vec3 position, Quat rotation, Transform* paren
     GameObject& copy = Engine::Get().Instantiate(original.gameObject(), position, rotation, parent);
     return *copy.GetComponent<T>();
 }
-inline void Destroy(GameObject& object) { Engine::Get().Destroy(object); }
-inline void Destroy(Component& component) { Engine::Get().Destroy(component); }
-inline void DontDestroyOnLoad(GameObject& object) { Engine::Get().DontDestroyOnLoad(object); }
+inline void Destroy(GameObject& object) {
+    Engine::Get().Destroy(object);
+}
+inline void Destroy(Component& component) {
+    Engine::Get().Destroy(component);
+}
+inline void DontDestroyOnLoad(GameObject& object) {
+    Engine::Get().DontDestroyOnLoad(object);
+}
 template <class T>
 T* FindObjectOfType() {
     return Engine::Get().FindObjectOfType<T>();

@@ -1,9 +1,9 @@
 #include "platform/core/GameObject.hpp"
 
-#include <stdexcept>
-
 #include "platform/core/Engine.hpp"
 #include "platform/core/Scene.hpp"
+
+#include <stdexcept>
 
 namespace rf {
 
@@ -79,7 +79,8 @@ GameObject* GameObject::Find(std::string_view name) {
     if (!engine) return nullptr;
     for (Scene* scene : engine->scenes().LiveScenes())
         for (const auto& object : scene->objects())
-            if (object->IsAlive() && object->name_ == name && object->activeInHierarchy()) return object.get();
+            if (object->IsAlive() && object->name_ == name && object->activeInHierarchy())
+                return object.get();
     return nullptr;
 }
 
@@ -88,7 +89,8 @@ void GameObject::FindGameObjectsWithTag(std::string_view tag, std::vector<GameOb
     if (!engine) return;
     for (Scene* scene : engine->scenes().LiveScenes())
         for (const auto& object : scene->objects())
-            if (object->IsAlive() && object->tag_ == tag && object->activeInHierarchy()) out.push_back(object.get());
+            if (object->IsAlive() && object->tag_ == tag && object->activeInHierarchy())
+                out.push_back(object.get());
 }
 
 } // namespace rf

@@ -1,12 +1,12 @@
 #pragma once
 // A named, tagged node of a scene: owns its transform and its components.
+#include "platform/core/Component.hpp"
+#include "platform/core/Transform.hpp"
+
 #include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
-
-#include "platform/core/Component.hpp"
-#include "platform/core/Transform.hpp"
 
 namespace rf {
 
@@ -51,7 +51,8 @@ public:
     template <class T>
     void GetComponents(std::vector<T*>& out) const {
         for (const auto& component : components_)
-            if (auto* match = dynamic_cast<T*>(component.get()); match && component->IsAlive()) out.push_back(match);
+            if (auto* match = dynamic_cast<T*>(component.get()); match && component->IsAlive())
+                out.push_back(match);
     }
     // Depth first, this object first; inactive objects only when asked for.
     template <class T>

@@ -4,9 +4,15 @@
 
 namespace rf {
 
-void InputState::PushDown(Vec2 position) { pending_.push_back({Kind::Down, position}); }
-void InputState::PushUp(Vec2 position) { pending_.push_back({Kind::Up, position}); }
-void InputState::PushMove(Vec2 position) { pending_.push_back({Kind::Move, position}); }
+void InputState::PushDown(Vec2 position) {
+    pending_.push_back({Kind::Down, position});
+}
+void InputState::PushUp(Vec2 position) {
+    pending_.push_back({Kind::Up, position});
+}
+void InputState::PushMove(Vec2 position) {
+    pending_.push_back({Kind::Move, position});
+}
 
 void InputState::BeginFrame() {
     pressed_ = released_ = false;
@@ -31,9 +37,17 @@ const InputState* Current() {
 }
 } // namespace
 
-bool Input::GetMouseButtonDown(int button) { return button == 0 && Current() && Current()->pressedThisFrame(); }
-bool Input::GetMouseButton(int button) { return button == 0 && Current() && Current()->held(); }
-bool Input::GetMouseButtonUp(int button) { return button == 0 && Current() && Current()->releasedThisFrame(); }
-Vec2 Input::mousePosition() { return Current() ? Current()->position() : Vec2{0, 0}; }
+bool Input::GetMouseButtonDown(int button) {
+    return button == 0 && Current() && Current()->pressedThisFrame();
+}
+bool Input::GetMouseButton(int button) {
+    return button == 0 && Current() && Current()->held();
+}
+bool Input::GetMouseButtonUp(int button) {
+    return button == 0 && Current() && Current()->releasedThisFrame();
+}
+Vec2 Input::mousePosition() {
+    return Current() ? Current()->position() : Vec2{0, 0};
+}
 
 } // namespace rf

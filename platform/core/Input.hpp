@@ -2,9 +2,9 @@
 // The primary pointer (mouse button 0 or the first touch). Backends and tests push events
 // at any time between frames; each frame latches them so every component sees one state.
 // Positions are in screen pixels with the origin at the bottom left.
-#include <vector>
-
 #include "platform/core/Math.hpp"
+
+#include <vector>
 
 namespace rf {
 

@@ -4,7 +4,9 @@
 
 namespace rf {
 
-Quat AngleAxis(float degrees, Vec3 axis) { return glm::angleAxis(degrees * kDeg2Rad, glm::normalize(axis)); }
+Quat AngleAxis(float degrees, Vec3 axis) {
+    return glm::angleAxis(degrees * kDeg2Rad, glm::normalize(axis));
+}
 
 Quat EulerToQuat(Vec3 degrees) {
     const Quat qx = AngleAxis(degrees.x, {1, 0, 0});

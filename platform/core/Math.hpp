@@ -16,7 +16,9 @@ inline constexpr float kPi = 3.14159265358979323846f;
 inline constexpr float kDeg2Rad = kPi / 180.0f;
 inline constexpr float kRad2Deg = 180.0f / kPi;
 
-inline Quat QuatIdentity() { return Quat(1.0f, 0.0f, 0.0f, 0.0f); }
+inline Quat QuatIdentity() {
+    return Quat(1.0f, 0.0f, 0.0f, 0.0f);
+}
 Quat AngleAxis(float degrees, Vec3 axis);
 // Rotation from Euler angles in degrees: Z first, then X, then Y.
 Quat EulerToQuat(Vec3 degrees);

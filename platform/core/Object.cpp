@@ -47,7 +47,9 @@ Object::Object() : id_(TheRegistry().Acquire(this)) {}
 
 Object::Object(const Object&) : Object() {}
 
-Object::~Object() { Kill(); }
+Object::~Object() {
+    Kill();
+}
 
 void Object::Kill() {
     if (!alive_) return;

@@ -5,8 +5,8 @@
 // removed at the end of the frame.
 #include <cstddef>
 #include <cstdint>
-#include <type_traits>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 namespace rf {
@@ -61,8 +61,7 @@ public:
     Ref(T* target) : RefBase(target) {}
     Ref(T& target) : RefBase(&target) {}
     template <class U>
-        requires std::is_convertible_v<U*, T*>
-    Ref(const Ref<U>& other) : RefBase(other.Get()) {}
+    requires std::is_convertible_v<U*, T*> Ref(const Ref<U>& other) : RefBase(other.Get()) {}
 
     T* Get() const { return static_cast<T*>(GetObject()); }
     T* operator->() const { return Get(); }

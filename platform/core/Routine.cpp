@@ -1,9 +1,9 @@
 #include "platform/core/Routine.hpp"
 
+#include "platform/core/Time.hpp"
+
 #include <mutex>
 #include <new>
-
-#include "platform/core/Time.hpp"
 
 namespace rf {
 
@@ -91,13 +91,17 @@ Routine::promise_type::Awaiter Begin(RoutineState* state, Wait wait) {
 bool WaitIsOver(Wait& wait, RoutinePhase phase) {
     const uint64_t frame = Time::frameCount();
     switch (wait.kind) {
-    case WaitKind::None: return true;
-    case WaitKind::EndOfFrame: return phase == RoutinePhase::EndOfFrame;
-    case WaitKind::NextFrame: return phase == RoutinePhase::Update && frame > wait.frame;
+    case WaitKind::None:
+        return true;
+    case WaitKind::EndOfFrame:
+        return phase == RoutinePhase::EndOfFrame;
+    case WaitKind::NextFrame:
+        return phase == RoutinePhase::Update && frame > wait.frame;
     case WaitKind::GameSeconds:
         return phase == RoutinePhase::Update && frame > wait.frame && Time::timeAsDouble() >= wait.until;
     case WaitKind::RealSeconds:
-        return phase == RoutinePhase::Update && frame > wait.frame && Time::realtimeSinceStartup() >= wait.until;
+        return phase == RoutinePhase::Update && frame > wait.frame &&
+               Time::realtimeSinceStartup() >= wait.until;
     case WaitKind::Until:
         return phase == RoutinePhase::Update && frame > wait.frame && (!wait.condition || wait.condition());
     case WaitKind::Nested:

@@ -3,13 +3,13 @@
 // Routine that co_awaits the waits below; the engine resumes it when its wait is over.
 // The routine's state is shared by every copy of the Routine object, so a routine driven
 // from two places (started twice, or started and awaited) still runs each step once.
+#include "platform/core/Coroutine.hpp"
+
 #include <cstddef>
 #include <cstdint>
 #include <exception>
 #include <functional>
 #include <memory>
-
-#include "platform/core/Coroutine.hpp"
 
 namespace rf {
 
@@ -28,7 +28,9 @@ struct PoolAllocator {
     T* allocate(std::size_t n) { return static_cast<T*>(Allocate(n * sizeof(T))); }
     void deallocate(T* p, std::size_t n) noexcept { Release(p, n * sizeof(T)); }
     template <class U>
-    bool operator==(const PoolAllocator<U>&) const { return true; }
+    bool operator==(const PoolAllocator<U>&) const {
+        return true;
+    }
 };
 } // namespace routine_memory
 
@@ -42,8 +44,8 @@ struct RoutineState;
 
 struct Wait {
     WaitKind kind = WaitKind::None;
-    uint64_t frame = 0;   // frame the wait began in
-    double until = 0.0;   // game or real seconds
+    uint64_t frame = 0; // frame the wait began in
+    double until = 0.0; // game or real seconds
     std::function<bool()> condition;
     std::shared_ptr<RoutineState> nested;
 };
@@ -87,7 +89,9 @@ public:
         RoutineState* state = nullptr;
 
         static void* operator new(std::size_t size) { return routine_memory::Allocate(size); }
-        static void operator delete(void* block, std::size_t size) noexcept { routine_memory::Release(block, size); }
+        static void operator delete(void* block, std::size_t size) noexcept {
+            routine_memory::Release(block, size);
+        }
 
         Routine get_return_object();
         coro::suspend_always initial_suspend() noexcept { return {}; }

@@ -1,8 +1,8 @@
 #include "platform/core/Scene.hpp"
 
-#include <algorithm>
-
 #include "platform/core/Engine.hpp"
+
+#include <algorithm>
 
 namespace rf {
 
@@ -38,7 +38,8 @@ void Scene::GetRootObjects(std::vector<GameObject*>& out) const {
 }
 
 std::unique_ptr<GameObject> Scene::Release(GameObject& object) {
-    auto it = std::find_if(objects_.begin(), objects_.end(), [&](const auto& held) { return held.get() == &object; });
+    auto it = std::find_if(objects_.begin(), objects_.end(),
+                           [&](const auto& held) { return held.get() == &object; });
     if (it == objects_.end()) return nullptr;
     std::unique_ptr<GameObject> released = std::move(*it);
     objects_.erase(it);

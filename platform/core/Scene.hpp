@@ -1,11 +1,11 @@
 #pragma once
 // A scene owns its game objects. Modules hang per-scene state on it as extensions (the
 // physics world of a scene, for example), created on first use and dropped with the scene.
+#include "platform/core/GameObject.hpp"
+
 #include <memory>
 #include <string>
 #include <vector>
-
-#include "platform/core/GameObject.hpp"
 
 namespace rf {
 

@@ -1,8 +1,8 @@
 #include "platform/core/SceneManager.hpp"
 
-#include <stdexcept>
-
 #include "platform/core/Engine.hpp"
+
+#include <stdexcept>
 
 namespace rf {
 

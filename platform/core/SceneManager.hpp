@@ -2,19 +2,19 @@
 // Scenes by build index. A load happens at the end of the frame it was asked for: the
 // replaced game scenes are destroyed (persistent objects stay), then the builder fills the
 // new scene and its objects get their creation callbacks once it is complete.
+#include "platform/core/Scene.hpp"
+
 #include <functional>
 #include <memory>
 #include <string>
 #include <vector>
-
-#include "platform/core/Scene.hpp"
 
 namespace rf {
 
 using SceneBuilder = std::function<void(Scene&)>;
 
 struct AsyncOperation {
-    float progress = 0.0f;             // 0 until built, 0.9 while activation is held back, then 1
+    float progress = 0.0f; // 0 until built, 0.9 while activation is held back, then 1
     bool isDone = false;
     bool allowSceneActivation = true;
 };

@@ -1,8 +1,8 @@
 #include "platform/core/Time.hpp"
 
-#include <algorithm>
-
 #include "platform/core/Engine.hpp"
+
+#include <algorithm>
 
 namespace rf {
 
@@ -33,20 +33,50 @@ TimeState& S() {
 }
 } // namespace
 
-float Time::deltaTime() { return S().inFixedStep ? S().fixedDeltaTime : float(S().delta); }
-float Time::unscaledDeltaTime() { return float(S().unscaledDelta); }
-float Time::time() { return float(timeAsDouble()); }
-double Time::timeAsDouble() { return S().inFixedStep ? S().fixedTime : S().time; }
-float Time::unscaledTime() { return float(S().unscaledTime); }
-double Time::realtimeSinceStartup() { return S().realtime; }
-float Time::fixedDeltaTime() { return S().fixedDeltaTime; }
-float Time::timeScale() { return S().timeScale; }
-void Time::SetTimeScale(float scale) { S().timeScale = std::max(0.0f, scale); }
-uint64_t Time::frameCount() { return S().frameCount; }
-int Time::targetFrameRate() { return S().targetFrameRate; }
-void Time::SetTargetFrameRate(int fps) { S().targetFrameRate = fps; }
-int Time::vSyncCount() { return S().vSyncCount; }
-void Time::SetVSyncCount(int count) { S().vSyncCount = std::clamp(count, 0, 4); }
-float Time::maximumDeltaTime() { return S().maximumDeltaTime; }
+float Time::deltaTime() {
+    return S().inFixedStep ? S().fixedDeltaTime : float(S().delta);
+}
+float Time::unscaledDeltaTime() {
+    return float(S().unscaledDelta);
+}
+float Time::time() {
+    return float(timeAsDouble());
+}
+double Time::timeAsDouble() {
+    return S().inFixedStep ? S().fixedTime : S().time;
+}
+float Time::unscaledTime() {
+    return float(S().unscaledTime);
+}
+double Time::realtimeSinceStartup() {
+    return S().realtime;
+}
+float Time::fixedDeltaTime() {
+    return S().fixedDeltaTime;
+}
+float Time::timeScale() {
+    return S().timeScale;
+}
+void Time::SetTimeScale(float scale) {
+    S().timeScale = std::max(0.0f, scale);
+}
+uint64_t Time::frameCount() {
+    return S().frameCount;
+}
+int Time::targetFrameRate() {
+    return S().targetFrameRate;
+}
+void Time::SetTargetFrameRate(int fps) {
+    S().targetFrameRate = fps;
+}
+int Time::vSyncCount() {
+    return S().vSyncCount;
+}
+void Time::SetVSyncCount(int count) {
+    S().vSyncCount = std::clamp(count, 0, 4);
+}
+float Time::maximumDeltaTime() {
+    return S().maximumDeltaTime;
+}
 
 } // namespace rf

@@ -46,16 +46,16 @@ struct FixedStepper {
 struct TimeState {
     double unscaledDelta = 0.0;
     double delta = 0.0;
-    double time = 0.0;          // game clock
+    double time = 0.0; // game clock
     double unscaledTime = 0.0;
-    double realtime = 0.0;      // since start-up
+    double realtime = 0.0; // since start-up
     double fixedTime = 0.0;
     float timeScale = 1.0f;
     float maximumDeltaTime = 1.0f / 3.0f;
     float fixedDeltaTime = 0.02f;
     uint64_t frameCount = 0;
     bool inFixedStep = false;
-    int targetFrameRate = -1;   // -1: platform default
+    int targetFrameRate = -1; // -1: platform default
     int vSyncCount = 1;
     FixedStepper stepper;
 };

@@ -2,10 +2,10 @@
 // Position, rotation and scale of a game object, and its place in the hierarchy. World
 // values are derived from the parent chain on demand and cached until something above
 // changes.
-#include <vector>
-
 #include "platform/core/Component.hpp"
 #include "platform/core/Math.hpp"
+
+#include <vector>
 
 namespace rf {
 

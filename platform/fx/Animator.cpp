@@ -29,15 +29,21 @@ int AnimatorController::FindParameter(std::string_view name) const {
 Animator::Animator(const Animator& other)
     : Behaviour<Animator>(other), controller(other.controller), speed(other.speed) {}
 
-Animator::~Animator() { registry().Remove(slot_); }
+Animator::~Animator() {
+    registry().Remove(slot_);
+}
 
 Registry<Animator>& Animator::registry() {
     static Registry<Animator> animators;
     return animators;
 }
 
-void Animator::OnEnable() { registry().Add(this, slot_); }
-void Animator::OnDisable() { registry().Remove(slot_); }
+void Animator::OnEnable() {
+    registry().Add(this, slot_);
+}
+void Animator::OnDisable() {
+    registry().Remove(slot_);
+}
 
 void Animator::Bind() {
     boundController_ = controller.get();
@@ -81,7 +87,8 @@ size_t Animator::BindingFor(const std::string& path, AnimatedProperty property) 
 void Animator::StartIfNeeded() {
     if (boundController_ != controller.get()) Bind();
     if (boundController_ && current_ < 0 && !boundController_->states().empty()) {
-        current_ = std::clamp(boundController_->defaultState(), 0, int(boundController_->states().size()) - 1);
+        current_ =
+            std::clamp(boundController_->defaultState(), 0, int(boundController_->states().size()) - 1);
         currentTime_ = 0;
     }
 }
@@ -122,7 +129,8 @@ void Animator::CheckTransitions() {
     for (const AnimatorTransition& transition : transitions) {
         const bool fromHere = transition.from == current_ ||
                               (transition.from == AnimatorTransition::kAnyState && transition.to != current_);
-        if (!fromHere || transition.to < 0 || transition.to >= int(boundController_->states().size())) continue;
+        if (!fromHere || transition.to < 0 || transition.to >= int(boundController_->states().size()))
+            continue;
         bool holds = !transition.hasExitTime || normalizedTime() >= transition.exitTime;
         for (const AnimatorCondition& condition : transition.conditions) {
             const int index = boundController_->FindParameter(condition.parameter);
@@ -207,15 +215,20 @@ void Animator::ApplyPose() {
         // A property the other state leaves alone blends with its rest value.
         const auto vectorOf = [&](const Sample& sample) {
             if (sample.has) return sample.vector;
-            return binding.property == AnimatedProperty::LocalScale ? binding.restScale : binding.restPosition;
+            return binding.property == AnimatedProperty::LocalScale ? binding.restScale
+                                                                    : binding.restPosition;
         };
-        const auto rotationOf = [&](const Sample& sample) { return sample.has ? sample.rotation : binding.restRotation; };
+        const auto rotationOf = [&](const Sample& sample) {
+            return sample.has ? sample.rotation : binding.restRotation;
+        };
         switch (binding.property) {
         case AnimatedProperty::LocalPosition:
-            target->SetLocalPosition(blending ? glm::mix(vectorOf(from_[i]), vectorOf(to_[i]), weight) : from_[i].vector);
+            target->SetLocalPosition(blending ? glm::mix(vectorOf(from_[i]), vectorOf(to_[i]), weight)
+                                              : from_[i].vector);
             break;
         case AnimatedProperty::LocalScale:
-            target->SetLocalScale(blending ? glm::mix(vectorOf(from_[i]), vectorOf(to_[i]), weight) : from_[i].vector);
+            target->SetLocalScale(blending ? glm::mix(vectorOf(from_[i]), vectorOf(to_[i]), weight)
+                                           : from_[i].vector);
             break;
         case AnimatedProperty::LocalRotation:
             target->SetLocalRotation(blending ? glm::slerp(rotationOf(from_[i]), rotationOf(to_[i]), weight)

@@ -2,14 +2,14 @@
 // A small animator: boolean parameters by name drive a state machine (AnimatorController,
 // shared by every copy of a template); each state plays a transform animation of named child
 // objects, and a transition blends from one state's pose to the next over its duration.
+#include "platform/core/Core.hpp"
+#include "platform/render/Registry.hpp"
+
 #include <cstddef>
 #include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
-
-#include "platform/core/Core.hpp"
-#include "platform/render/Registry.hpp"
 
 namespace rf {
 
@@ -45,9 +45,9 @@ struct AnimatorTransition {
     int from = kAnyState;
     int to = 0;
     std::vector<AnimatorCondition> conditions; // all must hold
-    float duration = 0.1f;  // blend, in seconds
+    float duration = 0.1f;                     // blend, in seconds
     bool hasExitTime = false;
-    float exitTime = 1.0f;  // normalised time of the source state
+    float exitTime = 1.0f; // normalised time of the source state
 };
 
 struct AnimatorState {

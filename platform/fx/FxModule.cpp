@@ -42,7 +42,8 @@ void FxModule::CollectBillboards(std::vector<Billboard>& out, const FrameView&) 
             Billboard billboard;
             billboard.position = local ? Vec3(toWorld * Vec4(p.position, 1.0f)) : p.position;
             billboard.size = system->CurrentSize(p);
-            billboard.color = {p.color.r * tint.r, p.color.g * tint.g, p.color.b * tint.b, p.color.a * tint.a};
+            billboard.color = {p.color.r * tint.r, p.color.g * tint.g, p.color.b * tint.b,
+                               p.color.a * tint.a};
             billboard.texture = texture;
             out.push_back(billboard);
         }

@@ -2,12 +2,12 @@
 // The engine module for effects: advances particle systems and animators on game time (after
 // the frame tick's routines, before the late tick) and gives the renderer the particles as
 // camera-facing billboards.
-#include <vector>
-
 #include "platform/core/Engine.hpp"
 #include "platform/fx/Animator.hpp"
 #include "platform/fx/ParticleSystem.hpp"
 #include "platform/render/DrawList.hpp"
+
+#include <vector>
 
 namespace rf {
 

@@ -9,25 +9,32 @@ namespace {
 constexpr float kGravity = 9.81f;
 }
 
-float MinMaxFloat::Draw() const { return min == max ? min : Random::Range(min, max); }
+float MinMaxFloat::Draw() const {
+    return min == max ? min : Random::Range(min, max);
+}
 
 ParticleSystem::ParticleSystem(const ParticleSystem& other)
     : Behaviour<ParticleSystem>(other), duration(other.duration), looping(other.looping),
       playOnAwake(other.playOnAwake), startColor(other.startColor), startLifetime(other.startLifetime),
       startSpeed(other.startSpeed), startSize(other.startSize), gravityModifier(other.gravityModifier),
-      maxParticles(other.maxParticles), simulationSpace(other.simulationSpace), rateOverTime(other.rateOverTime),
-      bursts(other.bursts), shape(other.shape), coneAngle(other.coneAngle), radius(other.radius),
-      sizeOverLifetimeStart(other.sizeOverLifetimeStart), sizeOverLifetimeEnd(other.sizeOverLifetimeEnd),
-      stopAction(other.stopAction), onStopped(other.onStopped), material(other.material) {}
+      maxParticles(other.maxParticles), simulationSpace(other.simulationSpace),
+      rateOverTime(other.rateOverTime), bursts(other.bursts), shape(other.shape), coneAngle(other.coneAngle),
+      radius(other.radius), sizeOverLifetimeStart(other.sizeOverLifetimeStart),
+      sizeOverLifetimeEnd(other.sizeOverLifetimeEnd), stopAction(other.stopAction),
+      onStopped(other.onStopped), material(other.material) {}
 
-ParticleSystem::~ParticleSystem() { registry().Remove(slot_); }
+ParticleSystem::~ParticleSystem() {
+    registry().Remove(slot_);
+}
 
 Registry<ParticleSystem>& ParticleSystem::registry() {
     static Registry<ParticleSystem> systems;
     return systems;
 }
 
-void ParticleSystem::Awake() { EnsureStorage(); }
+void ParticleSystem::Awake() {
+    EnsureStorage();
+}
 
 void ParticleSystem::OnEnable() {
     registry().Add(this, slot_);
@@ -62,7 +69,8 @@ void ParticleSystem::ForEachInChildren(F&& visit) {
 
 template <class F>
 void ParticleSystem::ForEachInChildren(F&& visit) const {
-    const_cast<ParticleSystem*>(this)->ForEachInChildren([&](const ParticleSystem& system) { visit(system); });
+    const_cast<ParticleSystem*>(this)->ForEachInChildren(
+        [&](const ParticleSystem& system) { visit(system); });
 }
 
 void ParticleSystem::EnsureStorage() {
@@ -83,8 +91,10 @@ void ParticleSystem::Play(bool withChildren) {
         system.time_ = 0;
         system.emitCarry_ = 0;
     };
-    if (withChildren) ForEachInChildren(start);
-    else start(*this);
+    if (withChildren)
+        ForEachInChildren(start);
+    else
+        start(*this);
 }
 
 void ParticleSystem::Stop(bool withChildren) {
@@ -94,17 +104,23 @@ void ParticleSystem::Stop(bool withChildren) {
         system.stopped_ = true;
         system.stopActionPending_ = true;
     };
-    if (withChildren) ForEachInChildren(stop);
-    else stop(*this);
+    if (withChildren)
+        ForEachInChildren(stop);
+    else
+        stop(*this);
 }
 
 void ParticleSystem::Clear(bool withChildren) {
     const auto clear = [](ParticleSystem& system) { system.count_ = 0; };
-    if (withChildren) ForEachInChildren(clear);
-    else clear(*this);
+    if (withChildren)
+        ForEachInChildren(clear);
+    else
+        clear(*this);
 }
 
-bool ParticleSystem::isEmitting() const { return playing_ && !stopped_ && (looping || time_ < duration); }
+bool ParticleSystem::isEmitting() const {
+    return playing_ && !stopped_ && (looping || time_ < duration);
+}
 
 bool ParticleSystem::IsAlive(bool withChildren) const {
     const auto alive = [](const ParticleSystem& system) { return system.isEmitting() || system.count_ > 0; };
@@ -166,7 +182,8 @@ void ParticleSystem::EmitForTime(float from, float to) {
 
 void ParticleSystem::UpdateParticles(float dt) {
     Vec3 gravity{0, -kGravity * gravityModifier, 0};
-    if (simulationSpace == ParticleSpace::Local && HasOwner()) gravity = transform().InverseTransformDirection(gravity);
+    if (simulationSpace == ParticleSpace::Local && HasOwner())
+        gravity = transform().InverseTransformDirection(gravity);
     for (size_t i = 0; i < count_;) {
         Particle& particle = particles_[i];
         particle.age += dt;
@@ -217,8 +234,10 @@ bool ParticleSystem::TakeStopAction() {
 }
 
 void ParticleSystem::RunStopAction() {
-    if (stopAction == ParticleStopAction::Disable && HasOwner()) gameObject().SetActive(false);
-    else if (stopAction == ParticleStopAction::Callback && onStopped) onStopped(*this);
+    if (stopAction == ParticleStopAction::Disable && HasOwner())
+        gameObject().SetActive(false);
+    else if (stopAction == ParticleStopAction::Callback && onStopped)
+        onStopped(*this);
 }
 
 float ParticleSystem::CurrentSize(const Particle& particle) const {

@@ -3,14 +3,14 @@
 // gravity), emission by rate and bursts, a cone or sphere shape, size over lifetime, and a stop
 // action. Particles live in an array sized once (maxParticles), so steady frames allocate
 // nothing. FxModule advances them on game time and hands them to the renderer as billboards.
+#include "platform/core/Core.hpp"
+#include "platform/render/Material.hpp"
+#include "platform/render/Registry.hpp"
+
 #include <cstddef>
 #include <functional>
 #include <memory>
 #include <vector>
-
-#include "platform/core/Core.hpp"
-#include "platform/render/Material.hpp"
-#include "platform/render/Registry.hpp"
 
 namespace rf {
 
@@ -24,9 +24,9 @@ struct MinMaxFloat {
 };
 
 struct ParticleBurst {
-    float time = 0;  // seconds into each cycle of the system
+    float time = 0; // seconds into each cycle of the system
     int count = 10;
-    int cycles = 1;  // how many times it repeats within one cycle
+    int cycles = 1; // how many times it repeats within one cycle
     float interval = 0.01f;
 };
 
@@ -129,7 +129,7 @@ private:
     float time_ = 0;
     float emitCarry_ = 0;
     bool playing_ = false;
-    bool stopped_ = true;           // no more emission until Play
+    bool stopped_ = true; // no more emission until Play
     bool stopActionPending_ = false;
     size_t slot_ = Registry<ParticleSystem>::kNone;
 };

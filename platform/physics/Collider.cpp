@@ -1,10 +1,10 @@
 #include "platform/physics/Collider.hpp"
 
-#include <cmath>
-
 #include "platform/core/Scene.hpp"
 #include "platform/physics/PhysicsWorld.hpp"
 #include "platform/physics/Rigidbody.hpp"
+
+#include <cmath>
 
 namespace rf {
 
@@ -12,7 +12,8 @@ TriangleMesh::TriangleMesh(std::vector<Vec3> vertices, std::vector<uint32_t> ind
     : vertices_(std::move(vertices)), indices_(std::move(indices)) {
     indices_.resize(indices_.size() - indices_.size() % 3);
     for (uint32_t& index : indices_)
-        if (index >= vertices_.size()) index = 0; // a bad index collapses its triangle instead of reading past the end
+        if (index >= vertices_.size())
+            index = 0; // a bad index collapses its triangle instead of reading past the end
     // A closed mesh wound inwards has a negative signed volume: turn it so normals face out.
     double volume = 0;
     for (size_t i = 0; i < indices_.size(); i += 3) {
@@ -38,7 +39,9 @@ Collider::~Collider() {
     if (link_.world) link_.world->RemoveCollider(*this);
 }
 
-Rigidbody* Collider::attachedRigidbody() const { return link_.body; }
+Rigidbody* Collider::attachedRigidbody() const {
+    return link_.body;
+}
 
 void Collider::OnEnable() {
     if (!link_.world) gameObject().scene().Extension<PhysicsWorld>().AddCollider(*this);

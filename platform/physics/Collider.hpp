@@ -1,13 +1,13 @@
 #pragma once
 // Collider shapes. A collider with no rigid body, or on a kinematic one, is part of the
 // world's fixed geometry and follows its transform; on a dynamic body it moves with the body.
-#include <cstdint>
-#include <memory>
-#include <vector>
-
 #include "platform/core/Component.hpp"
 #include "platform/core/Math.hpp"
 #include "platform/physics/Geometry.hpp"
+
+#include <cstdint>
+#include <memory>
+#include <vector>
 
 namespace rf {
 
@@ -74,10 +74,10 @@ private:
         int staticIndex = -1;
         int group = -1;
         int leaf = -1;
-        uint64_t seenVersion = 0;      // transform version at the last sync
+        uint64_t seenVersion = 0;         // transform version at the last sync
         uint64_t relativeVersion = ~0ull; // transform version minus its root's, at the last bounds update
         uint32_t seenShape = ~0u;
-        uint64_t poseVersion = 0;      // transform version of the cached pose below
+        uint64_t poseVersion = 0; // transform version of the cached pose below
         uint32_t poseShape = ~0u;
         Vec3 position{0};
         Quat rotation{1, 0, 0, 0};
@@ -95,9 +95,15 @@ class SphereCollider final : public Behaviour<SphereCollider, Collider> {
 public:
     SphereCollider() : Behaviour(Shape::Sphere) {}
     Vec3 center() const { return center_; }
-    void SetCenter(Vec3 center) { center_ = center; ShapeChanged(); }
+    void SetCenter(Vec3 center) {
+        center_ = center;
+        ShapeChanged();
+    }
     float radius() const { return radius_; }
-    void SetRadius(float radius) { radius_ = radius; ShapeChanged(); }
+    void SetRadius(float radius) {
+        radius_ = radius;
+        ShapeChanged();
+    }
 
 private:
     Vec3 center_{0, 0, 0};
@@ -108,9 +114,15 @@ class BoxCollider final : public Behaviour<BoxCollider, Collider> {
 public:
     BoxCollider() : Behaviour(Shape::Box) {}
     Vec3 center() const { return center_; }
-    void SetCenter(Vec3 center) { center_ = center; ShapeChanged(); }
+    void SetCenter(Vec3 center) {
+        center_ = center;
+        ShapeChanged();
+    }
     Vec3 size() const { return size_; }
-    void SetSize(Vec3 size) { size_ = size; ShapeChanged(); }
+    void SetSize(Vec3 size) {
+        size_ = size;
+        ShapeChanged();
+    }
 
 private:
     Vec3 center_{0, 0, 0};
@@ -123,7 +135,10 @@ class MeshCollider final : public Behaviour<MeshCollider, Collider> {
 public:
     MeshCollider() : Behaviour(Shape::Mesh) {}
     const std::shared_ptr<const TriangleMesh>& mesh() const { return mesh_; }
-    void SetMesh(std::shared_ptr<const TriangleMesh> mesh) { mesh_ = std::move(mesh); ShapeChanged(); }
+    void SetMesh(std::shared_ptr<const TriangleMesh> mesh) {
+        mesh_ = std::move(mesh);
+        ShapeChanged();
+    }
 
 private:
     std::shared_ptr<const TriangleMesh> mesh_;

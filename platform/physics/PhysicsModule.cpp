@@ -6,7 +6,9 @@ namespace rf {
 
 PhysicsModule* PhysicsModule::current_ = nullptr;
 
-PhysicsModule::PhysicsModule() : previous_(current_) { current_ = this; }
+PhysicsModule::PhysicsModule() : previous_(current_) {
+    current_ = this;
+}
 
 PhysicsModule::~PhysicsModule() {
     if (current_ == this) current_ = previous_;

@@ -31,8 +31,11 @@ private:
 class Physics {
 public:
     static bool Raycast(Vec3 origin, Vec3 direction, float maxDistance, RaycastHit& hit);
-    static bool Raycast(Vec3 origin, Vec3 direction, RaycastHit& hit) { return Raycast(origin, direction, 1e30f, hit); }
-    static bool SphereCast(Vec3 origin, float radius, Vec3 direction, RaycastHit& hit, float maxDistance = 1e30f);
+    static bool Raycast(Vec3 origin, Vec3 direction, RaycastHit& hit) {
+        return Raycast(origin, direction, 1e30f, hit);
+    }
+    static bool SphereCast(Vec3 origin, float radius, Vec3 direction, RaycastHit& hit,
+                           float maxDistance = 1e30f);
     static Vec3 gravity();
     static void SetGravity(Vec3 gravity);
     // The active scene's world, made on first use.

@@ -1,10 +1,10 @@
 #pragma once
 // Values shared by bodies, colliders, the world and the queries.
-#include <cstdint>
-#include <vector>
-
 #include "platform/core/GameObject.hpp"
 #include "platform/core/Math.hpp"
+
+#include <cstdint>
+#include <vector>
 
 namespace rf {
 

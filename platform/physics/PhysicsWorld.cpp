@@ -1,10 +1,10 @@
 #include "platform/physics/PhysicsWorld.hpp"
 
+#include "platform/core/Log.hpp"
+
 #include <algorithm>
 #include <cmath>
 #include <exception>
-
-#include "platform/core/Log.hpp"
 
 namespace rf {
 
@@ -74,8 +74,12 @@ namespace {
 constexpr float kSkin = 0.001f;     // swept bodies stop this short of the surface they hit
 constexpr int kMaxMeshContacts = 4; // per mesh, enough for a ball in a corner
 
-float MaxAbs(Vec3 v) { return std::max({std::abs(v.x), std::abs(v.y), std::abs(v.z)}); }
-Vec3 Point(const Mat4& m, Vec3 p) { return Vec3(m * Vec4(p, 1.0f)); }
+float MaxAbs(Vec3 v) {
+    return std::max({std::abs(v.x), std::abs(v.y), std::abs(v.z)});
+}
+Vec3 Point(const Mat4& m, Vec3 p) {
+    return Vec3(m * Vec4(p, 1.0f));
+}
 
 Vec3 MaskLinear(Vec3 v, uint8_t constraints) {
     if (constraints & FreezePositionX) v.x = 0;
@@ -105,8 +109,8 @@ void BoxTriangle(const Vec3 corners[8], int index, Vec3& a, Vec3& b, Vec3& c) {
 }
 
 // Contacts of a sphere (radius 0 for a box corner) with a shape, closer than `offset`.
-int SphereContacts(Vec3 center, float r, float offset, const PhysicsWorld::ShapeView& shape, ContactPoint* out,
-                   int capacity) {
+int SphereContacts(Vec3 center, float r, float offset, const PhysicsWorld::ShapeView& shape,
+                   ContactPoint* out, int capacity) {
     switch (shape.kind) {
     case Collider::Shape::Sphere: {
         const Vec3 d = center - shape.center;
@@ -169,7 +173,8 @@ int SphereContacts(Vec3 center, float r, float offset, const PhysicsWorld::Shape
             const Vec3 q = geom::ClosestPointOnTriangle(center, a, b, c);
             const Vec3 d = center - q;
             const float dist = glm::length(d);
-            const bool behind = glm::dot(center - a, faceN) < 0 && geom::PointInTrianglePrism(center, a, b, c);
+            const bool behind =
+                glm::dot(center - a, faceN) < 0 && geom::PointInTrianglePrism(center, a, b, c);
             if (dist < nearest) {
                 nearest = dist;
                 isInside = behind;
@@ -184,9 +189,8 @@ int SphereContacts(Vec3 center, float r, float offset, const PhysicsWorld::Shape
             out[0] = inside;
             return 1;
         }
-        std::sort(found, found + count, [](const ContactPoint& x, const ContactPoint& y) {
-            return x.separation < y.separation;
-        });
+        std::sort(found, found + count,
+                  [](const ContactPoint& x, const ContactPoint& y) { return x.separation < y.separation; });
         int kept = 0;
         for (int i = 0; i < count && kept < std::min(capacity, kMaxMeshContacts); ++i) {
             bool distinct = true;
@@ -248,7 +252,8 @@ bool SweepSphere(Vec3 c0, Vec3 d, float r, const PhysicsWorld::ShapeView& shape,
     return any;
 }
 
-bool RayShape(Vec3 origin, Vec3 dir, float maxT, const PhysicsWorld::ShapeView& shape, float& bestT, Vec3& normal) {
+bool RayShape(Vec3 origin, Vec3 dir, float maxT, const PhysicsWorld::ShapeView& shape, float& bestT,
+              Vec3& normal) {
     float t = 0;
     bool any = false;
     switch (shape.kind) {
@@ -262,7 +267,8 @@ bool RayShape(Vec3 origin, Vec3 dir, float maxT, const PhysicsWorld::ShapeView& 
     case Collider::Shape::Box: {
         const Quat inverse = glm::inverse(shape.rotation);
         Vec3 n;
-        if (geom::RayLocalBox(inverse * (origin - shape.center), inverse * dir, std::min(maxT, bestT), shape.half, t, n)) {
+        if (geom::RayLocalBox(inverse * (origin - shape.center), inverse * dir, std::min(maxT, bestT),
+                              shape.half, t, n)) {
             bestT = t;
             normal = shape.rotation * n;
             any = true;
@@ -339,8 +345,10 @@ PhysicsWorld::~PhysicsWorld() {
     }
     for (const auto& object : scene_.objects())
         for (const auto& component : object->components()) {
-            if (auto* body = dynamic_cast<Rigidbody*>(component.get()); body && body->link_.world == this) body->link_ = {};
-            if (auto* collider = dynamic_cast<Collider*>(component.get()); collider && collider->link_.world == this)
+            if (auto* body = dynamic_cast<Rigidbody*>(component.get()); body && body->link_.world == this)
+                body->link_ = {};
+            if (auto* collider = dynamic_cast<Collider*>(component.get());
+                collider && collider->link_.world == this)
                 collider->link_ = {};
         }
 }
@@ -546,7 +554,8 @@ int BuildNodes(PhysicsWorld::Group& group, int first, int count, int parent) {
     const int half = count / 2;
     auto begin = group.order.begin() + first;
     std::nth_element(begin, begin + half, begin + count, [&](int a, int b) {
-        const float ca = group.leaves[size_t(a)].box.Center()[axis], cb = group.leaves[size_t(b)].box.Center()[axis];
+        const float ca = group.leaves[size_t(a)].box.Center()[axis],
+                    cb = group.leaves[size_t(b)].box.Center()[axis];
         return ca < cb || (ca == cb && a < b);
     });
     const int left = BuildNodes(group, first, half, index);
@@ -611,7 +620,8 @@ void PhysicsWorld::SyncFixed() {
     }
     for (Group& group : groups_) {
         const int pending = int(group.leaves.size()) - group.built;
-        if (group.live > 0 && (pending > 8 + group.built / 8 || group.dead > 8 + group.built / 4)) Rebuild(group);
+        if (group.live > 0 && (pending > 8 + group.built / 8 || group.dead > 8 + group.built / 4))
+            Rebuild(group);
     }
 }
 
@@ -639,7 +649,8 @@ void PhysicsWorld::QueryFixed(const Aabb& worldBox, std::vector<Collider*>& out)
             }
         }
         for (size_t i = size_t(group.built); i < group.leaves.size(); ++i)
-            if (group.leaves[i].collider && group.leaves[i].box.Overlaps(box)) out.push_back(group.leaves[i].collider);
+            if (group.leaves[i].collider && group.leaves[i].box.Overlaps(box))
+                out.push_back(group.leaves[i].collider);
     }
 }
 
@@ -673,7 +684,9 @@ PhysicsWorld::ShapeView PhysicsWorld::FixedShape(Collider& collider) {
         view.half = glm::abs(box.size() * link.scale) * 0.5f;
         break;
     }
-    case Collider::Shape::Mesh: view.mesh = static_cast<const MeshCollider&>(collider).mesh().get(); break;
+    case Collider::Shape::Mesh:
+        view.mesh = static_cast<const MeshCollider&>(collider).mesh().get();
+        break;
     }
     return view;
 }
@@ -740,7 +753,8 @@ void PhysicsWorld::Step(float dt, const PhysicsSettings& settings) {
 void PhysicsWorld::IntegrateVelocity(Rigidbody& body, float dt, Vec3 gravity) {
     const float inverseMass = 1.0f / body.mass_;
     Vec3 v = body.velocity_;
-    v += (body.force_ * inverseMass + body.acceleration_) * dt + body.impulse_ * inverseMass + body.velocityChange_;
+    v += (body.force_ * inverseMass + body.acceleration_) * dt + body.impulse_ * inverseMass +
+         body.velocityChange_;
     if (body.useGravity_) v += gravity * dt;
     Vec3 w = body.angularVelocity_;
     w += body.InverseInertiaWorld(body.torque_ * dt + body.angularImpulse_, body.link_.rotation) +
@@ -781,7 +795,8 @@ void PhysicsWorld::Move(Rigidbody& body, float dt, float offset) {
             for (Collider* other : candidates_) {
                 if (!other->IsAlive() || other->link_.body == &body) continue;
                 ++stats_.narrowTests;
-                if (SweepSphere(center, remaining, view.radius, FixedShape(*other), best)) hitCollider = other;
+                if (SweepSphere(center, remaining, view.radius, FixedShape(*other), best))
+                    hitCollider = other;
             }
             if (!hitCollider || best.t > 1.0f) {
                 center += remaining;
@@ -844,7 +859,8 @@ void PhysicsWorld::ResolveFixedContacts(Rigidbody& body, float offset, int itera
             const ShapeView view = FixedShape(*other);
             for (int p = 0; p < points; ++p) {
                 const int count = SphereContacts(corners[p], radius, offset, view, found, kMaxMeshContacts);
-                for (int k = 0; k < count; ++k) bodyContacts_.push_back({other, nullptr, found[k], true, 0.0f});
+                for (int k = 0; k < count; ++k)
+                    bodyContacts_.push_back({other, nullptr, found[k], true, 0.0f});
             }
         }
     }
@@ -883,17 +899,26 @@ void PhysicsWorld::RecordPairs(Rigidbody& body, Vec3 velocityBefore) {
     if (bodyContacts_.empty() || !body.HasOwner()) return;
     // A stable insertion sort: the list is short, and std::stable_sort would take a heap buffer.
     for (size_t i = 1; i < bodyContacts_.size(); ++i)
-        for (size_t j = i; j > 0 && bodyContacts_[j].other->link_.serial < bodyContacts_[j - 1].other->link_.serial; --j)
+        for (size_t j = i;
+             j > 0 && bodyContacts_[j].other->link_.serial < bodyContacts_[j - 1].other->link_.serial; --j)
             std::swap(bodyContacts_[j], bodyContacts_[j - 1]);
     for (size_t i = 0; i < bodyContacts_.size();) {
         Collider* other = bodyContacts_[i].other;
-        Pair pair{body.link_.serial, other->link_.serial, Ref<GameObject>(&body.gameObject()), Ref<GameObject>(&other->gameObject()),
-                  Ref<Collider>(other), Ref<Rigidbody>(other->link_.body), velocityBefore, int(contacts_.size()), 0};
+        Pair pair{body.link_.serial,
+                  other->link_.serial,
+                  Ref<GameObject>(&body.gameObject()),
+                  Ref<GameObject>(&other->gameObject()),
+                  Ref<Collider>(other),
+                  Ref<Rigidbody>(other->link_.body),
+                  velocityBefore,
+                  int(contacts_.size()),
+                  0};
         for (; i < bodyContacts_.size() && bodyContacts_[i].other == other; ++i) {
             const ContactPoint& c = bodyContacts_[i].contact;
             bool duplicate = false;
             for (int k = pair.firstContact; k < int(contacts_.size()); ++k)
-                if (glm::dot(contacts_[size_t(k)].point - c.point, contacts_[size_t(k)].point - c.point) < 1e-6f)
+                if (glm::dot(contacts_[size_t(k)].point - c.point, contacts_[size_t(k)].point - c.point) <
+                    1e-6f)
                     duplicate = true;
             if (!duplicate) contacts_.push_back(c);
         }
@@ -916,14 +941,17 @@ void PhysicsWorld::ResolveBodyPairs(float offset, int iterations) {
                         cb->shape() == Collider::Shape::Mesh)
                         continue;
                     const ShapeView va = BodyShape(*ca, a), vb = BodyShape(*cb, b);
-                    const float reachA = ca->shape() == Collider::Shape::Sphere ? va.radius : glm::length(va.half);
-                    const float reachB = cb->shape() == Collider::Shape::Sphere ? vb.radius : glm::length(vb.half);
+                    const float reachA =
+                        ca->shape() == Collider::Shape::Sphere ? va.radius : glm::length(va.half);
+                    const float reachB =
+                        cb->shape() == Collider::Shape::Sphere ? vb.radius : glm::length(vb.half);
                     if (glm::length(va.center - vb.center) > reachA + reachB + offset) continue;
                     ++stats_.narrowTests;
                     // Contacts on b's surface, normals towards a.
                     ContactPoint found[16];
                     int count = 0;
-                    auto collect = [&](const ShapeView& from, Collider::Shape kind, const ShapeView& onto, bool flip) {
+                    auto collect = [&](const ShapeView& from, Collider::Shape kind, const ShapeView& onto,
+                                       bool flip) {
                         Vec3 corners[8];
                         int points = 1;
                         float radius = from.radius;
@@ -948,7 +976,8 @@ void PhysicsWorld::ResolveBodyPairs(float offset, int iterations) {
                     };
                     collect(va, ca->shape(), vb, false);
                     if (cb->shape() == Collider::Shape::Box || ca->shape() == Collider::Shape::Sphere) {
-                        if (!(ca->shape() == Collider::Shape::Sphere && cb->shape() == Collider::Shape::Sphere))
+                        if (!(ca->shape() == Collider::Shape::Sphere &&
+                              cb->shape() == Collider::Shape::Sphere))
                             collect(vb, cb->shape(), va, true);
                     }
                     if (count == 0) continue;
@@ -961,39 +990,44 @@ void PhysicsWorld::ResolveBodyPairs(float offset, int iterations) {
                             a.link_.position += MaskLinear(push * (ima / (ima + imb)), a.constraints_);
                             b.link_.position -= MaskLinear(push * (imb / (ima + imb)), b.constraints_);
                         }
-                    const Vec3 comA = a.link_.position + a.link_.rotation * (a.link_.scale * a.centerOfMass());
-                    const Vec3 comB = b.link_.position + b.link_.rotation * (b.link_.scale * b.centerOfMass());
+                    const Vec3 comA =
+                        a.link_.position + a.link_.rotation * (a.link_.scale * a.centerOfMass());
+                    const Vec3 comB =
+                        b.link_.position + b.link_.rotation * (b.link_.scale * b.centerOfMass());
                     for (int pass = 0; pass < iterations; ++pass)
                         for (int k = 0; k < count; ++k) {
                             const Vec3 n = found[k].normal;
                             const Vec3 ra = found[k].point - comA, rb = found[k].point - comB;
-                            const Vec3 relative = a.velocity_ + glm::cross(a.angularVelocity_, ra) - b.velocity_ -
-                                                  glm::cross(b.angularVelocity_, rb);
+                            const Vec3 relative = a.velocity_ + glm::cross(a.angularVelocity_, ra) -
+                                                  b.velocity_ - glm::cross(b.angularVelocity_, rb);
                             const float vn = glm::dot(relative, n);
                             const Vec3 angA = a.InverseInertiaWorld(glm::cross(ra, n), a.link_.rotation);
                             const Vec3 angB = b.InverseInertiaWorld(glm::cross(rb, n), b.link_.rotation);
-                            const float kk = ima + imb + glm::dot(glm::cross(angA, ra) + glm::cross(angB, rb), n);
+                            const float kk =
+                                ima + imb + glm::dot(glm::cross(angA, ra) + glm::cross(angB, rb), n);
                             if (kk <= 0) continue;
                             const float total = std::max(accumulated[k] - vn / kk, 0.0f);
                             const float impulse = total - accumulated[k];
                             accumulated[k] = total;
                             a.velocity_ = MaskLinear(a.velocity_ + n * (impulse * ima), a.constraints_);
-                            a.angularVelocity_ = MaskAngular(a.angularVelocity_ + angA * impulse, a.constraints_);
+                            a.angularVelocity_ =
+                                MaskAngular(a.angularVelocity_ + angA * impulse, a.constraints_);
                             b.velocity_ = MaskLinear(b.velocity_ - n * (impulse * imb), b.constraints_);
-                            b.angularVelocity_ = MaskAngular(b.angularVelocity_ - angB * impulse, b.constraints_);
+                            b.angularVelocity_ =
+                                MaskAngular(b.angularVelocity_ - angB * impulse, b.constraints_);
                         }
                     const int first = int(contacts_.size());
                     for (int k = 0; k < count; ++k) contacts_.push_back(found[k]);
                     current_.push_back({a.link_.serial, cb->link_.serial, Ref<GameObject>(&a.gameObject()),
-                                        Ref<GameObject>(&cb->gameObject()), Ref<Collider>(cb), Ref<Rigidbody>(&b),
-                                        va0 - vb0, first, count});
+                                        Ref<GameObject>(&cb->gameObject()), Ref<Collider>(cb),
+                                        Ref<Rigidbody>(&b), va0 - vb0, first, count});
                     // The other body sees the same contacts from its side.
                     const int mirrored = int(contacts_.size());
                     for (int k = 0; k < count; ++k)
                         contacts_.push_back({found[k].point, -found[k].normal, found[k].separation});
                     current_.push_back({b.link_.serial, ca->link_.serial, Ref<GameObject>(&b.gameObject()),
-                                        Ref<GameObject>(&ca->gameObject()), Ref<Collider>(ca), Ref<Rigidbody>(&a),
-                                        vb0 - va0, mirrored, count});
+                                        Ref<GameObject>(&ca->gameObject()), Ref<Collider>(ca),
+                                        Ref<Rigidbody>(&a), vb0 - va0, mirrored, count});
                 }
         }
     }
@@ -1006,7 +1040,9 @@ void PhysicsWorld::Dispatch() {
     std::sort(current_.begin(), current_.end(), byKey);
     // Several colliders of one body can touch the same collider: keep one pair.
     current_.erase(std::unique(current_.begin(), current_.end(),
-                               [](const Pair& a, const Pair& b) { return a.selfKey == b.selfKey && a.otherKey == b.otherKey; }),
+                               [](const Pair& a, const Pair& b) {
+                                   return a.selfKey == b.selfKey && a.otherKey == b.otherKey;
+                               }),
                    current_.end());
     auto send = [&](const Pair& pair, void (Component::*callback)(const Collision&), bool withContacts) {
         GameObject* self = pair.self.Get();
@@ -1084,7 +1120,8 @@ bool PhysicsWorld::Raycast(Vec3 origin, Vec3 direction, float maxDistance, Rayca
     }
     for (Rigidbody* body : dynamic_)
         for (Collider* collider : body->link_.colliders)
-            if (collider->IsAlive() && collider->shape() != Collider::Shape::Mesh) test(*collider, BodyShape(*collider, *body));
+            if (collider->IsAlive() && collider->shape() != Collider::Shape::Mesh)
+                test(*collider, BodyShape(*collider, *body));
     if (!hitCollider) return false;
     hit.collider = hitCollider;
     hit.gameObject = &hitCollider->gameObject();
@@ -1108,7 +1145,8 @@ bool PhysicsWorld::SphereCast(Vec3 origin, float radius, Vec3 direction, float m
     best.t = 2.0f;
     Collider* hitCollider = nullptr;
     for (Collider* collider : candidates_)
-        if (collider->IsAlive() && SweepSphere(origin, d, radius, FixedShape(*collider), best)) hitCollider = collider;
+        if (collider->IsAlive() && SweepSphere(origin, d, radius, FixedShape(*collider), best))
+            hitCollider = collider;
     for (Rigidbody* body : dynamic_)
         for (Collider* collider : body->link_.colliders)
             if (collider->IsAlive() && collider->shape() != Collider::Shape::Mesh &&

@@ -3,13 +3,13 @@
 // bodies) is indexed per root transform in that root's local space, so a turning tower
 // costs nothing to re-index; dynamic bodies are integrated, swept against that geometry,
 // pushed out of it, and their contacts reported after the step.
-#include <cstdint>
-#include <vector>
-
 #include "platform/core/Scene.hpp"
 #include "platform/physics/Collider.hpp"
 #include "platform/physics/PhysicsTypes.hpp"
 #include "platform/physics/Rigidbody.hpp"
+
+#include <cstdint>
+#include <vector>
 
 namespace rf {
 

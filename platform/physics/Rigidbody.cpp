@@ -1,12 +1,12 @@
 #include "platform/physics/Rigidbody.hpp"
 
-#include <algorithm>
-#include <cmath>
-
 #include "platform/core/GameObject.hpp"
 #include "platform/core/Scene.hpp"
 #include "platform/physics/Collider.hpp"
 #include "platform/physics/PhysicsWorld.hpp"
+
+#include <algorithm>
+#include <cmath>
 
 namespace rf {
 
@@ -90,19 +90,28 @@ void Rigidbody::UpdateMassProperties() const {
 Vec3 Rigidbody::InverseInertiaWorld(Vec3 v, Quat rotation) const {
     UpdateMassProperties();
     Vec3 local = glm::inverse(rotation) * v;
-    for (int axis = 0; axis < 3; ++axis) local[axis] = inertia_[axis] > 0 ? local[axis] / inertia_[axis] : 0.0f;
+    for (int axis = 0; axis < 3; ++axis)
+        local[axis] = inertia_[axis] > 0 ? local[axis] / inertia_[axis] : 0.0f;
     return rotation * local;
 }
 
-Vec3 Rigidbody::position() const { return transform().position(); }
-Quat Rigidbody::rotation() const { return transform().rotation(); }
+Vec3 Rigidbody::position() const {
+    return transform().position();
+}
+Quat Rigidbody::rotation() const {
+    return transform().rotation();
+}
 
 Vec3 Rigidbody::worldCenterOfMass() const {
     return position() + rotation() * (transform().lossyScale() * centerOfMass());
 }
 
-void Rigidbody::SetVelocity(Vec3 velocity) { velocity_ = velocity; }
-void Rigidbody::SetAngularVelocity(Vec3 velocity) { angularVelocity_ = velocity; }
+void Rigidbody::SetVelocity(Vec3 velocity) {
+    velocity_ = velocity;
+}
+void Rigidbody::SetAngularVelocity(Vec3 velocity) {
+    angularVelocity_ = velocity;
+}
 
 void Rigidbody::SetIsKinematic(bool kinematic) {
     if (kinematic_ == kinematic) return;
@@ -119,20 +128,36 @@ void Rigidbody::SetIsKinematic(bool kinematic) {
 void Rigidbody::AddForce(Vec3 force, ForceMode mode) {
     if (kinematic_) return;
     switch (mode) {
-    case ForceMode::Force: force_ += force; break;
-    case ForceMode::Acceleration: acceleration_ += force; break;
-    case ForceMode::Impulse: impulse_ += force; break;
-    case ForceMode::VelocityChange: velocityChange_ += force; break;
+    case ForceMode::Force:
+        force_ += force;
+        break;
+    case ForceMode::Acceleration:
+        acceleration_ += force;
+        break;
+    case ForceMode::Impulse:
+        impulse_ += force;
+        break;
+    case ForceMode::VelocityChange:
+        velocityChange_ += force;
+        break;
     }
 }
 
 void Rigidbody::AddTorque(Vec3 torque, ForceMode mode) {
     if (kinematic_) return;
     switch (mode) {
-    case ForceMode::Force: torque_ += torque; break;
-    case ForceMode::Acceleration: angularAcceleration_ += torque; break;
-    case ForceMode::Impulse: angularImpulse_ += torque; break;
-    case ForceMode::VelocityChange: angularVelocityChange_ += torque; break;
+    case ForceMode::Force:
+        torque_ += torque;
+        break;
+    case ForceMode::Acceleration:
+        angularAcceleration_ += torque;
+        break;
+    case ForceMode::Impulse:
+        angularImpulse_ += torque;
+        break;
+    case ForceMode::VelocityChange:
+        angularVelocityChange_ += torque;
+        break;
     }
 }
 

@@ -1,12 +1,12 @@
 #pragma once
 // A rigid body: dynamic (moved by the world) or kinematic (moved by its transform, pushes
 // dynamic bodies, is moved by nothing). Its shape comes from the colliders on its object.
-#include <cstdint>
-#include <vector>
-
 #include "platform/core/Component.hpp"
 #include "platform/core/Math.hpp"
 #include "platform/physics/PhysicsTypes.hpp"
+
+#include <cstdint>
+#include <vector>
 
 namespace rf {
 

@@ -1,11 +1,10 @@
 #include "platform/render/Camera.hpp"
 
-#include <algorithm>
-#include <vector>
-
-#include <glm/gtc/matrix_transform.hpp>
-
 #include "platform/render/Screen.hpp"
+
+#include <algorithm>
+#include <glm/gtc/matrix_transform.hpp>
+#include <vector>
 
 namespace rf {
 
@@ -20,12 +19,16 @@ Camera::Camera(const Camera& other)
     : Behaviour<Camera>(other), fieldOfView(other.fieldOfView), nearClipPlane(other.nearClipPlane),
       farClipPlane(other.farClipPlane), backgroundColor(other.backgroundColor) {}
 
-Camera::~Camera() { Leave(); }
+Camera::~Camera() {
+    Leave();
+}
 
 void Camera::OnEnable() {
     if (!listed_) Cameras().push_back(this), listed_ = true;
 }
-void Camera::OnDisable() { Leave(); }
+void Camera::OnDisable() {
+    Leave();
+}
 
 void Camera::Leave() {
     if (!listed_) return;
@@ -46,7 +49,8 @@ float Camera::aspect() const {
 
 Mat4 Camera::ViewMatrix() const {
     // Scale is ignored: a camera's view never stretches.
-    const Mat4 pose = glm::translate(Mat4(1.0f), transform().position()) * glm::mat4_cast(transform().rotation());
+    const Mat4 pose =
+        glm::translate(Mat4(1.0f), transform().position()) * glm::mat4_cast(transform().rotation());
     return glm::inverse(pose);
 }
 
@@ -59,7 +63,8 @@ Vec3 Camera::WorldToScreenPoint(Vec3 world) const {
     const float depth = glm::dot(world - transform().position(), transform().forward());
     if (clip.w == 0.0f) return {0, 0, depth};
     const Vec2 ndc = Vec2(clip) / clip.w;
-    return {(ndc.x * 0.5f + 0.5f) * float(Screen::width()), (ndc.y * 0.5f + 0.5f) * float(Screen::height()), depth};
+    return {(ndc.x * 0.5f + 0.5f) * float(Screen::width()), (ndc.y * 0.5f + 0.5f) * float(Screen::height()),
+            depth};
 }
 
 Vec3 Camera::ScreenToWorldPoint(Vec3 screen) const {
@@ -70,7 +75,8 @@ Vec3 Camera::ScreenToWorldPoint(Vec3 screen) const {
 }
 
 Ray Camera::ScreenPointToRay(Vec2 screen) const {
-    const Vec2 ndc{screen.x / float(Screen::width()) * 2.0f - 1.0f, screen.y / float(Screen::height()) * 2.0f - 1.0f};
+    const Vec2 ndc{screen.x / float(Screen::width()) * 2.0f - 1.0f,
+                   screen.y / float(Screen::height()) * 2.0f - 1.0f};
     const Mat4 inverse = glm::inverse(ProjectionMatrix() * ViewMatrix());
     Vec4 nearPoint = inverse * Vec4(ndc, -1.0f, 1.0f);
     Vec4 farPoint = inverse * Vec4(ndc, 1.0f, 1.0f);

@@ -2,14 +2,14 @@
 // What one frame draws, in pass order: background, opaque meshes, transparent meshes (far to
 // near), billboards (far to near), then the UI batch. Built by RenderModule from the live scene
 // and handed to a backend; the null backend keeps it, so tests can read what would be drawn.
-#include <cstdint>
-#include <vector>
-
 #include "platform/core/Math.hpp"
 #include "platform/render/Material.hpp"
 #include "platform/render/Mesh.hpp"
 #include "platform/render/Texture.hpp"
 #include "platform/render/UiBatch.hpp"
+
+#include <cstdint>
+#include <vector>
 
 namespace rf {
 
@@ -24,7 +24,7 @@ struct FrameView {
     Color clearColor = Color::Black();
     Vec2 screenSize{1080, 1920};
     bool hasLight = false;
-    Vec3 lightDirection{0, 0, 1}; // the way the light travels
+    Vec3 lightDirection{0, 0, 1};      // the way the light travels
     Color lightColor = Color::White(); // already times the intensity
     Color ambient = Color::Black();
     const Texture* background = nullptr;
@@ -36,7 +36,7 @@ struct DrawItem {
     const Material* material = nullptr;
     const Texture* texture = nullptr; // the material's main texture, or null
     Mat4 model{1.0f};
-    Color color;   // the material's draw colour
+    Color color;     // the material's draw colour
     float depth = 0; // along the camera's forward axis
     bool lit = true;
 };
@@ -47,7 +47,7 @@ struct Billboard {
     float size = 1.0f; // edge length in world units
     Color color;
     const Texture* texture = nullptr; // null = solid (a soft round dot on the GL backend)
-    float depth = 0; // filled in by the render module
+    float depth = 0;                  // filled in by the render module
 };
 
 // Anything that adds billboards to a frame (the particle module); keeps render free of fx.

@@ -1,14 +1,13 @@
 // The OpenGL ES 3.0 backend (also WebGL 2 under Emscripten): only the ES 3.0 subset, shaders in
 // "#version 300 es". Meshes are uploaded once per version and kept by serial; billboards and the
 // UI go through one streamed vertex buffer whose storage is reused from frame to frame.
-#include <GLES3/gl3.h>
+#include "platform/core/Log.hpp"
+#include "platform/render/RenderBackend.hpp"
 
+#include <GLES3/gl3.h>
 #include <algorithm>
 #include <string>
 #include <unordered_map>
-
-#include "platform/core/Log.hpp"
-#include "platform/render/RenderBackend.hpp"
 
 namespace rf {
 
@@ -200,11 +199,14 @@ bool GlBackend::Init() {
     glBindBuffer(GL_ARRAY_BUFFER, spriteVbo_);
     const auto stride = GLsizei(sizeof(SpriteVertex));
     glEnableVertexAttribArray(0);
-    glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(offsetof(SpriteVertex, position)));
+    glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, stride,
+                          reinterpret_cast<void*>(offsetof(SpriteVertex, position)));
     glEnableVertexAttribArray(1);
-    glVertexAttribPointer(1, 2, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(offsetof(SpriteVertex, uv)));
+    glVertexAttribPointer(1, 2, GL_FLOAT, GL_FALSE, stride,
+                          reinterpret_cast<void*>(offsetof(SpriteVertex, uv)));
     glEnableVertexAttribArray(2);
-    glVertexAttribPointer(2, 4, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(offsetof(SpriteVertex, color)));
+    glVertexAttribPointer(2, 4, GL_FLOAT, GL_FALSE, stride,
+                          reinterpret_cast<void*>(offsetof(SpriteVertex, color)));
     glBindVertexArray(0);
     sprites_.reserve(4096);
     return true;
@@ -239,15 +241,16 @@ const GpuMesh& GlBackend::Upload(const Mesh& mesh) {
         const Vec3 n = i < mesh.normals().size() ? mesh.normals()[i] : Vec3(0, 1, 0);
         const Vec2 uv = i < mesh.uv().size() ? mesh.uv()[i] : Vec2(0);
         const Color c = i < mesh.colors().size() ? mesh.colors()[i] : Color::White();
-        staging_.insert(staging_.end(), {positions[i].x, positions[i].y, positions[i].z, n.x, n.y, n.z, uv.x, uv.y,
-                                         c.r, c.g, c.b, c.a});
+        staging_.insert(staging_.end(), {positions[i].x, positions[i].y, positions[i].z, n.x, n.y, n.z, uv.x,
+                                         uv.y, c.r, c.g, c.b, c.a});
     }
     glBindVertexArray(gpu.vao);
     glBindBuffer(GL_ARRAY_BUFFER, gpu.vbo);
-    glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(staging_.size() * sizeof(float)), staging_.data(), GL_STATIC_DRAW);
-    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, gpu.ibo);
-    glBufferData(GL_ELEMENT_ARRAY_BUFFER, GLsizeiptr(mesh.indices().size() * sizeof(uint32_t)), mesh.indices().data(),
+    glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(staging_.size() * sizeof(float)), staging_.data(),
                  GL_STATIC_DRAW);
+    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, gpu.ibo);
+    glBufferData(GL_ELEMENT_ARRAY_BUFFER, GLsizeiptr(mesh.indices().size() * sizeof(uint32_t)),
+                 mesh.indices().data(), GL_STATIC_DRAW);
     const GLsizei stride = 12 * sizeof(float);
     const int sizes[4] = {3, 3, 2, 4};
     size_t offset = 0;
@@ -341,7 +344,8 @@ void GlBackend::StreamSprites() {
     if (bytes) glBufferSubData(GL_ARRAY_BUFFER, 0, GLsizeiptr(bytes), sprites_.data());
 }
 
-void GlBackend::DrawSprites(const Mat4& matrix, const Texture* texture, bool round, size_t first, size_t count) {
+void GlBackend::DrawSprites(const Mat4& matrix, const Texture* texture, bool round, size_t first,
+                            size_t count) {
     glUseProgram(sprite_.id);
     glUniformMatrix4fv(sprite_.matrix, 1, GL_FALSE, &matrix[0][0]);
     glUniform1i(sprite_.texture, 0);
@@ -355,8 +359,10 @@ void GlBackend::DrawBackground(const FrameView& view) {
     if (!view.background) return;
     sprites_.clear();
     const Color white = Color::White();
-    const SpriteVertex corners[4] = {{{-1, -1, 0}, {0, 0}, white}, {{1, -1, 0}, {1, 0}, white},
-                                     {{1, 1, 0}, {1, 1}, white}, {{-1, 1, 0}, {0, 1}, white}};
+    const SpriteVertex corners[4] = {{{-1, -1, 0}, {0, 0}, white},
+                                     {{1, -1, 0}, {1, 0}, white},
+                                     {{1, 1, 0}, {1, 1}, white},
+                                     {{-1, 1, 0}, {0, 1}, white}};
     for (int k : {0, 1, 2, 0, 2, 3}) sprites_.push_back(corners[k]);
     StreamSprites();
     glDisable(GL_DEPTH_TEST);
@@ -381,8 +387,8 @@ void GlBackend::DrawBillboards(const FrameView& view, const std::vector<Billboar
     size_t start = 0;
     for (size_t i = 1; i <= billboards.size(); ++i)
         if (i == billboards.size() || billboards[i].texture != billboards[start].texture) {
-            DrawSprites(view.viewProjection, billboards[start].texture, billboards[start].texture == nullptr, start * 6,
-                        (i - start) * 6);
+            DrawSprites(view.viewProjection, billboards[start].texture, billboards[start].texture == nullptr,
+                        start * 6, (i - start) * 6);
             start = i;
         }
 }

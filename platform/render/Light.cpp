@@ -20,12 +20,16 @@ std::shared_ptr<Texture>& Background() {
 Light::Light(const Light& other)
     : Behaviour<Light>(other), type(other.type), color(other.color), intensity(other.intensity) {}
 
-Light::~Light() { Leave(); }
+Light::~Light() {
+    Leave();
+}
 
 void Light::OnEnable() {
     if (!listed_) Lights().push_back(this), listed_ = true;
 }
-void Light::OnDisable() { Leave(); }
+void Light::OnDisable() {
+    Leave();
+}
 
 void Light::Leave() {
     if (!listed_) return;
@@ -34,12 +38,22 @@ void Light::Leave() {
     listed_ = false;
 }
 
-Light* Light::main() { return Lights().empty() ? nullptr : Lights().front(); }
+Light* Light::main() {
+    return Lights().empty() ? nullptr : Lights().front();
+}
 
-Color RenderSettings::ambientLight() { return ambient; }
-void RenderSettings::SetAmbientLight(Color color) { ambient = color; }
-void RenderSettings::SetBackground(std::shared_ptr<Texture> picture) { Background() = std::move(picture); }
-const std::shared_ptr<Texture>& RenderSettings::background() { return Background(); }
+Color RenderSettings::ambientLight() {
+    return ambient;
+}
+void RenderSettings::SetAmbientLight(Color color) {
+    ambient = color;
+}
+void RenderSettings::SetBackground(std::shared_ptr<Texture> picture) {
+    Background() = std::move(picture);
+}
+const std::shared_ptr<Texture>& RenderSettings::background() {
+    return Background();
+}
 void RenderSettings::Reset() {
     ambient = {0.4f, 0.4f, 0.4f, 1.0f};
     Background().reset();

@@ -1,10 +1,10 @@
 #pragma once
 // The directional light (it shines along its transform's forward axis) and the scene-wide
 // render settings: ambient colour and the full-screen background picture.
-#include <memory>
-
 #include "platform/core/Core.hpp"
 #include "platform/render/Texture.hpp"
+
+#include <memory>
 
 namespace rf {
 

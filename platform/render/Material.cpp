@@ -2,7 +2,9 @@
 
 namespace rf {
 
-Material::Material(std::string name, Color color) : name_(std::move(name)) { SetColor(kColor, color); }
+Material::Material(std::string name, Color color) : name_(std::move(name)) {
+    SetColor(kColor, color);
+}
 
 std::shared_ptr<Material> Material::Create(std::string name, Color color) {
     return std::make_shared<Material>(std::move(name), color);

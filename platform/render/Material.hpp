@@ -1,14 +1,14 @@
 #pragma once
 // Materials: named colour properties, a main texture and the pass they draw in. Materials are
 // shared assets (std::shared_ptr); a renderer makes its own copy when asked for material().
+#include "platform/core/Math.hpp"
+#include "platform/render/Texture.hpp"
+
 #include <memory>
 #include <string>
 #include <string_view>
 #include <utility>
 #include <vector>
-
-#include "platform/core/Math.hpp"
-#include "platform/render/Texture.hpp"
 
 namespace rf {
 

@@ -12,7 +12,9 @@ bool Bounds::Contains(Vec3 point) const {
            point.z <= hi.z;
 }
 
-void Bounds::Encapsulate(Vec3 point) { *this = FromMinMax(glm::min(min(), point), glm::max(max(), point)); }
+void Bounds::Encapsulate(Vec3 point) {
+    *this = FromMinMax(glm::min(min(), point), glm::max(max(), point));
+}
 
 Bounds Bounds::Transformed(const Mat4& matrix) const {
     // Centre moves with the matrix; extents grow by the absolute values of the linear part.
@@ -51,7 +53,8 @@ void Mesh::SetIndices(std::vector<uint32_t> indices) {
 void Mesh::RecalculateNormals() {
     normals_.assign(positions_.size(), Vec3{0, 0, 0});
     for (size_t i = 0; i + 2 < indices_.size(); i += 3) {
-        const Vec3 &a = positions_[indices_[i]], &b = positions_[indices_[i + 1]], &c = positions_[indices_[i + 2]];
+        const Vec3 &a = positions_[indices_[i]], &b = positions_[indices_[i + 1]],
+                   &c = positions_[indices_[i + 2]];
         // Clockwise front faces (left-handed world): normal = (b - a) x (c - a) points outward.
         const Vec3 n = glm::cross(b - a, c - a);
         for (int k = 0; k < 3; ++k) normals_[indices_[i + k]] += n;
@@ -78,8 +81,10 @@ std::shared_ptr<Mesh> Mesh::Cube(float size) {
                 uv.push_back((c + 1.0f) * 0.5f);
             }
             // Winding chosen so the face is clockwise seen from outside.
-            if (sign > 0) indices.insert(indices.end(), {base, base + 2, base + 1, base, base + 3, base + 2});
-            else indices.insert(indices.end(), {base, base + 1, base + 2, base, base + 2, base + 3});
+            if (sign > 0)
+                indices.insert(indices.end(), {base, base + 2, base + 1, base, base + 3, base + 2});
+            else
+                indices.insert(indices.end(), {base, base + 1, base + 2, base, base + 2, base + 3});
         }
     }
     auto mesh = std::make_shared<Mesh>();

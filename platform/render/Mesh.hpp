@@ -1,10 +1,10 @@
 #pragma once
 // Triangle meshes (shared assets) and axis-aligned bounds.
+#include "platform/core/Math.hpp"
+
 #include <cstdint>
 #include <memory>
 #include <vector>
-
-#include "platform/core/Math.hpp"
 
 namespace rf {
 

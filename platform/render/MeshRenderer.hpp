@@ -4,13 +4,13 @@
 // Materials follow the usual engines' rule: sharedMaterial() is the asset, possibly used by
 // many renderers; material() gives this renderer its own copy (made on first access), so a
 // colour set on it changes only this renderer.
-#include <cstddef>
-#include <memory>
-
 #include "platform/core/Core.hpp"
 #include "platform/render/Material.hpp"
 #include "platform/render/Mesh.hpp"
 #include "platform/render/Registry.hpp"
+
+#include <cstddef>
+#include <memory>
 
 namespace rf {
 

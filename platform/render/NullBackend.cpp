@@ -3,11 +3,11 @@
 // a depth buffer, per-vertex lighting, nearest texture sampling and alpha blending. It shows
 // the scene's layout and colours faithfully, but not the GL shaders' exact shading (no soft
 // particle dots, no filtering, triangles crossing the near plane are dropped, not clipped).
+#include "platform/render/RenderBackend.hpp"
+
 #include <algorithm>
 #include <cmath>
 #include <limits>
-
-#include "platform/render/RenderBackend.hpp"
 
 namespace rf {
 
@@ -36,7 +36,9 @@ struct ScreenVertex {
     Vec4 color;
 };
 
-Vec4 ToVec4(Color c) { return {c.r, c.g, c.b, c.a}; }
+Vec4 ToVec4(Color c) {
+    return {c.r, c.g, c.b, c.a};
+}
 Vec4 SampleOr(const Texture* texture, Vec2 uv) {
     return texture ? ToVec4(texture->Sample(uv)) : Vec4(1.0f);
 }
@@ -63,8 +65,10 @@ void FillTriangle(Canvas& canvas, const ScreenVertex (&v)[3], const Texture* tex
             if (depthTest && z >= canvas.depth[at]) continue;
             const Vec2 uv = v[0].uv * w0 + v[1].uv * w1 + v[2].uv * w2;
             const Vec4 color = (v[0].color * w0 + v[1].color * w1 + v[2].color * w2) * SampleOr(texture, uv);
-            if (blend) canvas.Blend(x, y, color);
-            else canvas.color[at] = Vec4(Vec3(color), 1.0f);
+            if (blend)
+                canvas.Blend(x, y, color);
+            else
+                canvas.color[at] = Vec4(Vec3(color), 1.0f);
             if (writeDepth) canvas.depth[at] = z;
         }
 }
@@ -102,7 +106,8 @@ bool NullBackend::ReadPixels(const DrawList& list, Picture& out) {
     // The screen is opaque, as in the GL backend's screenshots.
     for (size_t i = 0; i < canvas_.color.size(); ++i) {
         for (int k = 0; k < 3; ++k)
-            out.rgba[i * 4 + size_t(k)] = uint8_t(std::clamp(canvas_.color[i][k], 0.0f, 1.0f) * 255.0f + 0.5f);
+            out.rgba[i * 4 + size_t(k)] =
+                uint8_t(std::clamp(canvas_.color[i][k], 0.0f, 1.0f) * 255.0f + 0.5f);
         out.rgba[i * 4 + 3] = 255;
     }
     return true;
@@ -112,7 +117,8 @@ void NullBackend::PaintBackground(const FrameView& view) {
     if (!view.background) return;
     for (int y = 0; y < canvas_.height; ++y)
         for (int x = 0; x < canvas_.width; ++x) {
-            const Vec2 uv((float(x) + 0.5f) / float(canvas_.width), (float(y) + 0.5f) / float(canvas_.height));
+            const Vec2 uv((float(x) + 0.5f) / float(canvas_.width),
+                          (float(y) + 0.5f) / float(canvas_.height));
             canvas_.Blend(x, y, ToVec4(view.background->Sample(uv)));
         }
 }
@@ -131,8 +137,8 @@ void NullBackend::PaintMesh(const FrameView& view, const DrawItem& item, bool bl
             const Vec4 clip = mvp * Vec4(positions[index], 1.0f);
             if (clip.w <= 1e-5f) behind = true;
             const Vec3 ndc = Vec3(clip) / clip.w;
-            v[k].screen = {(ndc.x * 0.5f + 0.5f) * float(canvas_.width), (ndc.y * 0.5f + 0.5f) * float(canvas_.height),
-                           ndc.z};
+            v[k].screen = {(ndc.x * 0.5f + 0.5f) * float(canvas_.width),
+                           (ndc.y * 0.5f + 0.5f) * float(canvas_.height), ndc.z};
             v[k].uv = index < mesh.uv().size() ? mesh.uv()[index] : Vec2(0);
             Vec4 color = ToVec4(item.color);
             if (index < mesh.colors().size()) color *= ToVec4(mesh.colors()[index]);
@@ -152,15 +158,16 @@ void NullBackend::PaintMesh(const FrameView& view, const DrawItem& item, bool bl
 void NullBackend::PaintBillboard(const FrameView& view, const Billboard& billboard) {
     const Vec3 half = (view.cameraRight + view.cameraUp) * (billboard.size * 0.5f);
     const Vec3 otherHalf = (view.cameraRight - view.cameraUp) * (billboard.size * 0.5f);
-    const Vec3 corners[4] = {billboard.position - half, billboard.position + otherHalf, billboard.position + half,
-                             billboard.position - otherHalf};
+    const Vec3 corners[4] = {billboard.position - half, billboard.position + otherHalf,
+                             billboard.position + half, billboard.position - otherHalf};
     const Vec2 uvs[4] = {{0, 0}, {1, 0}, {1, 1}, {0, 1}};
     ScreenVertex v[4];
     for (int k = 0; k < 4; ++k) {
         const Vec4 clip = view.viewProjection * Vec4(corners[k], 1.0f);
         if (clip.w <= 1e-5f) return;
         const Vec3 ndc = Vec3(clip) / clip.w;
-        v[k] = {{(ndc.x * 0.5f + 0.5f) * float(canvas_.width), (ndc.y * 0.5f + 0.5f) * float(canvas_.height), ndc.z},
+        v[k] = {{(ndc.x * 0.5f + 0.5f) * float(canvas_.width), (ndc.y * 0.5f + 0.5f) * float(canvas_.height),
+                 ndc.z},
                 uvs[k],
                 ToVec4(billboard.color)};
     }
@@ -183,6 +190,8 @@ void NullBackend::PaintUi(const UiBatch& batch) {
 
 } // namespace
 
-std::unique_ptr<RenderBackend> MakeNullBackend() { return std::make_unique<NullBackend>(); }
+std::unique_ptr<RenderBackend> MakeNullBackend() {
+    return std::make_unique<NullBackend>();
+}
 
 } // namespace rf

@@ -9,11 +9,11 @@
 #pragma GCC diagnostic pop
 #endif
 
-#include <algorithm>
-#include <vector>
-
 #include "platform/core/Log.hpp"
 #include "platform/render/RenderModule.hpp"
+
+#include <algorithm>
+#include <vector>
 
 namespace rf {
 
@@ -27,7 +27,8 @@ bool WritePng(const std::string& path, const Picture& picture) {
     const size_t stride = size_t(picture.width) * 4;
     std::vector<uint8_t> flipped(picture.rgba.size());
     for (size_t row = 0; row < size_t(picture.height); ++row)
-        std::copy_n(picture.rgba.data() + row * stride, stride, flipped.data() + (size_t(picture.height) - 1 - row) * stride);
+        std::copy_n(picture.rgba.data() + row * stride, stride,
+                    flipped.data() + (size_t(picture.height) - 1 - row) * stride);
     if (!stbi_write_png(path.c_str(), picture.width, picture.height, 4, flipped.data(), int(stride))) {
         Log::Error("Screenshot: could not write " + path);
         return false;

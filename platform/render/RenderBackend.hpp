@@ -1,11 +1,11 @@
 #pragma once
 // A way of putting a DrawList on screen. The GL backend draws with OpenGL ES 3.0; the null
 // backend draws nothing per frame (and paints a software picture only when asked for one).
+#include "platform/render/DrawList.hpp"
+
 #include <cstdint>
 #include <memory>
 #include <vector>
-
-#include "platform/render/DrawList.hpp"
 
 namespace rf {
 

@@ -1,18 +1,20 @@
 #include "platform/render/RenderModule.hpp"
 
-#include <algorithm>
-
 #include "platform/render/Camera.hpp"
 #include "platform/render/Light.hpp"
 #include "platform/render/MeshRenderer.hpp"
 #include "platform/render/Screen.hpp"
+
+#include <algorithm>
 
 namespace rf {
 
 namespace {
 RenderModule* active = nullptr;
 
-Color Scaled(Color c, float k) { return {c.r * k, c.g * k, c.b * k, c.a}; }
+Color Scaled(Color c, float k) {
+    return {c.r * k, c.g * k, c.b * k, c.a};
+}
 } // namespace
 
 RenderModule::RenderModule(std::unique_ptr<RenderBackend> backend)
@@ -27,7 +29,9 @@ RenderModule::~RenderModule() {
     if (active == this) active = previous_;
 }
 
-RenderModule* RenderModule::Active() { return active; }
+RenderModule* RenderModule::Active() {
+    return active;
+}
 
 void RenderModule::SetBackend(std::unique_ptr<RenderBackend> backend) {
     backend_ = backend ? std::move(backend) : MakeNullBackend();
@@ -99,8 +103,10 @@ void RenderModule::CollectMeshes() {
         item.color = material->DrawColor();
         item.lit = material->lit;
         item.depth = glm::dot(Vec3(item.model[3]) - view.cameraPosition, view.cameraForward);
-        if (material->renderQueue == RenderQueue::Transparent) list_.transparent.push_back(item);
-        else list_.opaque.push_back(item);
+        if (material->renderQueue == RenderQueue::Transparent)
+            list_.transparent.push_back(item);
+        else
+            list_.opaque.push_back(item);
     }
     std::sort(list_.transparent.begin(), list_.transparent.end(),
               [](const DrawItem& a, const DrawItem& b) { return a.depth > b.depth; });

@@ -2,14 +2,14 @@
 // The engine module that draws each frame: after the late tick it gathers the live mesh
 // renderers, the main camera and light, the background, billboards from the registered
 // sources and the UI layers into one DrawList, and hands it to its backend.
-#include <memory>
-#include <string>
-#include <vector>
-
 #include "platform/core/Engine.hpp"
 #include "platform/render/DrawList.hpp"
 #include "platform/render/RenderBackend.hpp"
 #include "platform/render/UiBatch.hpp"
+
+#include <memory>
+#include <string>
+#include <vector>
 
 namespace rf {
 

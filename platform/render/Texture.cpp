@@ -5,7 +5,9 @@
 
 namespace rf {
 
-Texture::Texture(int width, int height, std::vector<uint8_t> pixels) { SetPixels(width, height, std::move(pixels)); }
+Texture::Texture(int width, int height, std::vector<uint8_t> pixels) {
+    SetPixels(width, height, std::move(pixels));
+}
 
 std::shared_ptr<Texture> Texture::FromRgba8(int width, int height, std::vector<uint8_t> pixels) {
     return std::make_shared<Texture>(width, height, std::move(pixels));

@@ -1,11 +1,11 @@
 #pragma once
 // A picture in RGBA8 (rows bottom to top, as GL expects). The CPU copy stays so the null
 // backend and screenshots of it can sample it; a GPU backend uploads it on first use.
+#include "platform/core/Math.hpp"
+
 #include <cstdint>
 #include <memory>
 #include <vector>
-
-#include "platform/core/Math.hpp"
 
 namespace rf {
 

@@ -3,11 +3,11 @@
 // screen-space quads to one batch each frame, and the render module draws it after the 3D
 // passes with alpha blending. Buffers are kept between frames, so once warm a frame
 // allocates nothing.
-#include <cstdint>
-#include <vector>
-
 #include "platform/core/Math.hpp"
 #include "platform/render/Texture.hpp"
+
+#include <cstdint>
+#include <vector>
 
 namespace rf {
 

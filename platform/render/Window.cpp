@@ -1,17 +1,19 @@
 #include "platform/render/Window.hpp"
 
 #define GLFW_INCLUDE_NONE
-#include <GLFW/glfw3.h>
-
 #include "platform/core/Log.hpp"
 #include "platform/render/Screen.hpp"
+
+#include <GLFW/glfw3.h>
 
 namespace rf {
 
 namespace {
 int openWindows = 0;
 
-Window* From(GLFWwindow* window) { return static_cast<Window*>(glfwGetWindowUserPointer(window)); }
+Window* From(GLFWwindow* window) {
+    return static_cast<Window*>(glfwGetWindowUserPointer(window));
+}
 } // namespace
 
 std::unique_ptr<Window> Window::Open(const WindowDesc& desc, Engine& engine) {
@@ -69,9 +71,15 @@ Window::~Window() {
     if (--openWindows == 0) glfwTerminate();
 }
 
-void Window::PollEvents() { glfwPollEvents(); }
-void Window::SwapBuffers() { glfwSwapBuffers(window_); }
-bool Window::ShouldClose() const { return glfwWindowShouldClose(window_) != 0; }
+void Window::PollEvents() {
+    glfwPollEvents();
+}
+void Window::SwapBuffers() {
+    glfwSwapBuffers(window_);
+}
+bool Window::ShouldClose() const {
+    return glfwWindowShouldClose(window_) != 0;
+}
 
 void Window::UpdateScreen() {
     glfwGetFramebufferSize(window_, &framebufferWidth_, &framebufferHeight_);
@@ -80,8 +88,8 @@ void Window::UpdateScreen() {
     metrics.width = framebufferWidth_;
     metrics.height = framebufferHeight_;
     metrics.safeArea = {0, 0, float(framebufferWidth_), float(framebufferHeight_)};
-    metrics.orientation =
-        framebufferWidth_ > framebufferHeight_ ? ScreenOrientation::LandscapeLeft : ScreenOrientation::Portrait;
+    metrics.orientation = framebufferWidth_ > framebufferHeight_ ? ScreenOrientation::LandscapeLeft
+                                                                 : ScreenOrientation::Portrait;
 #ifndef __EMSCRIPTEN__
     float scaleX = 1.0f, scaleY = 1.0f;
     glfwGetWindowContentScale(window_, &scaleX, &scaleY);
@@ -100,7 +108,9 @@ Vec2 Window::ToPixels(double x, double y) const {
     return {float(x * sx), float(double(framebufferHeight_) - y * sy)};
 }
 
-void Window::OnFramebufferSize(GLFWwindow* window, int, int) { From(window)->UpdateScreen(); }
+void Window::OnFramebufferSize(GLFWwindow* window, int, int) {
+    From(window)->UpdateScreen();
+}
 
 void Window::OnCursor(GLFWwindow* window, double x, double y) {
     Window* self = From(window);
@@ -113,8 +123,10 @@ void Window::OnButton(GLFWwindow* window, int button, int action, int) {
     double x = 0, y = 0;
     glfwGetCursorPos(window, &x, &y);
     const Vec2 position = self->ToPixels(x, y);
-    if (action == GLFW_PRESS) self->engine_->input().PushDown(position);
-    else if (action == GLFW_RELEASE) self->engine_->input().PushUp(position);
+    if (action == GLFW_PRESS)
+        self->engine_->input().PushDown(position);
+    else if (action == GLFW_RELEASE)
+        self->engine_->input().PushUp(position);
 }
 
 void Window::OnFocus(GLFWwindow* window, int focused) {
@@ -131,6 +143,8 @@ void Window::OnIconify(GLFWwindow* window, int iconified) {
     if (paused != self->paused_) self->engine_->QueuePause(paused), self->paused_ = paused;
 }
 
-void Window::OnClose(GLFWwindow* window) { From(window)->engine_->RequestQuit(); }
+void Window::OnClose(GLFWwindow* window) {
+    From(window)->engine_->RequestQuit();
+}
 
 } // namespace rf

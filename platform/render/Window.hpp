@@ -2,10 +2,10 @@
 // The desktop (and browser) shell: a GLFW window with an OpenGL ES 3.0 context through EGL.
 // It feeds the pointer into the engine's input (pixels, origin bottom-left), the framebuffer
 // size into Screen, focus loss and iconify as application pause, and closing as quit.
+#include "platform/core/Engine.hpp"
+
 #include <memory>
 #include <string>
-
-#include "platform/core/Engine.hpp"
 
 struct GLFWwindow;
 

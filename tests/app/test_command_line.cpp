@@ -1,15 +1,14 @@
 // The command line: what is accepted, and the one-line reasons for what is not.
-#include <gtest/gtest.h>
-
-#include <cstdlib>
-#include <filesystem>
-#include <fstream>
-#include <sstream>
-
 #include "app/CommandLine.hpp"
 #include "app/Commands.hpp"
 #include "platform/core/Prefs.hpp"
 #include "support/TempDir.hpp"
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <gtest/gtest.h>
+#include <sstream>
 
 using app::ParseCommandLine;
 

@@ -1,7 +1,7 @@
 // Creation, start, ticks, destroy, activation, application events and scene loads.
-#include <gtest/gtest.h>
-
 #include "support/EngineHarness.hpp"
+
+#include <gtest/gtest.h>
 
 using namespace rf;
 
@@ -62,9 +62,9 @@ TEST_F(Lifecycle, OneFrameRunsInTheDocumentedOrder) {
     EXPECT_EQ(lines.lines, (std::vector<std::string>{"r.Awake", "r.OnEnable"}));
     lines.Clear();
     h.Step(1, 0.02); // exactly one fixed step
-    EXPECT_EQ(lines.lines, (std::vector<std::string>{"r.Start", "r.FixedUpdate", "module.FixedStep", "r.Update",
-                                                     "module.Advance", "r.LateUpdate", "module.Render",
-                                                     "module.EndFrame"}));
+    EXPECT_EQ(lines.lines, (std::vector<std::string>{"r.Start", "r.FixedUpdate", "module.FixedStep",
+                                                     "r.Update", "module.Advance", "r.LateUpdate",
+                                                     "module.Render", "module.EndFrame"}));
     h.engine.RemoveModule(&module);
 }
 
@@ -105,7 +105,8 @@ TEST_F(Lifecycle, DisabledComponentWaitsForItsStart) {
     EXPECT_EQ(lines.lines, (std::vector<std::string>{"r.Awake"}));
     recorder.SetEnabled(true);
     h.Step(1, 0.005);
-    EXPECT_EQ(lines.lines, (std::vector<std::string>{"r.Awake", "r.OnEnable", "r.Start", "r.Update", "r.LateUpdate"}));
+    EXPECT_EQ(lines.lines,
+              (std::vector<std::string>{"r.Awake", "r.OnEnable", "r.Start", "r.Update", "r.LateUpdate"}));
 }
 
 TEST_F(Lifecycle, ApplicationEventsReachEveryLiveComponentBetweenFrames) {
@@ -158,7 +159,8 @@ TEST_F(Lifecycle, PersistentObjectsSurviveSceneLoadsWhileLaterDuplicatesRemoveTh
 }
 
 TEST_F(Lifecycle, BackgroundLoadHoldsAtNinetyPercentUntilActivationIsAllowed) {
-    h.engine.scenes().Register(1, "Game", [](Scene& scene) { scene.CreateObject("new").AddComponent<Recorder>(); });
+    h.engine.scenes().Register(1, "Game",
+                               [](Scene& scene) { scene.CreateObject("new").AddComponent<Recorder>(); });
     auto operation = h.engine.scenes().LoadSceneAsync(1);
     operation->allowSceneActivation = false;
     EXPECT_EQ(operation->progress, 0.0f);

@@ -1,7 +1,7 @@
 // Objects, handles, transforms and template copies.
-#include <gtest/gtest.h>
-
 #include "support/EngineHarness.hpp"
+
+#include <gtest/gtest.h>
 
 using namespace rf;
 

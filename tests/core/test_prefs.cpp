@@ -70,7 +70,7 @@ TEST_F(PrefsTest, ValuesSurviveARestartBitForBit) {
         store.SetFloat("nan", NAN);
         store.SetInt("max", INT_MAX);
         store.SetInt("min", INT_MIN);
-        store.SetInt("", 7); // an empty key is still a key
+        store.SetInt("", 7);                    // an empty key is still a key
         store.SetString("badUtf8", "\xff\xfe"); // must not make the save throw
         EXPECT_FALSE(fs::exists(file)) << "Set must not touch the disk";
         ASSERT_TRUE(store.Save());

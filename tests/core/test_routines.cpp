@@ -1,7 +1,7 @@
 // Resumable routines: waits, stopping, nesting and being driven from two places.
-#include <gtest/gtest.h>
-
 #include "support/EngineHarness.hpp"
+
+#include <gtest/gtest.h>
 
 using namespace rf;
 

@@ -1,7 +1,7 @@
 // Frame time, time scale and the fixed-step counter.
-#include <gtest/gtest.h>
-
 #include "support/EngineHarness.hpp"
+
+#include <gtest/gtest.h>
 
 using namespace rf;
 

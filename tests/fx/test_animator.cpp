@@ -1,8 +1,8 @@
 // Animator: boolean parameters switch states; transitions blend the child transforms.
-#include <gtest/gtest.h>
-
 #include "platform/fx/FxModule.hpp"
 #include "support/EngineHarness.hpp"
+
+#include <gtest/gtest.h>
 
 namespace {
 

@@ -1,10 +1,10 @@
 // Particle systems advanced by FxModule on game time.
-#include <gtest/gtest.h>
-
 #include "platform/fx/FxModule.hpp"
 #include "platform/render/Camera.hpp"
 #include "platform/render/RenderModule.hpp"
 #include "support/EngineHarness.hpp"
+
+#include <gtest/gtest.h>
 
 namespace {
 
@@ -24,7 +24,8 @@ struct ParticleFixture : ::testing::Test {
     }
 
     // A one-shot: a burst of `count` at the start, no rate, fixed lifetime.
-    rf::ParticleSystem& OneShot(const char* name, int count, float lifetime, rf::Transform* parent = nullptr) {
+    rf::ParticleSystem& OneShot(const char* name, int count, float lifetime,
+                                rf::Transform* parent = nullptr) {
         rf::GameObject& object = harness.scene().CreateObject(name, parent);
         auto& system = object.AddComponent<rf::ParticleSystem>();
         system.looping = false;
@@ -166,7 +167,8 @@ TEST_F(ParticleFixture, SameSeedGivesTheSameParticles) {
         system.shape = rf::ParticleShape::Sphere;
         harness.Step(3);
         std::vector<rf::Vec3> positions;
-        for (size_t i = 0; i < system.particleCount(); ++i) positions.push_back(system.particles()[i].position);
+        for (size_t i = 0; i < system.particleCount(); ++i)
+            positions.push_back(system.particles()[i].position);
         rf::Destroy(system.gameObject());
         return positions;
     };

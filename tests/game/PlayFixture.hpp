@@ -1,13 +1,11 @@
 #pragma once
 // A headless engine with physics and effects for play tests: small hand-built towers, or the
 // real game scene.
-#include <gtest/gtest.h>
-
 #include "content/GameScene.hpp"
 #include "content/Meshes.hpp"
 #include "content/Scenes.hpp"
-#include "game/play/PlayHooks.hpp"
 #include "game/play/Platforms.hpp"
+#include "game/play/PlayHooks.hpp"
 #include "game/play/Player.hpp"
 #include "game/pool/Pooler.hpp"
 #include "game/tower/NewPlatformController.hpp"
@@ -16,6 +14,8 @@
 #include "platform/fx/FxModule.hpp"
 #include "platform/physics/Physics.hpp"
 #include "support/EngineHarness.hpp"
+
+#include <gtest/gtest.h>
 
 namespace playtest {
 
@@ -71,7 +71,8 @@ struct PlayWorld {
     }
 
     // A tower node with the tower list turning nothing, holding one stack of the given rings.
-    game::StackManager& MakeTower(const std::vector<std::vector<uint8_t>>& rings, int sides = 8, float towerSpeed = 0) {
+    game::StackManager& MakeTower(const std::vector<std::vector<uint8_t>>& rings, int sides = 8,
+                                  float towerSpeed = 0) {
         rf::Scene& templates = harness.engine.scenes().Templates();
         content::StackDescription description{"TestStack", sides, rings};
         rf::GameObject& stackTemplate =
@@ -87,8 +88,8 @@ struct PlayWorld {
     }
 
     rf::GameObject& MakeFinish(float y) {
-        rf::GameObject& finishTemplate = content::BuildWinPlatformTemplate(harness.engine.scenes().Templates(), ring,
-                                                                           rf::Material::Create("Finish"));
+        rf::GameObject& finishTemplate = content::BuildWinPlatformTemplate(
+            harness.engine.scenes().Templates(), ring, rf::Material::Create("Finish"));
         rf::GameObject& finish = rf::Instantiate(finishTemplate);
         finish.transform().SetPosition({0, y, 0});
         return finish;

@@ -19,7 +19,8 @@ TEST_F(PlayFixture, CameraFollowsDownAndStopsAboveTheFinish) {
         float ballY, cameraY;
     };
     // Above the camera: stays; below: snaps; within 4 of the finish: stops for good.
-    const Frame frames[] = {{3, 0}, {-2, -2}, {0, -2}, {-10, -10}, {-15.5f, -15.5f}, {-17, -17}, {-19.5f, -17}, {-18, -17}};
+    const Frame frames[] = {{3, 0},           {-2, -2},   {0, -2},       {-10, -10},
+                            {-15.5f, -15.5f}, {-17, -17}, {-19.5f, -17}, {-18, -17}};
     for (const Frame& f : frames) {
         ball.transform().SetPosition({0, f.ballY, 0});
         Step();

@@ -64,8 +64,10 @@ Built CheckTower(int level) {
     }
     EXPECT_EQ(total, spawner->totalPlatforms);
     for (size_t i = 0; i + 1 < rings.size(); ++i) {
-        EXPECT_NEAR(rings[i]->position().y - rings[i + 1]->position().y, 0.5f, 1e-3f) << level << " ring " << i;
-        const float turn = rf::Wrap360(rings[i]->eulerAngles().y - rings[i + 1]->eulerAngles().y + 0.01f) - 0.01f;
+        EXPECT_NEAR(rings[i]->position().y - rings[i + 1]->position().y, 0.5f, 1e-3f)
+            << level << " ring " << i;
+        const float turn =
+            rf::Wrap360(rings[i]->eulerAngles().y - rings[i + 1]->eulerAngles().y + 0.01f) - 0.01f;
         if (level < 6) {
             EXPECT_NEAR(turn, 5.0f, 0.05f) << level << " ring " << i;
         } else {

@@ -114,7 +114,8 @@ TEST(PlayerContact, FirstContactOutcomeTable) {
     };
     for (const Case& c : cases) {
         const Outcome got = Play(c);
-        SCOPED_TRACE(::testing::Message() << "clicked " << c.clicked << " tap " << c.tap << " surface " << int(c.surface));
+        SCOPED_TRACE(::testing::Message()
+                     << "clicked " << c.clicked << " tap " << c.tap << " surface " << int(c.surface));
         EXPECT_EQ(got.bounce, c.expected.bounce);
         EXPECT_EQ(got.breaks, c.expected.breaks);
         EXPECT_EQ(got.dead, c.expected.dead);
@@ -192,7 +193,8 @@ TEST_F(PlayFixture, TapReleasedBeforeLandingBreaksExactlyOneGoodRing) {
 TEST_F(PlayFixture, HeldBallSmashesDownToTheFinishAndFinishesOnce) {
     MakePool();
     const int rings = 3;
-    game::StackManager& stack = MakeTower(std::vector<std::vector<uint8_t>>(size_t(rings), std::vector<uint8_t>(8, 1)));
+    game::StackManager& stack =
+        MakeTower(std::vector<std::vector<uint8_t>>(size_t(rings), std::vector<uint8_t>(8, 1)));
     MakeFinish(stack.LastPlatformPosition() - 0.5f);
     game::Player& player = MakeBall({0, 0.6f, -1.3f});
     player.totalPlatforms = rings;

@@ -1,11 +1,10 @@
 // The tagged object pool: batches, order, names and holders, parking, and the empty pool.
-#include <gtest/gtest.h>
-
-#include <string>
-#include <vector>
-
 #include "game/pool/Pooler.hpp"
 #include "support/EngineHarness.hpp"
+
+#include <gtest/gtest.h>
+#include <string>
+#include <vector>
 
 namespace {
 

@@ -1,14 +1,13 @@
 // The score keeper: one keeper for the whole run, the best score, and the run score kept
 // across scene reloads and across a restart of the application.
-#include <gtest/gtest.h>
-
-#include <memory>
-#include <vector>
-
 #include "game/play/ScoreHandler.hpp"
 #include "platform/ui/Text.hpp"
 #include "support/EngineHarness.hpp"
 #include "support/TempDir.hpp"
+
+#include <gtest/gtest.h>
+#include <memory>
+#include <vector>
 
 namespace {
 

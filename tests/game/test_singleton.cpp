@@ -1,8 +1,8 @@
 // The single-instance base: registration on creation and on demand.
-#include <gtest/gtest.h>
-
 #include "game/pool/Singleton.hpp"
 #include "support/EngineHarness.hpp"
+
+#include <gtest/gtest.h>
 
 namespace {
 

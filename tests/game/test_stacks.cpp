@@ -1,12 +1,11 @@
 // The stack catalogue file: the shipped catalogue, and every fault named by file and field.
-#include <gtest/gtest.h>
-
-#include <functional>
-#include <nlohmann/json.hpp>
-#include <string>
-
 #include "game/tower/StackCatalogLoader.hpp"
 #include "support/TempDir.hpp"
+
+#include <functional>
+#include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
+#include <string>
 
 namespace {
 

@@ -1,12 +1,12 @@
 #pragma once
 // A headless engine with the physics module, and builders for the shapes the tests use.
+#include "platform/physics/Physics.hpp"
+#include "support/EngineHarness.hpp"
+
 #include <cmath>
 #include <functional>
 #include <memory>
 #include <vector>
-
-#include "platform/physics/Physics.hpp"
-#include "support/EngineHarness.hpp"
 
 namespace rftest {
 
@@ -65,8 +65,8 @@ struct PhysicsHarness : EngineHarness {
 
 // A closed annular sector: from angle a0 to a1 (degrees, about +Y), radii r0..r1,
 // heights y0..y1, with `segments` slices along the arc.
-inline std::shared_ptr<rf::TriangleMesh> RingSector(float r0, float r1, float y0, float y1, float a0, float a1,
-                                                    int segments = 8) {
+inline std::shared_ptr<rf::TriangleMesh> RingSector(float r0, float r1, float y0, float y1, float a0,
+                                                    float a1, int segments = 8) {
     std::vector<rf::Vec3> v;
     std::vector<uint32_t> idx;
     for (int i = 0; i <= segments; ++i) {
@@ -77,7 +77,9 @@ inline std::shared_ptr<rf::TriangleMesh> RingSector(float r0, float r1, float y0
         v.push_back({r0 * c, y1, r0 * s});
         v.push_back({r1 * c, y1, r1 * s});
     }
-    auto quad = [&](uint32_t a, uint32_t b, uint32_t c, uint32_t d) { idx.insert(idx.end(), {a, b, c, a, c, d}); };
+    auto quad = [&](uint32_t a, uint32_t b, uint32_t c, uint32_t d) {
+        idx.insert(idx.end(), {a, b, c, a, c, d});
+    };
     for (uint32_t i = 0; i < uint32_t(segments); ++i) {
         const uint32_t p = i * 4, q = (i + 1) * 4;
         quad(p + 2, q + 2, q + 3, p + 3); // top
@@ -86,7 +88,7 @@ inline std::shared_ptr<rf::TriangleMesh> RingSector(float r0, float r1, float y0
         quad(p + 0, q + 0, q + 2, p + 2); // inner
     }
     const uint32_t e = uint32_t(segments) * 4;
-    quad(0, 2, 3, 1);          // start cap
+    quad(0, 2, 3, 1);             // start cap
     quad(e, e + 1, e + 3, e + 2); // end cap
     return std::make_shared<rf::TriangleMesh>(std::move(v), std::move(idx));
 }

@@ -1,6 +1,6 @@
-#include <gtest/gtest.h>
-
 #include "PhysicsFixture.hpp"
+
+#include <gtest/gtest.h>
 
 using namespace rf;
 using rftest::PhysicsHarness;
@@ -37,7 +37,8 @@ TEST(PhysicsBodies, ImpulseAtAnOffCentrePointFollowsTheInertiaTensor) {
         EXPECT_EQ(body.velocity(), Vec3(0)) << "forces act at the next step";
         h.Steps(1);
         const Vec3 expectedV = impulse / 3.0f;
-        const Vec3 expectedW = ExpectedAngular(size, 3.0f, rotation, glm::cross(point - Vec3(1, 2, 3), impulse));
+        const Vec3 expectedW =
+            ExpectedAngular(size, 3.0f, rotation, glm::cross(point - Vec3(1, 2, 3), impulse));
         for (int axis = 0; axis < 3; ++axis) {
             EXPECT_NEAR(body.velocity()[axis], expectedV[axis], 1e-5f);
             EXPECT_NEAR(body.angularVelocity()[axis], expectedW[axis], 1e-4f);

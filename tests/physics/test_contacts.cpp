@@ -1,6 +1,6 @@
-#include <gtest/gtest.h>
-
 #include "PhysicsFixture.hpp"
+
+#include <gtest/gtest.h>
 
 using namespace rf;
 using rftest::ContactRecorder;

@@ -1,8 +1,7 @@
-#include <gtest/gtest.h>
+#include "PhysicsFixture.hpp"
 
 #include <cstring>
-
-#include "PhysicsFixture.hpp"
+#include <gtest/gtest.h>
 
 using namespace rf;
 using rftest::ContactRecorder;
@@ -26,7 +25,8 @@ TEST(PhysicsSweeps, FastSphereNeverPassesThroughAThinCollider) {
         h.engine.time().fixedDeltaTime = c.step;
         GameObject& plate = h.scene().CreateObject("Plate");
         if (c.mesh)
-            plate.AddComponent<MeshCollider>().SetMesh(rftest::RingSector(0.3f, 3.0f, -c.thickness, 0, 0, 359, 36));
+            plate.AddComponent<MeshCollider>().SetMesh(
+                rftest::RingSector(0.3f, 3.0f, -c.thickness, 0, 0, 359, 36));
         else
             plate.AddComponent<BoxCollider>().SetSize({6, c.thickness, 6});
         plate.transform().SetPosition({0, c.mesh ? c.thickness * 0.5f : 0, 0});
@@ -38,8 +38,9 @@ TEST(PhysicsSweeps, FastSphereNeverPassesThroughAThinCollider) {
         body.SetVelocity(c.direction * c.speed);
         auto& recorder = ball.AddComponent<ContactRecorder>();
         h.Step(8, double(c.step));
-        const std::string label = "speed " + std::to_string(c.speed) + " thickness " + std::to_string(c.thickness) +
-                                  " step " + std::to_string(c.step) + (c.mesh ? " mesh" : " box");
+        const std::string label = "speed " + std::to_string(c.speed) + " thickness " +
+                                  std::to_string(c.thickness) + " step " + std::to_string(c.step) +
+                                  (c.mesh ? " mesh" : " box");
         EXPECT_GT(ball.transform().position().y, c.thickness * 0.5f + 0.19f) << label;
         EXPECT_EQ(recorder.enters, 1) << label;
     }
@@ -116,7 +117,8 @@ TEST(PhysicsBroadPhase, ATallTowerCostsOnlyThePartsNearTheBall) {
     EXPECT_EQ(h.world().stats().fixedColliders, 4800);
     EXPECT_LT(worst, 60);
     EXPECT_NEAR(ball.transform().position().y, -49.85f, 0.012f);
-    EXPECT_NEAR(ball.transform().position().x, 0.0f, 1e-3f) << "turning parts under a ball do not push it sideways";
+    EXPECT_NEAR(ball.transform().position().x, 0.0f, 1e-3f)
+        << "turning parts under a ball do not push it sideways";
 }
 
 namespace {
@@ -153,7 +155,8 @@ std::vector<float> RecordRun() {
         if (!part) return;
         part->SetIsKinematic(false);
         collision.collider->SetEnabled(false);
-        part->AddForceAtPosition({0.8f * 30, 1.2f * 30, 0}, part->transform().parent()->position(), ForceMode::Impulse);
+        part->AddForceAtPosition({0.8f * 30, 1.2f * 30, 0}, part->transform().parent()->position(),
+                                 ForceMode::Impulse);
         part->AddTorque({-140, 0, 0});
         part->SetVelocity({0, -1, 0});
     };

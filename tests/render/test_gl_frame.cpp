@@ -1,9 +1,5 @@
 // A real frame through the GLES 3.0 backend in a GLFW window. Needs a display: under CI it runs
 // through xvfb-run (Mesa's software renderer); without one it skips.
-#include <gtest/gtest.h>
-
-#include <array>
-
 #include "platform/render/Camera.hpp"
 #include "platform/render/Light.hpp"
 #include "platform/render/MeshRenderer.hpp"
@@ -11,6 +7,9 @@
 #include "platform/render/Screen.hpp"
 #include "platform/render/Window.hpp"
 #include "support/EngineHarness.hpp"
+
+#include <array>
+#include <gtest/gtest.h>
 
 namespace {
 
@@ -61,9 +60,9 @@ TEST(GlFrame, ScreenshotHasTheSceneColours) {
         const uint8_t* p = &picture.rgba[(size_t(y) * size_t(w) + size_t(x)) * 4];
         return std::array<int, 3>{p[0], p[1], p[2]};
     };
-    EXPECT_EQ(at(w / 2, h / 2), (std::array<int, 3>{255, 0, 0}));     // the cube
-    EXPECT_EQ(at(w / 2, h - 5), (std::array<int, 3>{0, 0, 255}));     // clear colour
-    EXPECT_EQ(at(5, 5), (std::array<int, 3>{255, 255, 0}));           // UI quad at the bottom-left
+    EXPECT_EQ(at(w / 2, h / 2), (std::array<int, 3>{255, 0, 0})); // the cube
+    EXPECT_EQ(at(w / 2, h - 5), (std::array<int, 3>{0, 0, 255})); // clear colour
+    EXPECT_EQ(at(5, 5), (std::array<int, 3>{255, 255, 0}));       // UI quad at the bottom-left
     render.RemoveUiLayer(&ui);
     harness.engine.RemoveModule(&render);
 }

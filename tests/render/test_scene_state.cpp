@@ -1,17 +1,16 @@
 // Scene state seen through the null backend: material copies, world bounds, draw lists,
 // camera projection and the software screenshot.
-#include <gtest/gtest.h>
-
-#include <array>
-#include <cstdio>
-#include <filesystem>
-
 #include "platform/render/Camera.hpp"
 #include "platform/render/Light.hpp"
 #include "platform/render/MeshRenderer.hpp"
 #include "platform/render/RenderModule.hpp"
 #include "platform/render/Screen.hpp"
 #include "support/EngineHarness.hpp"
+
+#include <array>
+#include <cstdio>
+#include <filesystem>
+#include <gtest/gtest.h>
 
 namespace {
 
@@ -29,7 +28,8 @@ struct RenderFixture : ::testing::Test {
     }
     ~RenderFixture() override { harness.engine.RemoveModule(&render); }
 
-    rf::MeshRenderer& AddCube(const char* name, std::shared_ptr<rf::Material> material, Vec3 position = {0, 0, 0}) {
+    rf::MeshRenderer& AddCube(const char* name, std::shared_ptr<rf::Material> material,
+                              Vec3 position = {0, 0, 0}) {
         rf::GameObject& object = harness.scene().CreateObject(name);
         object.transform().SetPosition(position);
         object.AddComponent<rf::MeshFilter>().SetMesh(rf::Mesh::Cube());
@@ -208,7 +208,8 @@ TEST_F(RenderFixture, NullScreenshotPaintsBackgroundMeshesAndUi) {
     AddCamera({0, 0, -5}).backgroundColor = Color{0, 0, 0, 1};
     // Left half blue, right half white; drawn behind everything.
     std::vector<uint8_t> pixels;
-    for (int x = 0; x < 2; ++x) pixels.insert(pixels.end(), {uint8_t(x ? 255 : 0), uint8_t(x ? 255 : 0), 255, 255});
+    for (int x = 0; x < 2; ++x)
+        pixels.insert(pixels.end(), {uint8_t(x ? 255 : 0), uint8_t(x ? 255 : 0), 255, 255});
     rf::RenderSettings::SetBackground(rf::Texture::FromRgba8(2, 1, pixels));
     auto red = rf::Material::Create("Red", Color{1, 0, 0, 1});
     red->lit = false;
@@ -229,10 +230,10 @@ TEST_F(RenderFixture, NullScreenshotPaintsBackgroundMeshesAndUi) {
         const uint8_t* p = &picture.rgba[(size_t(y) * 200 + size_t(x)) * 4];
         return std::array<int, 3>{p[0], p[1], p[2]};
     };
-    EXPECT_EQ(at(100, 150), (std::array<int, 3>{255, 0, 0}));   // the cube in the middle
-    EXPECT_EQ(at(20, 250), (std::array<int, 3>{0, 0, 255}));    // background, left half
+    EXPECT_EQ(at(100, 150), (std::array<int, 3>{255, 0, 0}));     // the cube in the middle
+    EXPECT_EQ(at(20, 250), (std::array<int, 3>{0, 0, 255}));      // background, left half
     EXPECT_EQ(at(180, 250), (std::array<int, 3>{255, 255, 255})); // background, right half
-    EXPECT_EQ(at(50, 25), (std::array<int, 3>{255, 255, 0}));   // the UI quad, bottom-left
+    EXPECT_EQ(at(50, 25), (std::array<int, 3>{255, 255, 0}));     // the UI quad, bottom-left
     render.RemoveUiLayer(&ui);
 }
 

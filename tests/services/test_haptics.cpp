@@ -29,7 +29,8 @@ TEST(Haptics, EachImpulseIsCountedByKindAndLoggedOnTheDesktopWhenDebugLinesAreOn
     // In play the line is dropped: an impulse per smash must not write the log file.
     rf::Log::SetDebugLines(false);
     lines.clear();
-    const int quiet = rf::Log::AddListener([&](const rf::LogMessage& message) { lines.emplace_back(message.message); });
+    const int quiet =
+        rf::Log::AddListener([&](const rf::LogMessage& message) { lines.emplace_back(message.message); });
     rf::Haptics::HeavyImpulse();
     rf::Log::RemoveListener(quiet);
     EXPECT_TRUE(lines.empty());

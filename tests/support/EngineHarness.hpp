@@ -1,9 +1,9 @@
 #pragma once
 // A headless engine on a manual clock for tests: each Step advances the clock and runs frames.
+#include "platform/core/Core.hpp"
+
 #include <string>
 #include <vector>
-
-#include "platform/core/Core.hpp"
 
 namespace rftest {
 

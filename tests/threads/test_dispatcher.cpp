@@ -1,11 +1,10 @@
 // Work handed from other threads to the frame thread. Also run under the thread sanitizer.
-#include <gtest/gtest.h>
-
-#include <atomic>
-#include <thread>
-
 #include "game/services/MainThreadDispatcher.hpp"
 #include "support/EngineHarness.hpp"
+
+#include <atomic>
+#include <gtest/gtest.h>
+#include <thread>
 
 using game::MainThreadDispatcher;
 
