@@ -3,6 +3,7 @@
 #include "platform/core/Scene.hpp"
 #include "platform/physics/PhysicsWorld.hpp"
 #include "platform/physics/Rigidbody.hpp"
+#include "platform/physics/detail/Access.hpp"
 
 #include <cmath>
 
@@ -36,29 +37,48 @@ TriangleMesh::TriangleMesh(std::vector<Vec3> vertices, std::vector<uint32_t> ind
 }
 
 Collider::~Collider() {
-    if (link_.world) link_.world->RemoveCollider(*this);
+    if (slot_.world) slot_.world->Forget(*this);
 }
 
 Rigidbody* Collider::attachedRigidbody() const {
-    return link_.body;
+    return slot_.world ? slot_.world->AttachedRigidbody(*this) : nullptr;
 }
 
 void Collider::OnEnable() {
-    if (!link_.world) gameObject().scene().Extension<PhysicsWorld>().AddCollider(*this);
+    if (!slot_.registered()) gameObject().scene().Extension<PhysicsWorld>().AddCollider(*this);
 }
 
 void Collider::OnDisable() {
-    if (link_.world) link_.world->RemoveCollider(*this);
+    if (slot_.registered()) slot_.world->RemoveCollider(*this);
 }
 
 void Collider::ShapeChanged() {
-    ++shapeVersion_;
+    if (slot_.world) slot_.world->ShapeChanged(*this);
     if (HasOwner())
-        if (Rigidbody* body = GetComponent<Rigidbody>()) body->massDirty_ = true;
+        if (const Rigidbody* body = GetComponent<Rigidbody>()) physics::Access::MarkMassDirty(*body);
+}
+
+geom::Aabb Collider::localBounds() const {
+    switch (shape_) {
+    case Shape::Sphere: {
+        const auto& sphere = static_cast<const SphereCollider&>(*this);
+        return geom::Aabb::Around(sphere.center(), std::abs(sphere.radius()));
+    }
+    case Shape::Box: {
+        const auto& box = static_cast<const BoxCollider&>(*this);
+        const Vec3 half = glm::abs(box.size()) * 0.5f;
+        return {box.center() - half, box.center() + half};
+    }
+    case Shape::Mesh: {
+        const auto& mesh = static_cast<const MeshCollider&>(*this);
+        return mesh.mesh() ? mesh.mesh()->bounds() : geom::Aabb{};
+    }
+    }
+    return {};
 }
 
 geom::Aabb Collider::bounds() const {
-    return geom::TransformAabb(transform().LocalToWorldMatrix(), PhysicsWorld::LocalBounds(*this));
+    return geom::TransformAabb(transform().LocalToWorldMatrix(), localBounds());
 }
 
 } // namespace rf

@@ -4,15 +4,13 @@
 #include "platform/core/Component.hpp"
 #include "platform/core/Math.hpp"
 #include "platform/physics/Geometry.hpp"
+#include "platform/physics/PhysicsTypes.hpp"
 
 #include <cstdint>
 #include <memory>
 #include <vector>
 
 namespace rf {
-
-class PhysicsWorld;
-class Rigidbody;
 
 // A closed triangle mesh for MeshCollider, in the collider's local space. Built once and
 // shared by every collider that uses it.
@@ -45,8 +43,10 @@ public:
     enum class Shape : uint8_t { Sphere, Box, Mesh };
 
     Shape shape() const { return shape_; }
-    // The enabled rigid body on this object, if any.
+    // The registered rigid body this collider moves with, if any.
     Rigidbody* attachedRigidbody() const;
+    // Bounds of the shape in its own transform's space.
+    geom::Aabb localBounds() const;
     // World bounds of the shape at its transform's current pose.
     geom::Aabb bounds() const;
 
@@ -60,35 +60,10 @@ protected:
     void ShapeChanged();
 
 private:
-    friend class PhysicsWorld;
-    friend class Rigidbody;
-
-    // World bookkeeping; a copy made from a template starts unregistered.
-    struct Link {
-        Link() = default;
-        Link(const Link&) {}
-        Link& operator=(const Link&) = default;
-        PhysicsWorld* world = nullptr;
-        Rigidbody* body = nullptr;
-        uint64_t serial = 0; // registration order: the world's deterministic ordering key
-        int staticIndex = -1;
-        int group = -1;
-        int leaf = -1;
-        uint64_t seenVersion = 0;         // transform version at the last sync
-        uint64_t relativeVersion = ~0ull; // transform version minus its root's, at the last bounds update
-        uint32_t seenShape = ~0u;
-        uint64_t poseVersion = 0; // transform version of the cached pose below
-        uint32_t poseShape = ~0u;
-        Vec3 position{0};
-        Quat rotation{1, 0, 0, 0};
-        Vec3 scale{1};
-        Mat4 toWorld{1};
-        Mat4 toLocal{1};
-    };
+    friend struct physics::Access;
 
     Shape shape_;
-    uint32_t shapeVersion_ = 0;
-    Link link_;
+    PhysicsSlot slot_;
 };
 
 class SphereCollider final : public Behaviour<SphereCollider, Collider> {

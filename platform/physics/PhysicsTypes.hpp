@@ -9,7 +9,26 @@
 namespace rf {
 
 class Collider;
+class PhysicsWorld;
 class Rigidbody;
+
+namespace physics {
+struct Access;
+}
+
+// A component's place in its scene's physics world. A copy (a template's clone) starts
+// unregistered.
+struct PhysicsSlot {
+    PhysicsSlot() = default;
+    PhysicsSlot(const PhysicsSlot&) {}
+    PhysicsSlot& operator=(const PhysicsSlot&) = default;
+    // Registered, or queued to be, and no removal queued after that.
+    bool registered() const { return world && !leaving; }
+
+    PhysicsWorld* world = nullptr; // the world that holds, or will hold, the component's record
+    int record = -1;               // its record there; -1 while an addition waits for a dispatch to end
+    bool leaving = false;          // a removal waits for the dispatch to end
+};
 
 // How AddForce and AddTorque read their argument: a force or acceleration acts over the
 // next step only; an impulse or velocity change is applied whole at the next step.

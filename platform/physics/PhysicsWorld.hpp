@@ -3,13 +3,17 @@
 // bodies) is indexed per root transform in that root's local space, so a turning tower
 // costs nothing to re-index; dynamic bodies are integrated, swept against that geometry,
 // pushed out of it, and their contacts reported after the step.
+//
+// The world keeps what it knows of each component in its own tables, at the index the
+// component holds. While contacts are being dispatched the tables are locked: a collider or
+// body added, removed, enabled, disabled or turned kinematic from inside OnCollisionEnter,
+// Stay or Exit is queued, and the queue is applied in order once the dispatch ends.
 #include "platform/core/Scene.hpp"
 #include "platform/physics/Collider.hpp"
 #include "platform/physics/PhysicsTypes.hpp"
 #include "platform/physics/Rigidbody.hpp"
 
-#include <cstdint>
-#include <vector>
+#include <memory>
 
 namespace rf {
 
@@ -36,58 +40,25 @@ public:
     };
     const Stats& stats() const { return stats_; }
 
-    // The collider's shape bounds in its own transform's space.
-    static geom::Aabb LocalBounds(const Collider& collider);
-
     // Registration, called by the components as they are enabled and disabled.
     void AddCollider(Collider& collider);
     void RemoveCollider(Collider& collider);
     void AddBody(Rigidbody& body);
     void RemoveBody(Rigidbody& body);
     void BodyTypeChanged(Rigidbody& body);
+    void ShapeChanged(Collider& collider);
+    // A component going away: removed at once, even during a dispatch.
+    void Forget(Collider& collider);
+    void Forget(Rigidbody& body);
 
-    struct ShapeView;
-    struct Group;
-    struct Pair;
-    struct BodyContact;
+    // The registered body a registered collider moves with, or null.
+    Rigidbody* AttachedRigidbody(const Collider& collider) const;
+
+    struct State;
 
 private:
-    void Place(Collider& collider);
-    void AddFixed(Collider& collider);
-    void RemoveFixed(Collider& collider);
-    void InsertIntoGroup(Collider& collider);
-    void RemoveFromGroup(Collider& collider);
-    void AttachDynamic(Rigidbody& body);
-    void DetachDynamic(Rigidbody& body);
-    void ReplaceCollidersOf(Rigidbody& body, Rigidbody* attach);
-
-    static void Rebuild(Group& group);
-    void SyncFixed();
-    void QueryFixed(const geom::Aabb& worldBox, std::vector<Collider*>& out);
-    ShapeView FixedShape(Collider& collider);
-    ShapeView BodyShape(const Collider& collider, const Rigidbody& body) const;
-
-    void IntegrateVelocity(Rigidbody& body, float dt, Vec3 gravity);
-    void Move(Rigidbody& body, float dt, float offset);
-    void ResolveFixedContacts(Rigidbody& body, float offset, int iterations);
-    void ResolveBodyPairs(float offset, int iterations);
-    void RecordPairs(Rigidbody& body, Vec3 velocityBefore);
-    void Dispatch();
-
-    Scene& scene_;
-    std::vector<Collider*> fixed_;
-    std::vector<Group> groups_;
-    std::vector<Rigidbody*> dynamic_;
-
-    std::vector<Collider*> candidates_;
-    std::vector<BodyContact> bodyContacts_;
-    std::vector<Vec3> bodyVelocities_;
-    std::vector<Pair> current_, previous_;
-    std::vector<ContactPoint> contacts_;
-    Collision collision_;
+    std::unique_ptr<State> state_;
     Stats stats_;
-    uint64_t nextSerial_ = 1;
-    bool stepping_ = false;
 };
 
 } // namespace rf

@@ -11,15 +11,15 @@
 namespace rf {
 
 Rigidbody::~Rigidbody() {
-    if (link_.world) link_.world->RemoveBody(*this);
+    if (slot_.world) slot_.world->Forget(*this);
 }
 
 void Rigidbody::OnEnable() {
-    if (!link_.world) gameObject().scene().Extension<PhysicsWorld>().AddBody(*this);
+    if (!slot_.registered()) gameObject().scene().Extension<PhysicsWorld>().AddBody(*this);
 }
 
 void Rigidbody::OnDisable() {
-    if (link_.world) link_.world->RemoveBody(*this);
+    if (slot_.registered()) slot_.world->RemoveBody(*this);
 }
 
 void Rigidbody::SetMass(float mass) {
@@ -65,7 +65,7 @@ void Rigidbody::UpdateMassProperties() const {
     bool sphere = false;
     float radius = 0;
     if (shape) {
-        const geom::Aabb local = PhysicsWorld::LocalBounds(*shape);
+        const geom::Aabb local = shape->localBounds();
         if (local.min.x <= local.max.x) {
             center = local.Center();
             size = (local.max - local.min) * scale;
@@ -85,14 +85,6 @@ void Rigidbody::UpdateMassProperties() const {
         const Vec3 s2 = size * size;
         inertia_ = Vec3(s2.y + s2.z, s2.x + s2.z, s2.x + s2.y) * (mass_ / 12.0f);
     }
-}
-
-Vec3 Rigidbody::InverseInertiaWorld(Vec3 v, Quat rotation) const {
-    UpdateMassProperties();
-    Vec3 local = glm::inverse(rotation) * v;
-    for (int axis = 0; axis < 3; ++axis)
-        local[axis] = inertia_[axis] > 0 ? local[axis] / inertia_[axis] : 0.0f;
-    return rotation * local;
 }
 
 Vec3 Rigidbody::position() const {
@@ -119,26 +111,25 @@ void Rigidbody::SetIsKinematic(bool kinematic) {
     if (kinematic) {
         // A frozen body starts again from rest when it is released.
         velocity_ = angularVelocity_ = Vec3(0);
-        force_ = acceleration_ = impulse_ = velocityChange_ = Vec3(0);
-        torque_ = angularAcceleration_ = angularImpulse_ = angularVelocityChange_ = Vec3(0);
+        pending_ = {};
     }
-    if (link_.world) link_.world->BodyTypeChanged(*this);
+    if (slot_.registered()) slot_.world->BodyTypeChanged(*this);
 }
 
 void Rigidbody::AddForce(Vec3 force, ForceMode mode) {
     if (kinematic_) return;
     switch (mode) {
     case ForceMode::Force:
-        force_ += force;
+        pending_.force += force;
         break;
     case ForceMode::Acceleration:
-        acceleration_ += force;
+        pending_.acceleration += force;
         break;
     case ForceMode::Impulse:
-        impulse_ += force;
+        pending_.impulse += force;
         break;
     case ForceMode::VelocityChange:
-        velocityChange_ += force;
+        pending_.velocityChange += force;
         break;
     }
 }
@@ -147,16 +138,16 @@ void Rigidbody::AddTorque(Vec3 torque, ForceMode mode) {
     if (kinematic_) return;
     switch (mode) {
     case ForceMode::Force:
-        torque_ += torque;
+        pending_.torque += torque;
         break;
     case ForceMode::Acceleration:
-        angularAcceleration_ += torque;
+        pending_.angularAcceleration += torque;
         break;
     case ForceMode::Impulse:
-        angularImpulse_ += torque;
+        pending_.angularImpulse += torque;
         break;
     case ForceMode::VelocityChange:
-        angularVelocityChange_ += torque;
+        pending_.angularVelocityChange += torque;
         break;
     }
 }

@@ -6,11 +6,8 @@
 #include "platform/physics/PhysicsTypes.hpp"
 
 #include <cstdint>
-#include <vector>
 
 namespace rf {
-
-class PhysicsWorld;
 
 class Rigidbody final : public Behaviour<Rigidbody> {
 public:
@@ -57,26 +54,9 @@ public:
     ~Rigidbody() override;
 
 private:
-    friend class PhysicsWorld;
-    friend class Collider;
-
-    struct Link {
-        Link() = default;
-        Link(const Link&) {}
-        Link& operator=(const Link&) = default;
-        PhysicsWorld* world = nullptr;
-        uint64_t serial = 0;
-        int dynamicIndex = -1;
-        bool placedKinematic = false;
-        uint64_t writtenVersion = 0; // transform version after the world last wrote the pose
-        Vec3 position{0};
-        Quat rotation{1, 0, 0, 0};
-        Vec3 scale{1};
-        std::vector<Collider*> colliders; // enabled colliders on this object, in attach order
-    };
+    friend struct physics::Access;
 
     void UpdateMassProperties() const;
-    Vec3 InverseInertiaWorld(Vec3 v, Quat rotation) const;
 
     float mass_ = 1.0f;
     Vec3 velocity_{0, 0, 0};
@@ -95,11 +75,14 @@ private:
     mutable Vec3 center_{0};
     mutable Vec3 inertia_{1};
 
-    // Accumulated until the next step.
-    Vec3 force_{0}, acceleration_{0}, impulse_{0}, velocityChange_{0};
-    Vec3 torque_{0}, angularAcceleration_{0}, angularImpulse_{0}, angularVelocityChange_{0};
+    // What AddForce and AddTorque gathered since the last step.
+    struct Pending {
+        Vec3 force{0}, acceleration{0}, impulse{0}, velocityChange{0};
+        Vec3 torque{0}, angularAcceleration{0}, angularImpulse{0}, angularVelocityChange{0};
+    };
+    Pending pending_;
 
-    Link link_;
+    PhysicsSlot slot_;
 };
 
 } // namespace rf

@@ -136,3 +136,89 @@ TEST(PhysicsContacts, SphereRestingOnATurningKinematicRingKeepsItsContact) {
     EXPECT_NEAR(ball.transform().position().y, 0.2f, 0.012f);
     EXPECT_NEAR(body.velocity().y, 0.0f, 1e-4f);
 }
+
+TEST(PhysicsContacts, RegistrationChangesInsideACallbackWaitForTheDispatchToEnd) {
+    using Change = std::function<void(PhysicsHarness&, GameObject & ball, GameObject & floor)>;
+    struct Case {
+        const char* name;
+        Change change;
+        int fixedAfter, dynamicAfter;
+        const char* probeInside; // what a ray straight down at x = 3 hits inside the callback
+        const char* probeAfter;  // and once the step is over
+        bool ballFalls;
+    };
+    const Case cases[] = {
+        {"floor collider disabled",
+         [](PhysicsHarness&, GameObject&, GameObject& floor) {
+             floor.GetComponent<BoxCollider>()->SetEnabled(false);
+         },
+         0, 1, "Floor", "", true},
+        {"floor collider disabled and enabled again",
+         [](PhysicsHarness&, GameObject&, GameObject& floor) {
+             floor.GetComponent<BoxCollider>()->SetEnabled(false);
+             floor.GetComponent<BoxCollider>()->SetEnabled(true);
+         },
+         1, 1, "Floor", "Floor", false},
+        {"collider added",
+         [](PhysicsHarness& h, GameObject&, GameObject&) {
+             h.Box({3, 2, 0}, {1, 1, 1}, "Added");
+         },
+         2, 1, "Floor", "Added", false},
+        {"collider added and its object destroyed",
+         [](PhysicsHarness& h, GameObject&, GameObject&) {
+             Destroy(h.Box({3, 2, 0}, {1, 1, 1}, "Added"));
+         },
+         1, 1, "Floor", "Floor", false},
+        {"ball turned kinematic",
+         [](PhysicsHarness&, GameObject& ball, GameObject&) {
+             ball.GetComponent<Rigidbody>()->SetIsKinematic(true);
+         },
+         2, 0, "Floor", "Floor", false},
+        {"ball turned kinematic and back",
+         [](PhysicsHarness&, GameObject& ball, GameObject&) {
+             ball.GetComponent<Rigidbody>()->SetIsKinematic(true);
+             ball.GetComponent<Rigidbody>()->SetIsKinematic(false);
+         },
+         1, 1, "Floor", "Floor", false},
+        {"ball's body disabled",
+         [](PhysicsHarness&, GameObject& ball, GameObject&) {
+             ball.GetComponent<Rigidbody>()->SetEnabled(false);
+         },
+         2, 0, "Floor", "Floor", false},
+        {"ball's collider disabled",
+         [](PhysicsHarness&, GameObject& ball, GameObject&) {
+             ball.GetComponent<SphereCollider>()->SetEnabled(false);
+         },
+         1, 1, "Floor", "Floor", true},
+    };
+    const auto probe = []() -> std::string {
+        RaycastHit hit;
+        return Physics::Raycast({3, 5, 0}, {0, -1, 0}, 10, hit) ? hit.gameObject.Get()->name() : "";
+    };
+    for (const Case& c : cases) {
+        PhysicsHarness h;
+        GameObject& floor = h.Box({0, 0, 0}, {8, 0.5f, 4}, "Floor"); // top at y = 0.25
+        GameObject& ball = h.Ball({0, 0.5f, 0});
+        auto& recorder = ball.AddComponent<ContactRecorder>();
+        bool changed = false;
+        std::string probeInside;
+        recorder.onEnter = [&](const Collision&) {
+            if (changed) return;
+            changed = true;
+            c.change(h, ball, floor);
+            probeInside = probe();
+        };
+        h.Steps(10);
+        ASSERT_TRUE(changed) << c.name;
+        EXPECT_EQ(probeInside, c.probeInside)
+            << c.name << ": the world stays as it was until the dispatch ends";
+        EXPECT_EQ(probe(), c.probeAfter) << c.name;
+        EXPECT_EQ(h.world().stats().fixedColliders, c.fixedAfter) << c.name;
+        EXPECT_EQ(h.world().stats().dynamicBodies, c.dynamicAfter) << c.name;
+        h.Steps(30);
+        if (c.ballFalls)
+            EXPECT_LT(ball.transform().position().y, -1.0f) << c.name;
+        else
+            EXPECT_NEAR(ball.transform().position().y, 0.45f, 0.012f) << c.name;
+    }
+}

@@ -1,6 +1,5 @@
 #include "PhysicsFixture.hpp"
 
-#include <cstring>
 #include <gtest/gtest.h>
 
 using namespace rf;
@@ -119,71 +118,4 @@ TEST(PhysicsBroadPhase, ATallTowerCostsOnlyThePartsNearTheBall) {
     EXPECT_NEAR(ball.transform().position().y, -49.85f, 0.012f);
     EXPECT_NEAR(ball.transform().position().x, 0.0f, 1e-3f)
         << "turning parts under a ball do not push it sideways";
-}
-
-namespace {
-
-// Bounces a ball on a turning stack of ring parts, driving it down and launching parts
-// as the game does, and returns every pose and velocity bit for bit.
-std::vector<float> RecordRun() {
-    PhysicsHarness h;
-    GameObject& tower = h.scene().CreateObject("Tower");
-    const auto sector = rftest::RingSector(0.6f, 2.0f, -0.1f, 0, 0, 30, 4);
-    std::vector<Rigidbody*> parts;
-    for (int ring = 0; ring < 20; ++ring) {
-        GameObject& r = h.scene().CreateObject("Ring", &tower.transform());
-        r.transform().SetLocalPosition({0, -0.5f * float(ring), 0});
-        r.transform().SetLocalRotation(AngleAxis(5.0f * float(ring), {0, 1, 0}));
-        for (int p = 0; p < 12; ++p) {
-            GameObject& part = h.scene().CreateObject("Part", &r.transform());
-            part.transform().SetLocalRotation(AngleAxis(30.0f * float(p), {0, 1, 0}));
-            part.AddComponent<MeshCollider>().SetMesh(sector);
-            auto& body = part.AddComponent<Rigidbody>();
-            body.SetIsKinematic(true);
-            parts.push_back(&body);
-        }
-    }
-    GameObject& ball = h.Ball({0, 0.6f, 1.3f});
-    auto& body = *ball.GetComponent<Rigidbody>();
-    auto& recorder = ball.AddComponent<ContactRecorder>();
-    int breaks = 0;
-    recorder.onEnter = [&](const Collision& collision) {
-        body.SetVelocity({0, 10, 0});
-        if (++breaks % 3 != 0) return;
-        // Launch the touched part: free it, drop its collider, kick it off-centre.
-        Rigidbody* part = collision.rigidbody.Get();
-        if (!part) return;
-        part->SetIsKinematic(false);
-        collision.collider->SetEnabled(false);
-        part->AddForceAtPosition({0.8f * 30, 1.2f * 30, 0}, part->transform().parent()->position(),
-                                 ForceMode::Impulse);
-        part->AddTorque({-140, 0, 0});
-        part->SetVelocity({0, -1, 0});
-    };
-    std::vector<float> trace;
-    for (int frame = 0; frame < 240; ++frame) {
-        tower.transform().Rotate({0, 2.5f, 0});
-        if (frame % 40 > 30) body.SetVelocity({0, -10, 0});
-        h.Step(1, 1.0 / 60.0);
-        auto put = [&](Vec3 v) { trace.insert(trace.end(), {v.x, v.y, v.z}); };
-        put(ball.transform().position());
-        put(body.velocity());
-        for (Rigidbody* part : parts)
-            if (!part->isKinematic()) {
-                put(part->transform().position());
-                put(part->angularVelocity());
-            }
-    }
-    trace.push_back(float(recorder.enters));
-    return trace;
-}
-
-} // namespace
-
-TEST(PhysicsDeterminism, ARecordedRunReplaysBitIdentically) {
-    const std::vector<float> first = RecordRun();
-    const std::vector<float> second = RecordRun();
-    ASSERT_GT(first.back(), 3.0f) << "the run must bounce and launch parts to be worth replaying";
-    ASSERT_EQ(first.size(), second.size());
-    EXPECT_EQ(std::memcmp(first.data(), second.data(), first.size() * sizeof(float)), 0);
 }

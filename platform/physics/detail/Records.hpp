@@ -1,0 +1,92 @@
+#pragma once
+// The world's tables: one record per registered collider and per registered body, at the
+// index the component holds in its PhysicsSlot. Everything the world remembers about a
+// component between steps lives here, not in the component.
+#include "platform/core/Math.hpp"
+
+#include <cstdint>
+#include <utility>
+#include <vector>
+
+namespace rf {
+class Collider;
+class Rigidbody;
+class Transform;
+} // namespace rf
+
+namespace rf::physics {
+
+struct ColliderRecord {
+    Collider* collider = nullptr; // null while the record is free
+    int body = -1;                // record of the registered body on the collider's object, or -1
+    uint64_t serial = 0;          // registration order: the deterministic ordering key of contacts
+    uint32_t shapeVersion = 0;    // grows with every shape change while registered
+
+    // A fixed collider's place in the fixed list and in the index.
+    int fixedIndex = -1;
+    int group = -1;
+    int leaf = -1;
+
+    // A fixed collider's world pose, kept until its transform or shape changes.
+    uint64_t poseVersion = 0;
+    uint32_t poseShape = ~0u;
+    Vec3 position{0};
+    Quat rotation{1, 0, 0, 0};
+    Vec3 scale{1};
+    Mat4 toWorld{1};
+    Mat4 toLocal{1};
+};
+
+struct BodyRecord {
+    Rigidbody* body = nullptr; // null while the record is free
+    Transform* transform = nullptr;
+    uint64_t serial = 0;
+    int dynamicIndex = -1;       // place in the dynamic list, or -1 while kinematic
+    uint64_t writtenVersion = 0; // transform version right after the world last wrote the pose
+    // The pose the solver works on, read from the transform and written back after the step.
+    Vec3 position{0};
+    Quat rotation{1, 0, 0, 0};
+    Vec3 scale{1};
+    std::vector<int> colliders; // records of the colliders moving with the body, in attach order
+};
+
+// Records at stable indices. A freed record is reused by the next registration and keeps the
+// storage it grew, so registrations in play do not reach the heap once the table is warm.
+template <class Record>
+class RecordTable {
+public:
+    void Reserve(size_t count) {
+        records_.reserve(count);
+        free_.reserve(count);
+    }
+    int Allocate() {
+        if (free_.empty()) {
+            records_.emplace_back();
+            return int(records_.size()) - 1;
+        }
+        const int index = free_.back();
+        free_.pop_back();
+        return index;
+    }
+    void Free(int index) {
+        Clear(records_[size_t(index)]);
+        free_.push_back(index);
+    }
+    Record& operator[](int index) { return records_[size_t(index)]; }
+    const Record& operator[](int index) const { return records_[size_t(index)]; }
+    std::vector<Record>& all() { return records_; }
+
+private:
+    static void Clear(ColliderRecord& record) { record = {}; }
+    static void Clear(BodyRecord& record) {
+        std::vector<int> colliders = std::move(record.colliders);
+        colliders.clear();
+        record = {};
+        record.colliders = std::move(colliders);
+    }
+
+    std::vector<Record> records_;
+    std::vector<int> free_;
+};
+
+} // namespace rf::physics

@@ -1,0 +1,59 @@
+#pragma once
+// Everything a PhysicsWorld owns: the component tables, the fixed index, the solver, the
+// contact dispatcher, and the registration changes queued while a dispatch runs.
+#include "platform/core/Scene.hpp"
+#include "platform/physics/PhysicsWorld.hpp"
+#include "platform/physics/detail/ContactDispatch.hpp"
+#include "platform/physics/detail/FixedIndex.hpp"
+#include "platform/physics/detail/Queries.hpp"
+#include "platform/physics/detail/Records.hpp"
+#include "platform/physics/detail/Solver.hpp"
+
+#include <cstdint>
+#include <vector>
+
+namespace rf {
+
+struct PhysicsWorld::State {
+    State(PhysicsWorld& world, Scene& scene);
+
+    // A registration change made while the tables were locked, applied once they are not.
+    struct Change {
+        enum class Kind : uint8_t { AddCollider, RemoveCollider, AddBody, RemoveBody, BodyType };
+        Kind kind;
+        Component* component;
+        int record;     // the record a removal frees
+        bool kinematic; // the body's kind when it changed
+    };
+
+    void AddColliderNow(Collider& collider);
+    void RemoveColliderRecord(int record);
+    void AddBodyNow(Rigidbody& body);
+    void RemoveBodyRecord(int record);
+    void SetBodyKind(int record, bool kinematic);
+    void Apply(const Change& change);
+    void ApplyQueued();
+    void Unqueue(const Component& component);
+
+    void ReplaceCollidersOf(int body, int attach);
+    void Place(int collider);
+    void AttachDynamic(int body);
+    void DetachDynamic(int body);
+
+    physics::QueryScene Queries() { return {index, colliders, bodies, dynamic, candidates}; }
+
+    PhysicsWorld& world;
+    Scene& scene;
+    physics::RecordTable<physics::ColliderRecord> colliders;
+    physics::RecordTable<physics::BodyRecord> bodies;
+    std::vector<int> dynamic; // records of the dynamic bodies, in the order they are stepped
+    physics::FixedIndex index{colliders};
+    physics::ContactDispatcher dispatcher;
+    physics::Solver solver{colliders, bodies, dynamic, index, dispatcher};
+    std::vector<int> candidates; // the queries' scratch list
+    std::vector<Change> queued;
+    uint64_t nextSerial = 1;
+    bool locked = false; // true while a step (and its dispatch) runs
+};
+
+} // namespace rf
