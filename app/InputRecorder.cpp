@@ -58,14 +58,11 @@ void InputRecorder::Append(const char* text, int size) {
     buffer_.append(text, size_t(size));
 }
 
-void InputRecorder::Capture(rf::Engine& engine) {
+void InputRecorder::Capture(rf::Engine& engine, std::optional<double> frameSeconds) {
     const unsigned long long frame = engine.frameCount();
     char line[kLongestLine];
-    if (frameTimes_) {
-        const int size =
-            std::snprintf(line, sizeof line, "%llu dt %.17g\n", frame, engine.time().unscaledDelta);
-        Append(line, size);
-    }
+    if (frameTimes_ && !frameSeconds) frameSeconds = engine.time().unscaledDelta;
+    if (frameSeconds) Append(line, std::snprintf(line, sizeof line, "%llu dt %.17g\n", frame, *frameSeconds));
     // Positions go into the file on a 540 x 960 screen whatever the window's size.
     const rf::Vec2 screen = rf::Screen::size();
     const rf::Vec2 scale{InputRecording::kWidth / screen.x, InputRecording::kHeight / screen.y};

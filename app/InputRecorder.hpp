@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <memory>
+#include <optional>
 #include <string>
 
 namespace app {
@@ -28,8 +29,9 @@ public:
     InputRecorder(const InputRecorder&) = delete;
     InputRecorder& operator=(const InputRecorder&) = delete;
 
-    // After each engine frame: that frame's presses and releases, and its length.
-    void Capture(rf::Engine& engine);
+    // After each engine frame: that frame's presses and releases, and its length when the
+    // run is on a real clock or when frameSeconds gives it (a replayed frame time).
+    void Capture(rf::Engine& engine, std::optional<double> frameSeconds = std::nullopt);
     // Writes the end line and closes the file; false (with the reason logged) when any write
     // failed.
     bool Finish(uint64_t frames);

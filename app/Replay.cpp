@@ -13,6 +13,7 @@
 
 #include <cstdlib>
 #include <iostream>
+#include <optional>
 
 namespace app {
 namespace {
@@ -20,15 +21,15 @@ namespace {
 constexpr double kFrame = 1.0 / 60.0;
 
 // Pushes each frame's recorded events before the frame runs, scaled from the recording's
-// 540 x 960 screen to this one, and says how long the frame lasts.
+// 540 x 960 screen to this one, and gives the frame's recorded length if it has one.
 class Playback {
 public:
     explicit Playback(const InputRecording& recording) : lines_(recording.lines) {}
 
-    double Feed(rf::InputState& input, long frame) {
+    std::optional<double> Feed(rf::InputState& input, long frame) {
         const rf::Vec2 screen = rf::Screen::size();
         const rf::Vec2 scale{screen.x / InputRecording::kWidth, screen.y / InputRecording::kHeight};
-        double seconds = kFrame;
+        std::optional<double> seconds;
         for (; next_ < lines_.size() && lines_[next_].frame == frame; ++next_) {
             const InputRecording::Line& line = lines_[next_];
             switch (line.kind) {
@@ -89,9 +90,10 @@ int RunReplay(const Options& options) {
     while (frame < recording.frames && !engine.quitRequested()) {
         ++frame;
         const bool ended = watcher.Watch(engine.input());
-        session.manualClock()->Advance(playback.Feed(engine.input(), frame));
+        const std::optional<double> seconds = playback.Feed(engine.input(), frame);
+        session.manualClock()->Advance(seconds.value_or(kFrame));
         engine.Frame();
-        if (recorder) recorder->Capture(engine);
+        if (recorder) recorder->Capture(engine, seconds);
         if (ended) std::cout << AttemptLine(watcher.attempts(), watcher.last()) << "\n";
     }
     // A recording may stop in the middle of an attempt: say how far it had gone.

@@ -107,9 +107,24 @@ TEST(Replay, FrameTimesInTheFileAreUsed) {
     text.insert(text.find("400 end"), "200 dt 0.2\n201 dt 0.2\n");
     rf::test::WriteFile(dir / "slow.replay", text);
     const float steady = AttemptSeconds(Replay(kQuickTap, dir.Path()).out);
-    const float slow = AttemptSeconds(Replay(dir / "slow.replay", dir.Path()).out);
+    app::Options again = ReplayOf(dir / "slow.replay", dir.Path());
+    again.record = dir / "again.replay";
+    const Outcome slow = Capture([&] { return app::RunReplay(again); });
     // Two frames of 0.2 s instead of 1/60 s, at the game's time scale of 1.5.
-    EXPECT_NEAR(slow - steady, 2 * (0.2f - 1.0f / 60.0f) * 1.5f, 0.011f);
+    EXPECT_NEAR(AttemptSeconds(slow.out) - steady, 2 * (0.2f - 1.0f / 60.0f) * 1.5f, 0.011f);
+
+    // Recorded while replayed, the run comes out as it went in.
+    const app::InputRecording original = app::InputRecording::Read(dir / "slow.replay");
+    const app::InputRecording copy = app::InputRecording::Read(again.record);
+    EXPECT_EQ(copy.seed, original.seed);
+    EXPECT_EQ(copy.frames, original.frames);
+    ASSERT_EQ(copy.lines.size(), original.lines.size());
+    for (size_t i = 0; i < copy.lines.size(); ++i) {
+        EXPECT_EQ(copy.lines[i].frame, original.lines[i].frame) << i;
+        EXPECT_EQ(copy.lines[i].kind, original.lines[i].kind) << i;
+        EXPECT_EQ(copy.lines[i].position, original.lines[i].position) << i;
+        EXPECT_EQ(copy.lines[i].seconds, original.lines[i].seconds) << i;
+    }
 }
 
 TEST(Replay, AMissingOrBadFileIsAOneLineErrorWithExitCodeTwo) {
