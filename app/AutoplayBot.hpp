@@ -1,7 +1,7 @@
 #pragma once
 // The autoplay bot: drives the primary pointer through the real screens as a player would.
+#include "app/AttemptWatcher.hpp"
 #include "game/play/Player.hpp"
-#include "game/play/ScoreHandler.hpp"
 #include "game/screens/GameUI.hpp"
 #include "game/tower/NewPlatformController.hpp"
 #include "platform/core/Core.hpp"
@@ -11,24 +11,18 @@
 
 namespace app {
 
-struct Attempt {
-    int level = 0;
-    bool finished = false;
-    int broken = 0, total = 0;
-    int score = 0, best = 0;
-    float seconds = 0;
-};
-
 // Decides, frame by frame, what the pointer does. It sees the game only as a player would:
-// the screens that are up and what lies under the ball.
+// the screens that are up and what lies under the ball. The watcher, which looks before the
+// bot thinks, tells it when an attempt is over.
 class AutoplayBot {
 public:
     // A bot that never reloads its scene is stuck (about ten minutes of play).
     static constexpr long kMaxFramesPerAttempt = 36000;
 
-    AutoplayBot(rf::Engine& engine, int attempts) : engine_(engine), attempts_(attempts) {}
+    AutoplayBot(rf::Engine& engine, int attempts, const AttemptWatcher& watcher)
+        : engine_(engine), watcher_(watcher), attempts_(attempts) {}
 
-    bool done() const { return played_ >= attempts_; }
+    bool done() const { return watcher_.attempts() >= attempts_; }
     bool stuck() const { return framesInAttempt_ > kMaxFramesPerAttempt; }
     long frame() const { return frame_; }
 
@@ -67,13 +61,6 @@ public:
         }
     }
 
-    const Attempt& last() const { return last_; }
-    bool TakeReport() {
-        const bool ready = reported_;
-        reported_ = false;
-        return ready;
-    }
-
 private:
     void NewScene(game::GameUI* ui) {
         ui_ = ui;
@@ -81,9 +68,8 @@ private:
         framesInState_ = 0;
         lastState_ = game::PlayerState::Prepare;
         holding_ = false;
-        recorded_ = false;
+        counted_ = false;
         offerFrames_ = 0;
-        startTime_ = rf::Time::time();
     }
 
     void Prepare(game::GameUI& ui) {
@@ -141,37 +127,22 @@ private:
                 Tap(ui.noThanksTxt->gameObject());
             return;
         }
-        if (!ui.gameOverUI || !ui.gameOverUI->activeSelf()) return;
-        if (!recorded_) {
+        if (!ui.gameOverUI || !ui.gameOverUI->activeSelf() || !watcher_.ended()) return;
+        if (!counted_) {
+            counted_ = true;
             ++deaths_;
-            Record(ui, false);
             waitFrames_ = 0;
         }
         if (++waitFrames_ == 60 && !done()) Tap(*ui.gameOverUI);
     }
 
     void Finished(game::GameUI& ui) {
-        if (LetGo(ui)) return;
-        if (!recorded_) {
-            Record(ui, true);
+        if (LetGo(ui) || !watcher_.ended()) return;
+        if (!counted_) {
+            counted_ = true;
             waitFrames_ = 0;
         }
         if (++waitFrames_ == 60 && !done() && ui.finishUI) Tap(*ui.finishUI);
-    }
-
-    void Record(game::GameUI& ui, bool finished) {
-        recorded_ = true;
-        const game::Player& player = *ui._player;
-        last_.level = rf::Prefs::GetInt(game::kLevelPref, 0);
-        last_.finished = finished;
-        last_.broken = player.currentBrokenPlatforms;
-        last_.total = player.totalPlatforms;
-        const game::ScoreHandler* score = game::ScoreHandler::instance.Get();
-        last_.score = score ? score->score : 0;
-        last_.best = rf::Prefs::GetInt(game::kHighscorePref, 0);
-        last_.seconds = rf::Time::time() - startTime_;
-        ++played_;
-        reported_ = true;
     }
 
     // A point of the canvas given as a fraction of the screen, in screen pixels.
@@ -198,8 +169,8 @@ private:
     }
 
     rf::Engine& engine_;
+    const AttemptWatcher& watcher_;
     int attempts_;
-    int played_ = 0;
     long frame_ = 0;
     long framesInAttempt_ = 0;
     long framesInState_ = 0;
@@ -209,13 +180,10 @@ private:
     bool release_ = false;
     rf::Vec2 releaseAt_{0, 0};
     bool visitedShop_ = false;
-    bool recorded_ = false;
-    bool reported_ = false;
+    bool counted_ = false; // the bot has seen this scene's attempt end
     int deaths_ = 0;
     int offerFrames_ = 0;
     int waitFrames_ = 0;
-    float startTime_ = 0;
-    Attempt last_;
 };
 
 } // namespace app

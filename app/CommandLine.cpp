@@ -25,6 +25,21 @@ void ParseWindowSize(std::string_view text, Options& options) {
     options.windowHeight = ParseNumber<int>("--window", text.substr(x + 1), 64);
 }
 
+// A replay brings its own seed and pointer and runs on the manual clock: options that would
+// change any of those are refused rather than quietly ignored.
+void CheckReplay(const Options& options) {
+    if (options.command != Command::Play || options.replay.empty()) return;
+    if (!options.headless) throw UsageError("--replay plays back headless: add --headless");
+    if (options.autoplay) throw UsageError("--replay and --autoplay both drive the pointer: choose one");
+    if (options.seed) throw UsageError("--replay takes its seed from the file: drop --seed");
+    if (options.clock == ClockKind::Real)
+        throw UsageError("--replay runs on the manual clock: drop --clock real");
+    if (options.frames) throw UsageError("--replay runs as many frames as the file names: drop --frames");
+    if (!options.screenshot.empty()) throw UsageError("--replay does not take --screenshot");
+    if (!options.record.empty() && options.record.lexically_normal() == options.replay.lexically_normal())
+        throw UsageError("--record would overwrite the file being replayed");
+}
+
 } // namespace
 
 Options ParseCommandLine(int argc, const char* const* argv) {
@@ -68,6 +83,10 @@ Options ParseCommandLine(int argc, const char* const* argv) {
             options.screenshotAfterFrames = ParseNumber<long>(arg, value(arg), 1);
         else if (play && arg == "--autoplay")
             options.autoplay = ParseNumber<int>(arg, value(arg), 1);
+        else if (play && arg == "--record")
+            options.record = std::string(value(arg));
+        else if (play && arg == "--replay")
+            options.replay = std::string(value(arg));
         else if (options.command == Command::Prefs && arg == "--reset")
             options.reset = true;
         else if (options.command == Command::Tower && arg == "--level")
@@ -75,6 +94,7 @@ Options ParseCommandLine(int argc, const char* const* argv) {
         else
             throw UsageError("unknown argument '" + std::string(arg) + "'");
     }
+    CheckReplay(options);
     return options;
 }
 
@@ -93,6 +113,12 @@ options:
   --fullscreen          fill the screen
   --screenshot FILE.png --after-frames N   save a picture of frame N, then quit
   --autoplay N          a bot plays N level attempts
+  --record FILE         any mode: write the seed, the starting preferences and every press and
+                        release with its frame number (and each frame's length on a real clock)
+  --replay FILE         with --headless: play FILE back through the pointer on the manual clock
+                        and print attempt lines and a summary as --autoplay does. FILE is text:
+                        'seed S', then 'FRAME down X Y' / 'FRAME up X Y' (pixels of a 540x960
+                        screen, frames from 1), optional 'FRAME dt SECONDS' and 'FRAME end'
   --help, --version
 )";
 }

@@ -22,9 +22,11 @@ struct Options {
     bool fullscreen = false;
     std::filesystem::path screenshot;
     long screenshotAfterFrames = 60;
-    std::optional<int> autoplay; // number of level attempts
-    bool reset = false;          // prefs --reset
-    int level = 1;               // tower --level
+    std::optional<int> autoplay;  // number of level attempts
+    std::filesystem::path record; // write the run's seed and pointer events here
+    std::filesystem::path replay; // headless: play a recorded run back
+    bool reset = false;           // prefs --reset
+    int level = 1;                // tower --level
 };
 
 struct UsageError : std::runtime_error {

@@ -1,5 +1,6 @@
 // The desktop runner: a GLFW window with an OpenGL ES 3 context, on the real clock.
 #include "app/Commands.hpp"
+#include "app/InputRecorder.hpp"
 #include "app/Modules.hpp"
 #include "app/Session.hpp"
 #include "content/Scenes.hpp"
@@ -12,6 +13,7 @@ namespace app {
 int RunDesktop(const Options& options) {
     Session session(options, ClockKind::Real);
     rf::Engine& engine = session.engine();
+    std::unique_ptr<InputRecorder> recorder = InputRecorder::ForRun(options, session.seed(), ClockKind::Real);
     rf::WindowDesc desc;
     desc.width = options.windowWidth;
     desc.height = options.windowHeight;
@@ -30,6 +32,7 @@ int RunDesktop(const Options& options) {
     while (!window->ShouldClose() && !engine.quitRequested()) {
         window->PollEvents();
         engine.Frame();
+        if (recorder) recorder->Capture(engine);
         ++frame;
         if (!options.screenshot.empty() && frame == options.screenshotAfterFrames) {
             const bool saved = modules.render().SaveScreenshot(options.screenshot.string());
@@ -40,7 +43,7 @@ int RunDesktop(const Options& options) {
         window->SwapBuffers();
     }
     engine.DeliverQuit();
-    return 0;
+    return !recorder || recorder->Finish(engine.frameCount()) ? 0 : 1;
 }
 
 } // namespace app

@@ -1,5 +1,6 @@
 // The headless runner: the real game scene on a manual (or real) clock, no window, no sound.
 #include "app/Commands.hpp"
+#include "app/InputRecorder.hpp"
 #include "app/Modules.hpp"
 #include "app/Session.hpp"
 #include "content/Scenes.hpp"
@@ -10,7 +11,8 @@
 namespace app {
 
 int RunHeadless(const Options& options) {
-    Session session(options, options.clock.value_or(ClockKind::Manual));
+    const ClockKind clock = options.clock.value_or(ClockKind::Manual);
+    Session session(options, clock);
     rf::Engine& engine = session.engine();
     Modules modules(engine, Presentation::Headless);
     content::RegisterScenes(engine.scenes());
@@ -21,6 +23,7 @@ int RunHeadless(const Options& options) {
     else
         std::cout << "Ringfall: the game scene is not built yet; running an empty scene headless for "
                   << frames << " frames\n";
+    std::unique_ptr<InputRecorder> recorder = InputRecorder::ForRun(options, session.seed(), clock);
 
     constexpr double kFrame = 1.0 / 60.0;
     const auto start = std::chrono::steady_clock::now();
@@ -31,6 +34,7 @@ int RunHeadless(const Options& options) {
         else
             std::this_thread::sleep_until(start + std::chrono::duration<double>(kFrame * double(frame + 1)));
         engine.Frame();
+        if (recorder) recorder->Capture(engine);
         if (!options.screenshot.empty() && frame + 1 == options.screenshotAfterFrames) {
             const bool saved = modules.render().SaveScreenshot(options.screenshot.string());
             std::cout << (saved ? "Ringfall: saved " : "Ringfall: could not save ")
@@ -40,9 +44,10 @@ int RunHeadless(const Options& options) {
         }
     }
     engine.DeliverQuit();
+    const bool recorded = !recorder || recorder->Finish(engine.frameCount());
     std::cout << "Ringfall: ran " << frame << " frames headless (" << rf::Time::time()
               << " s of game time, seed " << session.seed() << ")\n";
-    return 0;
+    return recorded ? 0 : 1;
 }
 
 } // namespace app

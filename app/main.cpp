@@ -1,4 +1,5 @@
-// ringfall: entry point. Exit codes: 0 done, 1 failed (bad content, unwritable data), 2 bad arguments.
+// ringfall: entry point. Exit codes: 0 done, 1 failed (bad content, unwritable data or recording),
+// 2 bad arguments (a replay file that cannot be read or has a bad line among them).
 #include "app/Autoplay.hpp"
 #include "app/Commands.hpp"
 #include "app/TowerCommand.hpp"
@@ -29,6 +30,7 @@ int Run(const app::Options& options) {
     case app::Command::Play:
         break;
     }
+    if (!options.replay.empty()) return app::RunReplay(options);
     if (options.autoplay) return app::RunAutoplay(options);
     if (!options.headless && HasDisplay()) return app::RunDesktop(options);
     if (!options.headless) {

@@ -1,6 +1,8 @@
 // The game scene: loading whole towers, frame cost while the bot plays level 100, and heap
 // allocations per frame in steady play (bounces and smashes included).
+#include "app/AttemptWatcher.hpp"
 #include "app/AutoplayBot.hpp"
+#include "app/InputRecorder.hpp"
 #include "app/Modules.hpp"
 #include "content/Scenes.hpp"
 #include "support/AllocationCounter.hpp"
@@ -8,6 +10,8 @@
 #include <algorithm>
 #include <benchmark/benchmark.h>
 #include <chrono>
+#include <filesystem>
+#include <memory>
 #include <vector>
 
 namespace {
@@ -52,15 +56,20 @@ void BM_GameSceneLoad(benchmark::State& state) {
 BENCHMARK(BM_GameSceneLoad)->Arg(1)->Arg(50)->Arg(100)->Unit(benchmark::kMillisecond);
 
 // Plays level 100 with the bot; reports the median and 99th percentile frame and the heap
-// allocations of frames in steady play (frames that load a scene are counted apart).
-void BM_AutoplayLevel100(benchmark::State& state) {
+// allocations of frames in steady play (frames that load a scene are counted apart). With a
+// recorder, every frame's input (and its length, as a window run writes it) is recorded too.
+void PlayLevel100(benchmark::State& state, app::InputRecorder* recorder) {
     HeadlessGame game(100);
     game.engine.scenes().LoadScene(content::kGameSceneIndex);
-    app::AutoplayBot bot(game.engine, 1 << 30);
-    for (int i = 0; i < 120; ++i) {
+    app::AttemptWatcher watcher;
+    app::AutoplayBot bot(game.engine, 1 << 30, watcher);
+    auto frame = [&] {
+        watcher.Watch(game.engine.input());
         bot.Think();
         game.Frame();
-    }
+        if (recorder) recorder->Capture(game.engine);
+    };
+    for (int i = 0; i < 120; ++i) frame();
     std::vector<double> micros;
     micros.reserve(1 << 16);
     long long steadyFrames = 0, steadyAllocations = 0, framesThatAllocated = 0, loads = 0;
@@ -68,8 +77,7 @@ void BM_AutoplayLevel100(benchmark::State& state) {
         const rf::Scene* before = game.engine.scenes().FindActiveScene();
         const long long allocationsBefore = benchsupport::Allocations();
         const auto start = std::chrono::steady_clock::now();
-        bot.Think();
-        game.Frame();
+        frame();
         const auto end = std::chrono::steady_clock::now();
         const long long allocations = benchsupport::Allocations() - allocationsBefore;
         if (micros.size() < micros.capacity())
@@ -93,7 +101,22 @@ void BM_AutoplayLevel100(benchmark::State& state) {
         steadyFrames ? double(steadyAllocations) / double(steadyFrames) : 0;
     state.counters["steady_frames_that_allocated"] = double(framesThatAllocated);
 }
+
+void BM_AutoplayLevel100(benchmark::State& state) {
+    PlayLevel100(state, nullptr);
+}
 BENCHMARK(BM_AutoplayLevel100)->Iterations(3000)->Unit(benchmark::kMicrosecond);
+
+void BM_AutoplayLevel100Recorded(benchmark::State& state) {
+    const std::filesystem::path file = std::filesystem::temp_directory_path() / "ringfall-bench.replay";
+    {
+        app::InputRecorder recorder(file, 11, rf::PrefsStore(), true);
+        PlayLevel100(state, &recorder);
+        recorder.Finish(0);
+    }
+    std::filesystem::remove(file);
+}
+BENCHMARK(BM_AutoplayLevel100Recorded)->Iterations(3000)->Unit(benchmark::kMicrosecond);
 
 } // namespace
 

@@ -74,12 +74,14 @@ void Player::Update() {
 }
 
 void Player::ClickCheck() {
+    // A press always leaves a pending tap, even when its release came before the same frame;
+    // the hold is read from the pointer itself, so such a quick tap never leaves the ball
+    // driven down with nothing held.
     if (rf::Input::GetMouseButtonDown(0)) {
         _isClicked = true;
         onePlatformBreak = true;
-    } else if (rf::Input::GetMouseButtonUp(0)) {
-        _isClicked = false;
     }
+    if (!rf::Input::GetMouseButton(0)) _isClicked = false;
 }
 
 void Player::OverpowerCheck() {

@@ -32,7 +32,8 @@ public:
 
     // A ring broke and left its stack for the first time.
     void IncreaseScore();
-    // Press and release reader.
+    // Pointer reader: a press sets the pending tap and the hold; the hold ends as soon as the
+    // pointer is no longer held.
     void ClickCheck();
 
     void VisitRefs(rf::RefVisitor& visit) override {
@@ -54,7 +55,7 @@ public:
     rf::Ref<rf::MeshRenderer> playerMesh; // "_Color" of its material tints the splashes
     rf::Ref<rf::Animator> anim;           // bools "Down", "Falling", "Dead"
     rf::Ref<rf::ParticleSystem> splashEffect;
-    bool _isClicked = false; // the pointer is held
+    bool _isClicked = false; // held since a press read in play
     bool _isOverPowered = false;
     float _moveSpeed = 500.0f; // downward drive
     float _speedLimit = 5.0f;  // cap on upward speed while held

@@ -205,7 +205,9 @@ void GameUI::RequestInterstitialOnce() {
 }
 
 bool GameUI::IgnoreUI() {
-    rf::EventSystem::RaycastAll(rf::Input::mousePosition(), _hits);
+    // Tested where the press went down: a release (or a move) later in the same frame must not
+    // decide whether the starting tap was on the interface.
+    rf::EventSystem::RaycastAll(rf::Input::mousePressPosition(), _hits);
     for (const rf::RaycastResult& hit : _hits) {
         const rf::GameObject* object = hit.gameObject.Get();
         if (object && !object->GetComponent<::game::IgnoreUI>()) return true;

@@ -4,29 +4,42 @@
 
 namespace rf {
 
+namespace {
+// Room for a busy frame's events, so steady play never grows the lists.
+constexpr size_t kEventsPerFrame = 32;
+} // namespace
+
+InputState::InputState() {
+    pending_.reserve(kEventsPerFrame);
+    frame_.reserve(kEventsPerFrame);
+}
+
 void InputState::PushDown(Vec2 position) {
-    pending_.push_back({Kind::Down, position});
+    pending_.push_back({PointerAction::Down, position});
 }
 void InputState::PushUp(Vec2 position) {
-    pending_.push_back({Kind::Up, position});
+    pending_.push_back({PointerAction::Up, position});
 }
 void InputState::PushMove(Vec2 position) {
-    pending_.push_back({Kind::Move, position});
+    pending_.push_back({PointerAction::Move, position});
 }
 
 void InputState::BeginFrame() {
     pressed_ = released_ = false;
-    for (const Event& event : pending_) {
+    frame_.clear();
+    for (const PointerEvent& event : pending_) {
         position_ = event.position;
-        if (event.kind == Kind::Down && !heldLatest_) {
+        if (event.action == PointerAction::Down && !held_) {
+            if (!pressed_) pressPosition_ = event.position;
             pressed_ = true;
-            heldLatest_ = true;
-        } else if (event.kind == Kind::Up && heldLatest_) {
+            held_ = true;
+            frame_.push_back(event);
+        } else if (event.action == PointerAction::Up && held_) {
             released_ = true;
-            heldLatest_ = false;
+            held_ = false;
+            frame_.push_back(event);
         }
     }
-    held_ = heldLatest_;
     pending_.clear(); // keeps its capacity: no allocation in steady play
 }
 
@@ -48,6 +61,9 @@ bool Input::GetMouseButtonUp(int button) {
 }
 Vec2 Input::mousePosition() {
     return Current() ? Current()->position() : Vec2{0, 0};
+}
+Vec2 Input::mousePressPosition() {
+    return Current() ? Current()->pressPosition() : Vec2{0, 0};
 }
 
 } // namespace rf

@@ -21,14 +21,21 @@ Button* UiModule::ButtonUnder(Vec2 screenPoint) {
 }
 
 void UiModule::Advance(float /*dt*/, float /*unscaledDt*/) {
-    // Runs on unscaled frames too: buttons work while game time is stopped.
-    const Vec2 pointer = Input::mousePosition();
-    if (Input::GetMouseButtonDown(0)) pressed_ = ButtonUnder(pointer);
-    if (Input::GetMouseButtonUp(0)) {
-        Button* released = ButtonUnder(pointer);
-        Button* pressed = pressed_.Get();
-        pressed_ = nullptr;
-        if (released && released == pressed) released->Click();
+    // Runs on unscaled frames too: buttons work while game time is stopped. The frame's
+    // presses and releases are taken in order, each where it happened, so a quick tap clicks
+    // and a release that ends an earlier hold never clicks what the next press lands on.
+    Engine* engine = Engine::TryGet();
+    if (!engine) return;
+    // Listeners may push new events; those wait in the pending list for the next frame.
+    for (const PointerEvent& event : engine->input().frameEvents()) {
+        if (event.action == PointerAction::Down) {
+            pressed_ = ButtonUnder(event.position);
+        } else if (event.action == PointerAction::Up) {
+            Button* released = ButtonUnder(event.position);
+            Button* pressed = pressed_.Get();
+            pressed_ = nullptr;
+            if (released && released == pressed) released->Click();
+        }
     }
 }
 

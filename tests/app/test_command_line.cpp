@@ -34,6 +34,10 @@ TEST(CommandLine, AcceptsTheDocumentedOptions) {
     EXPECT_TRUE(prefs.reset);
     EXPECT_EQ(Parse({"tower", "--level", "7"}).level, 7);
     EXPECT_EQ(Parse({"--version"}).command, app::Command::Version);
+    const app::Options replay = Parse({"--headless", "--replay", "run.replay", "--record", "again.replay"});
+    EXPECT_EQ(replay.replay, "run.replay");
+    EXPECT_EQ(replay.record, "again.replay");
+    EXPECT_EQ(Parse({"--autoplay", "3", "--record", "bot.replay"}).record, "bot.replay");
 }
 
 TEST(CommandLine, RejectsBadArgumentsWithAReason) {
@@ -47,6 +51,16 @@ TEST(CommandLine, RejectsBadArgumentsWithAReason) {
         {{"--clock", "fast"}, "--clock is 'real' or 'manual'"},
         {{"prefs", "--headless"}, "unknown argument '--headless'"},
         {{"tower", "--level", "0"}, "--level needs a whole number of at least 1"},
+        {{"--record"}, "--record needs a value"},
+        {{"--replay", "r"}, "--replay plays back headless: add --headless"},
+        {{"--headless", "--replay", "r", "--autoplay", "2"},
+         "--replay and --autoplay both drive the pointer"},
+        {{"--headless", "--replay", "r", "--seed", "2"}, "--replay takes its seed from the file"},
+        {{"--headless", "--replay", "r", "--clock", "real"}, "--replay runs on the manual clock"},
+        {{"--headless", "--replay", "r", "--frames", "9"}, "--replay runs as many frames as the file names"},
+        {{"--headless", "--replay", "r", "--record", "./r"},
+         "--record would overwrite the file being replayed"},
+        {{"tower", "--record", "r"}, "unknown argument '--record'"},
     };
     for (const auto& [args, reason] : cases) {
         try {

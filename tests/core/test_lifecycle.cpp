@@ -205,11 +205,32 @@ TEST_F(Lifecycle, InputIsLatchedOncePerFrame) {
     EXPECT_TRUE(Input::GetMouseButtonUp(0));
     EXPECT_FALSE(Input::GetMouseButton(0));
     EXPECT_EQ(Input::mousePosition(), Vec2(30, 40));
-    // A tap shorter than a frame is still seen as a press and a release.
+    // A tap shorter than a frame is still seen as a press and a release, and the pointer is
+    // not held; the frame keeps each event where it happened, in order.
     input.PushDown({1, 1});
-    input.PushUp({1, 1});
+    input.PushMove({2, 2});
+    input.PushUp({3, 3});
+    input.PushDown({4, 4});
+    input.PushDown({5, 5}); // already down: no second press
     h.Step();
     EXPECT_TRUE(Input::GetMouseButtonDown(0));
     EXPECT_TRUE(Input::GetMouseButtonUp(0));
+    EXPECT_TRUE(Input::GetMouseButton(0));
+    EXPECT_EQ(Input::mousePressPosition(), Vec2(1, 1));
+    EXPECT_EQ(Input::mousePosition(), Vec2(5, 5));
+    const auto events = input.frameEvents();
+    ASSERT_EQ(events.size(), 3u);
+    EXPECT_EQ(events[0].action, PointerAction::Down);
+    EXPECT_EQ(events[1].action, PointerAction::Up);
+    EXPECT_EQ(events[1].position, Vec2(3, 3));
+    EXPECT_EQ(events[2].action, PointerAction::Down);
+    input.PushUp({6, 6});
+    input.PushDown({7, 7});
+    input.PushUp({8, 8});
+    h.Step();
     EXPECT_FALSE(Input::GetMouseButton(0));
+    EXPECT_EQ(Input::mousePressPosition(), Vec2(7, 7));
+    h.Step();
+    EXPECT_TRUE(input.frameEvents().empty());
+    EXPECT_FALSE(Input::GetMouseButtonDown(0) || Input::GetMouseButtonUp(0));
 }

@@ -323,14 +323,28 @@ TEST_F(UiFixture, ButtonClicksWhenPressedAndReleasedOverIt) {
     h.engine.input().PushUp({150, 150});
     h.Step();
     EXPECT_EQ(clicks, 3);
+    // Within one frame each event counts where it happened, in order.
+    h.engine.input().PushDown({600, 600});
+    h.engine.input().PushUp({150, 150});
+    h.Step();
+    EXPECT_EQ(clicks, 3) << "pressed elsewhere, released over it";
+    h.engine.input().PushDown({600, 600});
+    h.Step();
+    h.engine.input().PushUp({600, 600});
+    h.engine.input().PushDown({150, 150});
+    h.Step();
+    EXPECT_EQ(clicks, 3) << "a hold ended and a new press began: not clicked before its release";
+    h.engine.input().PushUp({150, 150});
+    h.Step();
+    EXPECT_EQ(clicks, 4);
 
     button.interactable = false;
     Tap({150, 150}, {150, 150});
-    EXPECT_EQ(clicks, 3);
+    EXPECT_EQ(clicks, 4);
     button.interactable = true;
     ImageAt("cover", {0, 0, 1080, 1920}); // an element in front takes the press
     Tap({150, 150}, {150, 150});
-    EXPECT_EQ(clicks, 3);
+    EXPECT_EQ(clicks, 4);
 }
 
 TEST_F(UiFixture, BatchDrawsInSiblingOrderWithOutlinesBehind) {

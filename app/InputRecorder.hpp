@@ -1,0 +1,52 @@
+#pragma once
+// Writes a run's seed, starting preferences and pointer events (and, on a real clock, every
+// frame's length) in the text form InputRecording reads. Steady play neither allocates nor
+// touches the file: lines go into a buffer made once and reach the file when it fills and
+// when the run ends.
+#include "app/CommandLine.hpp"
+#include "platform/core/Core.hpp"
+
+#include <cstdio>
+#include <filesystem>
+#include <memory>
+#include <optional>
+#include <string>
+
+namespace app {
+
+class InputRecorder {
+public:
+    // The recorder options.record asks for, or none. Call it once the run's preference store
+    // is bound: that store is what the recording starts from.
+    static std::unique_ptr<InputRecorder> ForRun(const Options& options, uint64_t seed, ClockKind clock);
+
+    // Opens the file at once (throws std::runtime_error when it cannot be written) and writes
+    // the seed and the preferences the run starts from. frameTimes: the run is on a real
+    // clock, so each frame's length is written too.
+    InputRecorder(const std::filesystem::path& file, uint64_t seed, const rf::PrefsStore& startingPrefs,
+                  bool frameTimes);
+    ~InputRecorder();
+    InputRecorder(const InputRecorder&) = delete;
+    InputRecorder& operator=(const InputRecorder&) = delete;
+
+    // After each engine frame: that frame's presses and releases, and its length when the
+    // run is on a real clock or when frameSeconds gives it (a replayed frame time).
+    void Capture(rf::Engine& engine, std::optional<double> frameSeconds = std::nullopt);
+    // Writes the end line and closes the file; false (with the reason logged) when any write
+    // failed.
+    bool Finish(uint64_t frames);
+
+    const std::filesystem::path& file() const { return file_; }
+
+private:
+    void Append(const char* text, int size);
+    void Flush();
+
+    std::filesystem::path file_;
+    std::FILE* out_ = nullptr;
+    std::string buffer_;
+    bool frameTimes_;
+    bool failed_ = false;
+};
+
+} // namespace app

@@ -1,0 +1,184 @@
+#include "app/InputRecording.hpp"
+
+#include <cerrno>
+#include <charconv>
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <string_view>
+
+namespace app {
+namespace {
+
+std::vector<std::string_view> Words(std::string_view line) {
+    std::vector<std::string_view> words;
+    size_t i = 0;
+    while (i < line.size()) {
+        while (i < line.size() && (line[i] == ' ' || line[i] == '\t')) ++i;
+        const size_t start = i;
+        while (i < line.size() && line[i] != ' ' && line[i] != '\t') ++i;
+        if (i > start) words.push_back(line.substr(start, i - start));
+    }
+    return words;
+}
+
+template <class T>
+bool WholeNumber(std::string_view text, T& value) {
+    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+    return error == std::errc() && end == text.data() + text.size();
+}
+
+// strtod, not from_chars: the web toolchain's library has no floating-point from_chars.
+bool RealNumber(std::string_view text, double& value) {
+    const std::string copy(text);
+    char* end = nullptr;
+    value = std::strtod(copy.c_str(), &end);
+    return !copy.empty() && end == copy.c_str() + copy.size() && std::isfinite(value);
+}
+
+std::string Unescape(std::string_view text) {
+    std::string out;
+    for (size_t i = 0; i < text.size(); ++i) {
+        if (text[i] == '\\' && i + 1 < text.size()) {
+            const char next = text[++i];
+            out += next == 'n' ? '\n' : next == 'r' ? '\r' : next;
+        } else {
+            out += text[i];
+        }
+    }
+    return out;
+}
+
+class Reader {
+public:
+    explicit Reader(const std::string& name) : name_(name) {}
+
+    void Take(std::string_view text) {
+        ++number_;
+        if (!text.empty() && text.back() == '\r') text.remove_suffix(1); // files written on Windows
+        const std::vector<std::string_view> words = Words(text);
+        if (words.empty() || words[0].front() == '#') return;
+        if (!seenSeed_) return Seed(words);
+        if (ended_) Fail("nothing may follow the end line");
+        if (words[0] == "seed") Fail("a second seed line");
+        if (words[0] == "pref") return Pref(text, words);
+        Frame(words);
+    }
+
+    InputRecording Finish() {
+        if (!seenSeed_) {
+            number_ = std::max(number_, 1);
+            Fail("the first line must be 'seed S'");
+        }
+        recording_.frames = std::max(recording_.frames, lastFrame_);
+        return std::move(recording_);
+    }
+
+private:
+    [[noreturn]] void Fail(const std::string& reason) const {
+        throw RecordingError(name_ + ":" + std::to_string(number_) + ": " + reason);
+    }
+
+    void Seed(const std::vector<std::string_view>& words) {
+        if (words[0] != "seed") Fail("the first line must be 'seed S'");
+        if (words.size() != 2 || !WholeNumber(words[1], recording_.seed))
+            Fail("'seed' needs one whole number of at least 0");
+        seenSeed_ = true;
+    }
+
+    void Pref(std::string_view text, const std::vector<std::string_view>& words) {
+        if (lastFrame_ > 0) Fail("pref lines come before the first frame");
+        if (words.size() < 3) Fail("'pref' needs TYPE KEY VALUE");
+        const std::string_view type = words[1], key = words[2];
+        // A text value is the rest of the line after the key and one space.
+        const size_t keyEnd = size_t(key.data() + key.size() - text.data());
+        const std::string_view rest = keyEnd < text.size() ? text.substr(keyEnd + 1) : std::string_view();
+        if (type == "int") {
+            int value = 0;
+            if (words.size() != 4 || !WholeNumber(words[3], value))
+                Fail("an int preference needs a whole number");
+        } else if (type == "float") {
+            double value = 0;
+            if (words.size() != 4 || !RealNumber(words[3], value)) Fail("a float preference needs a number");
+        } else if (type != "string") {
+            Fail("unknown preference type '" + std::string(type) + "' (int, float or string)");
+        }
+        recording_.prefs.push_back(
+            {std::string(type), std::string(key), type == "string" ? Unescape(rest) : std::string(words[3])});
+    }
+
+    void Frame(const std::vector<std::string_view>& words) {
+        long frame = 0;
+        if (!WholeNumber(words[0], frame) || frame < 1)
+            Fail("'" + std::string(words[0]) + "' is not a frame number (a whole number from 1) or 'pref'");
+        if (frame < lastFrame_)
+            Fail("frame " + std::to_string(frame) + " comes after frame " + std::to_string(lastFrame_) +
+                 ": frames never go back");
+        if (frame != lastFrame_) frameTimed_ = false;
+        lastFrame_ = frame;
+        const std::string_view what = words.size() > 1 ? words[1] : std::string_view();
+        InputRecording::Line line{frame, InputRecording::Kind::Down, {0, 0}, 0.0};
+        if (what == "down" || what == "up") {
+            double x = 0, y = 0;
+            if (words.size() != 4 || !RealNumber(words[2], x) || !RealNumber(words[3], y))
+                Fail("'" + std::string(what) + "' needs a position X Y in pixels");
+            line.kind = what == "down" ? InputRecording::Kind::Down : InputRecording::Kind::Up;
+            line.position = {float(x), float(y)};
+        } else if (what == "dt") {
+            if (words.size() != 3 || !RealNumber(words[2], line.seconds) || line.seconds < 0)
+                Fail("'dt' needs the frame's length in seconds (at least 0)");
+            if (frameTimed_) Fail("a second dt line for frame " + std::to_string(frame));
+            frameTimed_ = true;
+            line.kind = InputRecording::Kind::FrameTime;
+        } else if (what == "end") {
+            if (words.size() != 2) Fail("'end' takes nothing after it");
+            ended_ = true;
+            recording_.frames = frame;
+            return;
+        } else {
+            Fail(what.empty() ? "a frame number needs an event after it (down, up, dt or end)"
+                              : "unknown event '" + std::string(what) + "' (down, up, dt or end)");
+        }
+        recording_.lines.push_back(line);
+    }
+
+    const std::string& name_;
+    InputRecording recording_;
+    int number_ = 0;
+    long lastFrame_ = 0;
+    bool seenSeed_ = false, ended_ = false, frameTimed_ = false;
+};
+
+} // namespace
+
+InputRecording InputRecording::Parse(std::istream& in, const std::string& name) {
+    Reader reader(name);
+    std::string line;
+    while (std::getline(in, line)) reader.Take(line);
+    return reader.Finish();
+}
+
+InputRecording InputRecording::Read(const std::filesystem::path& file) {
+    std::ifstream in(file, std::ios::binary);
+    if (!in) throw RecordingError(file.string() + ": cannot read it: " + std::strerror(errno));
+    return Parse(in, file.string());
+}
+
+std::string EscapePrefValue(const std::string& value) {
+    std::string out;
+    out.reserve(value.size());
+    for (const char c : value) {
+        if (c == '\\')
+            out += "\\\\";
+        else if (c == '\n')
+            out += "\\n";
+        else if (c == '\r')
+            out += "\\r";
+        else
+            out += c;
+    }
+    return out;
+}
+
+} // namespace app

@@ -1,0 +1,152 @@
+// Quick taps through the real game scene: a press and its release that reach the game before
+// the same frame (a short tap on a phone, or two events in one poll of a slow frame).
+#include "ScreensFixture.hpp"
+
+namespace {
+
+using game::PlayerState;
+using screenstest::ScreensFixture;
+
+// Only good parts under the ball, so every landing either bounces or breaks one ring.
+void MakeEveryPartGood() {
+    std::vector<rf::GameObject*> bad;
+    rf::GameObject::FindGameObjectsWithTag(game::kBadPlatformTag, bad);
+    for (rf::GameObject* part : bad) part->SetTag(game::kGoodPlatformTag);
+}
+
+int WarningsShown(game::GameUI& ui) {
+    int count = 0;
+    for (const rf::Transform* child : ui.transform().children())
+        if (child->gameObject().name() == "Warning(Clone)" && child->gameObject().IsAlive()) ++count;
+    return count;
+}
+
+struct TapFixture : ScreensFixture {
+    static constexpr rf::Vec2 kOverTower{540, 1000};
+
+    void QuickTap(rf::Vec2 down, rf::Vec2 up) {
+        harness.engine.input().PushDown(down);
+        harness.engine.input().PushUp(up);
+        Step();
+    }
+    void QuickTap(rf::Vec2 point) { QuickTap(point, point); }
+    void StartRun() {
+        Tap(kOverTower);
+        ASSERT_EQ(player().playerState, PlayerState::Play);
+    }
+};
+
+TEST_F(TapFixture, QuickTapInPlayBreaksOneRingAndLeavesTheBallFree) {
+    MakeEveryPartGood();
+    StartRun();
+    Step(60); // bouncing on the top ring
+    game::Player& ball = player();
+    QuickTap(kOverTower);
+    EXPECT_TRUE(ball.onePlatformBreak) << "the press is a pending tap";
+    EXPECT_FALSE(ball._isClicked) << "nothing is held any more";
+
+    ASSERT_TRUE(StepUntil([&] { return ball.currentBrokenPlatforms > 0; }, 120));
+    EXPECT_EQ(ball.currentBrokenPlatforms, 1);
+    EXPECT_FALSE(ball.onePlatformBreak);
+    Step(180); // three seconds of bounces on good rings
+    EXPECT_EQ(ball.currentBrokenPlatforms, 1) << "one tap, one ring";
+    EXPECT_FALSE(ball._isOverPowered);
+    EXPECT_EQ(ball._overpowerBuildUp, 0.0f) << "a tap charges nothing";
+    EXPECT_GT(ball._rb->velocity().y + 1.0f, 0.0f) << "not driven down";
+}
+
+TEST_F(TapFixture, HoldFollowsThePointerWhateverOneFrameBrings) {
+    enum Event { Down, Up };
+    struct Case {
+        const char* name;
+        bool heldBefore;
+        std::vector<Event> events;
+        bool clicked, pendingTap;
+    };
+    const Case cases[] = {
+        {"press and release", false, {Down, Up}, false, true},
+        {"press, release, press", false, {Down, Up, Down}, true, true},
+        {"release, then a new press", true, {Up, Down}, true, true},
+        {"press only", false, {Down}, true, true},
+        {"release only", true, {Up}, false, true},
+        {"release and press again, let go", true, {Up, Down, Up}, false, true},
+    };
+    StartRun();
+    game::Player& ball = player();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        // Hung in the air: contacts neither clear the pending tap nor end the run.
+        ball._rb->SetIsKinematic(true);
+        if (c.heldBefore) {
+            harness.engine.input().PushDown(kOverTower);
+            Step();
+        }
+        for (Event event : c.events)
+            event == Down ? harness.engine.input().PushDown(kOverTower)
+                          : harness.engine.input().PushUp(kOverTower);
+        Step();
+        EXPECT_EQ(ball._isClicked, c.clicked);
+        EXPECT_EQ(ball._isClicked, rf::Input::GetMouseButton(0)) << "held exactly when the pointer is";
+        EXPECT_EQ(ball.onePlatformBreak, c.pendingTap);
+        if (rf::Input::GetMouseButton(0)) harness.engine.input().PushUp(kOverTower);
+        Step();
+        EXPECT_FALSE(ball._isClicked);
+        ball.onePlatformBreak = false;
+    }
+}
+
+TEST_F(TapFixture, QuickStartingTapStartsTheRunWithoutDrivingTheBall) {
+    MakeEveryPartGood();
+    QuickTap(kOverTower);
+    EXPECT_EQ(player().playerState, PlayerState::Play);
+    EXPECT_FALSE(ui().firstUI->activeSelf());
+    EXPECT_TRUE(ui().inGameUI->activeSelf());
+    Step(120);
+    EXPECT_FALSE(player()._isClicked);
+    EXPECT_LE(player().currentBrokenPlatforms, 1) << "at most the starting tap's own ring";
+}
+
+TEST_F(TapFixture, StartingTapIsJudgedWherePressed) {
+    const rf::Vec2 shop = ScreenPoint(ui().shopBtn->gameObject());
+    // Pressed on the shop button, let go over the tower before the frame: a tap on the
+    // interface, so no run; and no click either, as the release was elsewhere.
+    QuickTap(shop, kOverTower);
+    EXPECT_EQ(player().playerState, PlayerState::Prepare);
+    EXPECT_FALSE(ui().shopPanel->activeSelf());
+    // Pressed over the tower, let go on the shop button: the run starts, the shop stays shut.
+    QuickTap(kOverTower, shop);
+    EXPECT_EQ(player().playerState, PlayerState::Play);
+    EXPECT_FALSE(ui().shopPanel->activeSelf());
+}
+
+TEST_F(TapFixture, ReviveButtonsTakeQuickTapsAndClickOnlyOnRelease) {
+    StartRun();
+    Die();
+    game::GameUI& ui = this->ui();
+    const rf::Vec2 revive = ScreenPoint(ui.reviveBtn->gameObject());
+    QuickTap(revive);
+    EXPECT_EQ(WarningsShown(ui), 1) << "a quick tap on the revive button asks for an advert";
+
+    // A hold ends and a new press lands on the button in one frame: nothing is clicked
+    // until that press is released.
+    const rf::Vec2 aside{60, 960};
+    std::vector<rf::RaycastResult> hits;
+    rf::EventSystem::RaycastAll(aside, hits);
+    ASSERT_TRUE(hits.empty() || !hits.front().gameObject->GetComponentInParent<rf::Button>());
+    harness.engine.input().PushDown(aside);
+    Step();
+    harness.engine.input().PushUp(aside);
+    harness.engine.input().PushDown(revive);
+    Step();
+    EXPECT_EQ(WarningsShown(ui), 1) << "no click while still pressed";
+    harness.engine.input().PushUp(revive);
+    Step();
+    EXPECT_EQ(WarningsShown(ui), 2);
+
+    ASSERT_TRUE(StepUntil([&] { return ui.noThanksTxt->gameObject().activeInHierarchy(); }, 120));
+    QuickTap(ScreenPoint(ui.noThanksTxt->gameObject()));
+    EXPECT_FALSE(ui.reviveUI->activeSelf());
+    EXPECT_TRUE(ui.gameOverUI->activeSelf()) << "a quick tap declines";
+}
+
+} // namespace
