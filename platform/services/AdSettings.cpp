@@ -19,22 +19,26 @@ bool Digits(std::string_view text) {
 
 void ApplySlot(const SettingsFields& fields, AdSlot slot, AdSlotSettings& out) {
     const AdFormat format = FormatOfSlot(slot);
-    if (format == AdFormat::Banner)
-        fields.Known({"unitId", "loadSeconds", "fillRate", "loadError", "paidMicros"});
-    else if (format == AdFormat::Rewarded)
-        fields.Known({"unitId", "loadSeconds", "fillRate", "loadError", "showError", "watchSeconds",
-                      "paidMicros", "rewardAmount", "rewardType"});
-    else
+    const bool fullScreen = format != AdFormat::Banner;
+    const bool rewarded = format == AdFormat::Rewarded;
+    if (rewarded)
+        fields.Known({"unitId", "loadSeconds", "fillRate", "loadError", "paidMicros", "showError",
+                      "watchSeconds", "rewardAmount", "rewardType"});
+    else if (fullScreen)
         fields.Known(
-            {"unitId", "loadSeconds", "fillRate", "loadError", "showError", "watchSeconds", "paidMicros"});
+            {"unitId", "loadSeconds", "fillRate", "loadError", "paidMicros", "showError", "watchSeconds"});
+    else
+        fields.Known({"unitId", "loadSeconds", "fillRate", "loadError", "paidMicros"});
     fields.Identifier("unitId", out.unitId, &AdSettings::IsAdUnitId,
                       "an ad unit id (ca-app-pub-, 16 digits, a slash, 10 digits)");
     fields.Delay("loadSeconds", out.load);
     fields.Fraction("fillRate", out.fillRate);
     fields.Flag("loadError", out.loadError);
+    fields.Whole("paidMicros", out.paidMicros, 0, 1'000'000'000);
+    if (!fullScreen) return; // a banner is not shown by the game, and never counts down
     fields.Flag("showError", out.showError);
     fields.Number("watchSeconds", out.watchSeconds, 0.5, 600.0);
-    fields.Whole("paidMicros", out.paidMicros, 0, 1'000'000'000);
+    if (!rewarded) return;
     fields.Number("rewardAmount", out.rewardAmount, 0.0, 1e6);
     fields.Text("rewardType", out.rewardType);
 }

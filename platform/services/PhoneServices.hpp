@@ -8,7 +8,7 @@
 // Install it after the interface module, so a tap on an overlay button and the completion it
 // causes fall in the same frame:
 //   rf::PhoneServices services({.dataDir = dataDir, .ads = settings.ads, .consent = settings.consent,
-//                               .attribution = settings.attribution, .seed = rf::Random::Source().NextU32(),
+//                               .attribution = settings.attribution, .seed = session.seed(),
 //                               .messenger = [](auto object, auto method, auto text) { /* by name */ }});
 //   engine.AddModule(&services);
 // The game's starting tap and its ball input should respect IsModalShown(): while a consent
@@ -32,8 +32,9 @@ struct PhoneServicesDesc {
     AdSettings ads;
     ConsentSettings consent;
     AttributionSettings attribution;
-    // Starts the services' random sources; take it from the engine's random source (or the
-    // run's seed) so that --seed repeats every latency and fill.
+    // Starts the services' random sources, so that --seed repeats every latency and fill. The
+    // run's seed keeps the game's own draws where they were; a draw from the engine's random
+    // source would do too, but shifts every draw after it.
     uint64_t seed = 0;
     AttributionMessenger messenger;
     bool workerThread = ServiceScheduler::kHasThreads;

@@ -95,6 +95,7 @@ TEST(PhoneServiceSettings, ABadValueIsReportedByFileAndFieldAndKeepsItsValue) {
         for (size_t i = 0; i < rf::kAdSlotCount; ++i) {
             EXPECT_EQ(settings.ads.slots[i].unitId, shipped.ads.slots[i].unitId);
             EXPECT_FLOAT_EQ(settings.ads.slots[i].fillRate, shipped.ads.slots[i].fillRate);
+            EXPECT_DOUBLE_EQ(settings.ads.slots[i].watchSeconds, shipped.ads.slots[i].watchSeconds);
         }
         EXPECT_EQ(settings.ads.initialize, shipped.ads.initialize);
         EXPECT_EQ(settings.consent.geography, shipped.consent.geography);
