@@ -178,6 +178,9 @@ void ServiceSettings::Apply(std::string_view text, std::string_view fileName) {
         throw SettingsError(std::string(fileName) + ": not valid JSON at " + Position(text, error.byte));
     }
     if (!root.is_object()) throw SettingsError(std::string(fileName) + ": expected an object at the top");
+    ads.Apply(text, fileName);
+    consent.Apply(text, fileName);
+    attribution.Apply(text, fileName);
     const Json* section = Reader::Find(root, "appServices");
     if (!section) return;
 

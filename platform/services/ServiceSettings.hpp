@@ -12,7 +12,12 @@
 //       "remoteConfig": { "fetchResult": "success", // error, throttled, canceled, pending
 //                         "fetchSeconds": 0.2, "throttleSeconds": 3600,
 //                         "values": { "name": "text" } } } }
-// Other top-level sections belong to other services and are left alone here.
+// The "ads", "consent" and "attribution" sections are read by AdSettings, ConsentSettings and
+// AttributionSettings, field by field; other top-level sections are left alone here.
+#include "platform/services/AdSettings.hpp"
+#include "platform/services/AttributionSettings.hpp"
+#include "platform/services/ConsentSettings.hpp"
+
 #include <filesystem>
 #include <map>
 #include <optional>
@@ -59,9 +64,13 @@ struct ServiceSettings {
     bool analyticsEnabled = true;
     bool crashReportsEnabled = true;
     RemoteConfigSettings remoteConfig;
+    AdSettings ads;
+    ConsentSettings consent;
+    AttributionSettings attribution;
 
-    // Applies the fields present in `text` on top of these settings. A fault throws
-    // SettingsError naming `fileName` and the field; the settings are then unchanged.
+    // Applies the fields present in `text` on top of these settings. A fault in the app
+    // services' section throws SettingsError naming `fileName` and the field, and that section
+    // is then unchanged; the ads, consent and attribution sections log their own faults.
     void Apply(std::string_view text, std::string_view fileName);
 
     // The shipped defaults, then the override file when it exists. A missing or faulty

@@ -41,7 +41,7 @@ struct ErrorLines {
 };
 
 constexpr const char* kShipped = R"({
-  "ads": { "anything": "belongs to another service" },
+  "leaderboards": { "anything": "belongs to a service these settings do not read" },
   "appServices": {
     "projectId": "shipped-project", "appId": "1:23:desktop:abc", "apiKey": "SECRET-KEY-123",
     "dependencyStatus": "Available", "dependencyCheckSeconds": 0.1,

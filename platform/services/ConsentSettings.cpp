@@ -1,0 +1,49 @@
+#include "platform/services/ConsentSettings.hpp"
+
+#include "platform/services/SettingsFields.hpp"
+
+#include <array>
+#include <utility>
+
+namespace rf {
+namespace {
+
+constexpr std::array<std::pair<ConsentGeography, std::string_view>, 2> kGeographies{{
+    {ConsentGeography::EEA, "EEA"},
+    {ConsentGeography::NotEEA, "notEEA"},
+}};
+
+constexpr std::array<std::pair<DebugGeography, std::string_view>, 3> kDebugGeographies{{
+    {DebugGeography::Disabled, "disabled"},
+    {DebugGeography::EEA, "EEA"},
+    {DebugGeography::NotEEA, "notEEA"},
+}};
+
+} // namespace
+
+std::string_view ConsentGeographyName(ConsentGeography geography) {
+    return kGeographies[size_t(geography)].second;
+}
+
+std::string_view DebugGeographyName(DebugGeography geography) {
+    return kDebugGeographies[size_t(geography)].second;
+}
+
+std::vector<std::string> ConsentSettings::Apply(std::string_view text, std::string_view fileName) {
+    std::vector<std::string> faults;
+    const SettingsFields::Json top = SettingsFields::ParseTop(text);
+    const SettingsFields consent(SettingsFields::Section(top, "consent"), fileName, "consent", faults);
+    consent.Known({"geography", "debugGeography", "testDeviceIds", "updateSeconds", "formLoadSeconds",
+                   "updateError", "formError"});
+    consent.Choice("geography", kGeographies, geography);
+    consent.Choice("debugGeography", kDebugGeographies, debugGeography);
+    consent.IdentifierList("testDeviceIds", testDeviceIds);
+    consent.Delay("updateSeconds", update);
+    consent.Delay("formLoadSeconds", formLoad);
+    consent.Flag("updateError", updateError);
+    consent.Flag("formError", formError);
+    ReportSettingsFaults(faults);
+    return faults;
+}
+
+} // namespace rf
