@@ -28,6 +28,11 @@ public:
     // transforms, then sends OnCollisionEnter/Stay/Exit to the bodies' components.
     void Step(float dt, const PhysicsSettings& settings);
 
+    // Fixed colliders move as one piece with their root transform; the step reads only the
+    // roots. After moving fixed colliders within their root, or reparenting them while they
+    // stay enabled, call this to read their places again.
+    void SyncTransforms();
+
     // Nearest hit along a direction (normalised here); false when nothing is hit.
     bool Raycast(Vec3 origin, Vec3 direction, float maxDistance, RaycastHit& hit);
     bool SphereCast(Vec3 origin, float radius, Vec3 direction, float maxDistance, RaycastHit& hit);
