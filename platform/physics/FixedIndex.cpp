@@ -15,17 +15,21 @@ namespace {
 // Groups made in play (the ball's when it dies, a part parked elsewhere) find one of these
 // with room ready, so that making them does not reach the heap.
 constexpr int kSpareGroups = 8;
+constexpr size_t kSpareRoom = 32;
+
+// Room for a group's leaves, their order and its nodes, grown together: a tree over n leaves
+// has at most n nodes.
+void Reserve(FixedIndex::Group& group, size_t count) {
+    group.leaves.reserve(count);
+    group.order.reserve(count);
+    group.nodes.reserve(count);
+}
 
 } // namespace
 
 FixedIndex::FixedIndex(RecordTable<ColliderRecord>& colliders) : colliders_(colliders) {
     groups_.reserve(64);
-    for (int i = 0; i < kSpareGroups; ++i) {
-        Group& spare = groups_.emplace_back();
-        spare.leaves.reserve(16);
-        spare.order.reserve(16);
-        spare.nodes.reserve(32);
-    }
+    for (int i = 0; i < kSpareGroups; ++i) Reserve(groups_.emplace_back(), kSpareRoom);
     reshaped_.reserve(64);
     scratch_.reserve(64);
 }
@@ -66,10 +70,7 @@ void FixedIndex::Insert(int fixed) {
     if (slot < 0) {
         if (freeSlot < 0) {
             freeSlot = int(groups_.size());
-            Group& added = groups_.emplace_back();
-            added.leaves.reserve(16);
-            added.order.reserve(16);
-            added.nodes.reserve(32);
+            Reserve(groups_.emplace_back(), kSpareRoom);
         }
         slot = freeSlot;
         Group& fresh = groups_[size_t(slot)];
@@ -86,6 +87,11 @@ void FixedIndex::Insert(int fixed) {
         fresh.toLocal = glm::inverse(root.LocalToWorldMatrix());
     }
     Group& group = groups_[size_t(slot)];
+    // Until its first build a group holds loose leaves only: keep room for the tree made from
+    // them and for the leaves that may join before the next build, so neither is made in play.
+    const size_t size = group.leaves.size() + 1;
+    const size_t needed = group.nodes.empty() ? size + size / 8 + 16 : size;
+    if (group.leaves.capacity() < needed) Reserve(group, 2 * needed);
     const Mat4 relative = group.toLocal * transform.LocalToWorldMatrix();
     entry.group = slot;
     entry.leaf = int(group.leaves.size());
@@ -147,13 +153,8 @@ void FixedIndex::Rebuild(Group& group) {
         ++kept;
     }
     group.leaves.resize(kept);
-    // Room for the group to grow by half before the next rebuild, so that rebuilding in play
-    // after parts came and went does not reach the heap.
-    if (group.leaves.capacity() < kept + kept / 2) {
-        group.leaves.reserve(2 * kept);
-        group.order.reserve(2 * kept);
-        group.nodes.reserve(2 * kept); // a tree over n leaves has at most n nodes
-    }
+    // Room for the leaves that may join before the next rebuild.
+    if (group.leaves.capacity() < kept + kept / 8 + 16) Reserve(group, 2 * kept + 32);
     group.order.resize(kept);
     for (size_t i = 0; i < kept; ++i) group.order[i] = int(i);
     group.nodes.clear();
