@@ -258,6 +258,21 @@ void BM_OursTurningTowerWith200Debris(benchmark::State& state) {
 }
 BENCHMARK(BM_OursTurningTowerWith200Debris);
 
+// The ball dying (turned kinematic: its collider joins the fixed geometry as a group of its
+// own) and coming back every other step, on the turning tower: no heap once warm.
+void BM_OursBallDiesAndComesBack(benchmark::State& state) {
+    struct Scene : OurTower {
+        Scene() : OurTower(0) {}
+        int steps = 0;
+        void Step() {
+            ball->GetComponent<rf::Rigidbody>()->SetIsKinematic(++steps % 2 == 0);
+            OurTower::Step();
+        }
+    } scene;
+    Measure(state, scene, true);
+}
+BENCHMARK(BM_OursBallDiesAndComesBack);
+
 void BM_BulletStillTower(benchmark::State& state) {
     BulletTower scene;
     g_bulletStill = Measure(state, scene, false);
