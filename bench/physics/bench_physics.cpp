@@ -61,12 +61,16 @@ void SectorGeometry(std::vector<rf::Vec3>& v, std::vector<uint32_t>& idx) {
 class Bouncer : public rf::Behaviour<Bouncer> {
 public:
     rf::Ref<rf::Rigidbody> body;
+    int* bounces = nullptr;
     void OnCollisionEnter(const rf::Collision&) override { Bounce(); }
     void OnCollisionStay(const rf::Collision&) override { Bounce(); }
     void VisitRefs(rf::RefVisitor& visit) override { visit(body); }
 
 private:
-    void Bounce() { body->SetVelocity({0, kBounceSpeed, 0}); }
+    void Bounce() {
+        body->SetVelocity({0, kBounceSpeed, 0});
+        ++*bounces;
+    }
 };
 
 struct OurTower {
@@ -76,6 +80,7 @@ struct OurTower {
     rf::GameObject* tower = nullptr;
     rf::GameObject* ball = nullptr;
     rf::PhysicsWorld* world = nullptr;
+    int bounces = 0;
 
     explicit OurTower(int debris) {
         rf::Scene& scene = engine.scenes().ActiveScene();
@@ -109,7 +114,9 @@ struct OurTower {
         ball->transform().SetPosition({0, 0.6f, 1.3f});
         ball->AddComponent<rf::SphereCollider>().SetRadius(kBallRadius);
         auto& body = ball->AddComponent<rf::Rigidbody>();
-        ball->AddComponent<Bouncer>().body = &body;
+        auto& bouncer = ball->AddComponent<Bouncer>();
+        bouncer.body = &body;
+        bouncer.bounces = &bounces;
         engine.AddModule(&module);
         world = &scene.Extension<rf::PhysicsWorld>();
         clock.Advance(1.0 / 60.0);
@@ -139,6 +146,7 @@ struct BulletTower {
     std::unique_ptr<btDefaultMotionState> ballMotion;
     std::unique_ptr<btRigidBody> ball;
     float yaw = 0;
+    int bounces = 0;
 
     BulletTower() {
         world.setGravity({0, -9.81f, 0});
@@ -194,6 +202,7 @@ struct BulletTower {
         for (int i = 0; i < dispatcher.getNumManifolds(); ++i)
             if (dispatcher.getManifoldByIndexInternal(i)->getNumContacts() > 0) {
                 ball->setLinearVelocity({0, kBounceSpeed, 0});
+                ++bounces;
                 break;
             }
     }
@@ -216,6 +225,7 @@ Figures Measure(benchmark::State& state, Scene& scene, bool turning) {
         if (turning) scene.Turn();
         scene.Step();
     }
+    const int bouncesBefore = scene.bounces;
     Figures total;
     int64_t steps = 0;
     long long allocations = 0; // in the steps themselves, not the benchmark's own bookkeeping
@@ -235,6 +245,8 @@ Figures Measure(benchmark::State& state, Scene& scene, bool turning) {
     state.counters["us_per_step"] = perStep.step;
     if (turning) state.counters["turn_us"] = perStep.turn;
     state.counters["allocations_per_step"] = double(allocations) / double(steps);
+    // Both balls bounce on the top ring: a step with a contact in every few.
+    state.counters["contact_steps_pct"] = 100.0 * double(scene.bounces - bouncesBefore) / double(steps);
     return perStep;
 }
 
