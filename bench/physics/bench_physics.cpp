@@ -1,7 +1,14 @@
-// Step cost of one ball bouncing on a level-100 tower (400 rings of 12 parts), alone and
-// with 200 free debris bodies, and the same ball-on-tower scene stepped in Bullet.
+// Step cost of one ball bouncing on a level-100 tower (400 rings of 12 parts), still and
+// turning, beside the same scene in Bullet set up its best way: the tower one kinematic
+// compound body of shared triangle-mesh parts, the ball a dynamic sphere with continuous
+// collision. Each ratio divides ours by the same kind of Bullet scene, in one run.
+//
+// The timed region is the physics step. A turning tower gets its new pose just before it in
+// both engines; our scene graph's own cost of that turn (it marks every transform under the
+// tower) is reported beside it as turn_us, and in a second ratio.
 #include "platform/core/Core.hpp"
 #include "platform/physics/Physics.hpp"
+#include "support/AllocationCounter.hpp"
 
 #include <benchmark/benchmark.h>
 #include <btBulletDynamicsCommon.h>
@@ -18,6 +25,12 @@ constexpr int kParts = 12;
 constexpr float kStep = 0.02f;
 constexpr float kRingGap = 0.5f;
 constexpr float kBallRadius = 0.2f;
+constexpr float kTurnDegrees = 150.0f * kStep; // per step
+constexpr float kBounceSpeed = 500 * kStep;
+
+float PartYaw(int ring, int part) {
+    return 5.0f * float(ring) + 30.0f * float(part);
+}
 
 // One 30-degree ring part: an extruded annular sector, closed.
 void SectorGeometry(std::vector<rf::Vec3>& v, std::vector<uint32_t>& idx) {
@@ -48,12 +61,16 @@ void SectorGeometry(std::vector<rf::Vec3>& v, std::vector<uint32_t>& idx) {
 class Bouncer : public rf::Behaviour<Bouncer> {
 public:
     rf::Ref<rf::Rigidbody> body;
+    int* bounces = nullptr;
     void OnCollisionEnter(const rf::Collision&) override { Bounce(); }
     void OnCollisionStay(const rf::Collision&) override { Bounce(); }
     void VisitRefs(rf::RefVisitor& visit) override { visit(body); }
 
 private:
-    void Bounce() { body->SetVelocity({0, 500 * kStep, 0}); }
+    void Bounce() {
+        body->SetVelocity({0, kBounceSpeed, 0});
+        ++*bounces;
+    }
 };
 
 struct OurTower {
@@ -63,6 +80,7 @@ struct OurTower {
     rf::GameObject* tower = nullptr;
     rf::GameObject* ball = nullptr;
     rf::PhysicsWorld* world = nullptr;
+    int bounces = 0;
 
     explicit OurTower(int debris) {
         rf::Scene& scene = engine.scenes().ActiveScene();
@@ -74,7 +92,7 @@ struct OurTower {
         for (int ring = 0; ring < kRings; ++ring) {
             rf::GameObject& r = scene.CreateObject("Ring", &tower->transform());
             r.transform().SetLocalPosition({0, -kRingGap * float(ring), 0});
-            r.transform().SetLocalRotation(rf::AngleAxis(5.0f * float(ring), {0, 1, 0}));
+            r.transform().SetLocalRotation(rf::AngleAxis(PartYaw(ring, 0), {0, 1, 0}));
             for (int p = 0; p < kParts; ++p) {
                 rf::GameObject& part = scene.CreateObject("Part", &r.transform());
                 part.transform().SetLocalRotation(rf::AngleAxis(30.0f * float(p), {0, 1, 0}));
@@ -96,7 +114,9 @@ struct OurTower {
         ball->transform().SetPosition({0, 0.6f, 1.3f});
         ball->AddComponent<rf::SphereCollider>().SetRadius(kBallRadius);
         auto& body = ball->AddComponent<rf::Rigidbody>();
-        ball->AddComponent<Bouncer>().body = &body;
+        auto& bouncer = ball->AddComponent<Bouncer>();
+        bouncer.body = &body;
+        bouncer.bounces = &bounces;
         engine.AddModule(&module);
         world = &scene.Extension<rf::PhysicsWorld>();
         clock.Advance(1.0 / 60.0);
@@ -104,10 +124,8 @@ struct OurTower {
     }
     ~OurTower() { engine.RemoveModule(&module); }
 
-    void Step(bool turn) {
-        if (turn) tower->transform().Rotate({0, 150.0f * kStep, 0});
-        world->Step(kStep, module.settings);
-    }
+    void Turn() { tower->transform().Rotate({0, kTurnDegrees, 0}); }
+    void Step() { world->Step(kStep, module.settings); }
 };
 
 struct BulletTower {
@@ -120,10 +138,15 @@ struct BulletTower {
     std::vector<int> indices;
     std::unique_ptr<btTriangleIndexVertexArray> array;
     std::unique_ptr<btBvhTriangleMeshShape> partShape;
+    // Every part shares one mesh shape, placed by its child transform: the tower is one body.
+    btCompoundShape towerShape{true, kRings* kParts};
+    btDefaultMotionState towerMotion;
+    std::unique_ptr<btRigidBody> tower;
     btSphereShape ballShape{kBallRadius};
-    std::vector<std::unique_ptr<btCollisionObject>> parts;
     std::unique_ptr<btDefaultMotionState> ballMotion;
     std::unique_ptr<btRigidBody> ball;
+    float yaw = 0;
+    int bounces = 0;
 
     BulletTower() {
         world.setGravity({0, -9.81f, 0});
@@ -136,17 +159,18 @@ struct BulletTower {
         partShape = std::make_unique<btBvhTriangleMeshShape>(array.get(), true);
         for (int ring = 0; ring < kRings; ++ring)
             for (int p = 0; p < kParts; ++p) {
-                auto object = std::make_unique<btCollisionObject>();
                 btTransform pose;
                 pose.setIdentity();
                 pose.setOrigin({0, -kRingGap * float(ring), 0});
-                pose.setRotation(
-                    btQuaternion(btVector3(0, 1, 0), (5.0f * float(ring) + 30.0f * float(p)) * rf::kDeg2Rad));
-                object->setWorldTransform(pose);
-                object->setCollisionShape(partShape.get());
-                world.addCollisionObject(object.get());
-                parts.push_back(std::move(object));
+                pose.setRotation(btQuaternion(btVector3(0, 1, 0), PartYaw(ring, p) * rf::kDeg2Rad));
+                towerShape.addChildShape(pose, partShape.get());
             }
+        tower = std::make_unique<btRigidBody>(
+            btRigidBody::btRigidBodyConstructionInfo(0.0f, &towerMotion, &towerShape, btVector3(0, 0, 0)));
+        tower->setCollisionFlags(tower->getCollisionFlags() | btCollisionObject::CF_KINEMATIC_OBJECT);
+        tower->setActivationState(DISABLE_DEACTIVATION);
+        world.addRigidBody(tower.get());
+
         btTransform start;
         start.setIdentity();
         start.setOrigin({0, 0.6f, 1.3f});
@@ -162,62 +186,116 @@ struct BulletTower {
     }
     ~BulletTower() {
         world.removeRigidBody(ball.get());
-        for (auto& part : parts) world.removeCollisionObject(part.get());
+        world.removeRigidBody(tower.get());
     }
 
+    // A kinematic body is moved through its motion state; the world reads it in the step.
+    void Turn() {
+        yaw += kTurnDegrees * rf::kDeg2Rad;
+        btTransform pose;
+        pose.setIdentity();
+        pose.setRotation(btQuaternion(btVector3(0, 1, 0), yaw));
+        towerMotion.setWorldTransform(pose);
+    }
     void Step() {
         world.stepSimulation(kStep, 0, kStep);
         for (int i = 0; i < dispatcher.getNumManifolds(); ++i)
             if (dispatcher.getManifoldByIndexInternal(i)->getNumContacts() > 0) {
-                ball->setLinearVelocity({0, 500 * kStep, 0});
+                ball->setLinearVelocity({0, kBounceSpeed, 0});
+                ++bounces;
                 break;
             }
     }
 };
 
-double g_ours = 0, g_bullet = 0;
+double Micros(std::chrono::steady_clock::time_point from, std::chrono::steady_clock::time_point to) {
+    return std::chrono::duration<double, std::micro>(to - from).count();
+}
 
-template <class Stepper>
-double Measure(benchmark::State& state, Stepper&& step) {
-    double total = 0;
+struct Figures {
+    double step = 0; // microseconds per physics step
+    double turn = 0; // microseconds per turn of the tower, set just before the step
+};
+
+// Times each step alone; a turn runs before it, timed apart.
+template <class Scene>
+Figures Measure(benchmark::State& state, Scene& scene, bool turning) {
+    // The first steps build the tower's tree and reach the contacts' working sizes.
+    for (int i = 0; i < 50; ++i) {
+        if (turning) scene.Turn();
+        scene.Step();
+    }
+    const int bouncesBefore = scene.bounces;
+    Figures total;
     int64_t steps = 0;
+    long long allocations = 0; // in the steps themselves, not the benchmark's own bookkeeping
     for (auto _ : state) {
         const auto start = std::chrono::steady_clock::now();
-        step();
-        total += std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - start).count();
+        if (turning) scene.Turn();
+        const auto turned = std::chrono::steady_clock::now();
+        const long long allocationsBefore = benchsupport::Allocations();
+        scene.Step();
+        allocations += benchsupport::Allocations() - allocationsBefore;
+        const auto stepped = std::chrono::steady_clock::now();
+        total.turn += Micros(start, turned);
+        total.step += Micros(turned, stepped);
         ++steps;
     }
-    const double perStep = total / double(steps);
-    state.counters["us_per_step"] = perStep;
-    state.counters["ratio_to_20ms"] = perStep / 20000.0;
+    const Figures perStep{total.step / double(steps), total.turn / double(steps)};
+    state.counters["us_per_step"] = perStep.step;
+    if (turning) state.counters["turn_us"] = perStep.turn;
+    state.counters["allocations_per_step"] = double(allocations) / double(steps);
+    // Both balls bounce on the top ring: a step with a contact in every few.
+    state.counters["contact_steps_pct"] = 100.0 * double(scene.bounces - bouncesBefore) / double(steps);
     return perStep;
 }
 
-void BM_BallOnTower(benchmark::State& state) {
-    OurTower scene(0);
-    g_ours = Measure(state, [&] { scene.Step(true); });
-    state.counters["narrow_tests"] = scene.world->stats().narrowTests;
-}
-BENCHMARK(BM_BallOnTower);
+Figures g_oursStill, g_oursTurning, g_bulletStill, g_bulletTurning;
 
-void BM_BallOnStillTower(benchmark::State& state) {
+void BM_OursStillTower(benchmark::State& state) {
     OurTower scene(0);
-    const double perStep = Measure(state, [&] { scene.Step(false); });
-    if (g_ours == 0) g_ours = perStep;
+    g_oursStill = Measure(state, scene, false);
 }
-BENCHMARK(BM_BallOnStillTower);
+BENCHMARK(BM_OursStillTower);
 
-void BM_BallOnTowerWith200Debris(benchmark::State& state) {
+void BM_OursTurningTower(benchmark::State& state) {
+    OurTower scene(0);
+    g_oursTurning = Measure(state, scene, true);
+}
+BENCHMARK(BM_OursTurningTower);
+
+void BM_OursTurningTowerWith200Debris(benchmark::State& state) {
     OurTower scene(200);
-    Measure(state, [&] { scene.Step(true); });
+    Measure(state, scene, true);
 }
-BENCHMARK(BM_BallOnTowerWith200Debris);
+BENCHMARK(BM_OursTurningTowerWith200Debris);
 
-void BM_BulletBallOnTower(benchmark::State& state) {
-    BulletTower scene;
-    g_bullet = Measure(state, [&] { scene.Step(); });
+// The ball dying (turned kinematic: its collider joins the fixed geometry as a group of its
+// own) and coming back every other step, on the turning tower: no heap once warm.
+void BM_OursBallDiesAndComesBack(benchmark::State& state) {
+    struct Scene : OurTower {
+        Scene() : OurTower(0) {}
+        int steps = 0;
+        void Step() {
+            ball->GetComponent<rf::Rigidbody>()->SetIsKinematic(++steps % 2 == 0);
+            OurTower::Step();
+        }
+    } scene;
+    Measure(state, scene, true);
 }
-BENCHMARK(BM_BulletBallOnTower);
+BENCHMARK(BM_OursBallDiesAndComesBack);
+
+void BM_BulletStillTower(benchmark::State& state) {
+    BulletTower scene;
+    g_bulletStill = Measure(state, scene, false);
+}
+BENCHMARK(BM_BulletStillTower);
+
+void BM_BulletTurningTower(benchmark::State& state) {
+    BulletTower scene;
+    g_bulletTurning = Measure(state, scene, true);
+}
+BENCHMARK(BM_BulletTurningTower);
 
 } // namespace
 
@@ -226,9 +304,16 @@ int main(int argc, char** argv) {
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
-    if (g_ours > 0 && g_bullet > 0)
-        std::printf("ball on tower: ours %.2f us/step (turning tower), Bullet %.2f us/step (still tower): "
-                    "ours/Bullet = %.3f\n",
-                    g_ours, g_bullet, g_ours / g_bullet);
+    if (g_oursStill.step > 0 && g_bulletStill.step > 0)
+        std::printf("still tower:   ours %.2f us/step, Bullet %.2f us/step: ours/Bullet = %.3f\n",
+                    g_oursStill.step, g_bulletStill.step, g_oursStill.step / g_bulletStill.step);
+    if (g_oursTurning.step > 0 && g_bulletTurning.step > 0) {
+        std::printf("turning tower: ours %.2f us/step, Bullet %.2f us/step: ours/Bullet = %.3f\n",
+                    g_oursTurning.step, g_bulletTurning.step, g_oursTurning.step / g_bulletTurning.step);
+        const double ours = g_oursTurning.step + g_oursTurning.turn;
+        const double bullet = g_bulletTurning.step + g_bulletTurning.turn;
+        std::printf("turning tower with the turn itself: ours %.2f us, Bullet %.2f us: ours/Bullet = %.3f\n",
+                    ours, bullet, ours / bullet);
+    }
     return 0;
 }

@@ -1,5 +1,7 @@
 #include "platform/physics/detail/FixedIndex.hpp"
 
+#include "platform/core/GameObject.hpp"
+#include "platform/core/Log.hpp"
 #include "platform/physics/Collider.hpp"
 
 #include <algorithm>
@@ -8,13 +10,33 @@ namespace rf::physics {
 
 using geom::Aabb;
 
+namespace {
+
+// Groups made in play (the ball's when it dies, a part parked elsewhere) find one of these
+// with room ready, so that making them does not reach the heap.
+constexpr int kSpareGroups = 8;
+constexpr size_t kSpareRoom = 32;
+
+// Room for a group's leaves, their order and its nodes, grown together: a tree over n leaves
+// has at most n nodes.
+void Reserve(FixedIndex::Group& group, size_t count) {
+    group.leaves.reserve(count);
+    group.order.reserve(count);
+    group.nodes.reserve(count);
+}
+
+} // namespace
+
 FixedIndex::FixedIndex(RecordTable<ColliderRecord>& colliders) : colliders_(colliders) {
     groups_.reserve(64);
+    for (int i = 0; i < kSpareGroups; ++i) Reserve(groups_.emplace_back(), kSpareRoom);
+    reshaped_.reserve(64);
+    scratch_.reserve(64);
 }
 
 void FixedIndex::Add(int record) {
     colliders_[record].fixedIndex = int(fixed_.size());
-    fixed_.push_back({record, &colliders_[record].collider->transform(), 0, ~0ull, false});
+    fixed_.push_back({record, &colliders_[record].collider->transform(), 0, false});
     Insert(int(fixed_.size()) - 1);
 }
 
@@ -28,7 +50,10 @@ void FixedIndex::Remove(int record) {
 }
 
 void FixedIndex::ShapeChanged(int record) {
-    if (colliders_[record].fixedIndex >= 0) fixed_[size_t(colliders_[record].fixedIndex)].shapeChanged = true;
+    const int fixed = colliders_[record].fixedIndex;
+    if (fixed < 0 || fixed_[size_t(fixed)].shapeChanged) return;
+    fixed_[size_t(fixed)].shapeChanged = true;
+    reshaped_.push_back(record);
 }
 
 void FixedIndex::Insert(int fixed) {
@@ -45,12 +70,7 @@ void FixedIndex::Insert(int fixed) {
     if (slot < 0) {
         if (freeSlot < 0) {
             freeSlot = int(groups_.size());
-            Group& added = groups_.emplace_back();
-            // A group made in play (a body turned kinematic, a part parked elsewhere) starts
-            // with room for a few colliders so that it does not grow on the heap then.
-            added.leaves.reserve(16);
-            added.order.reserve(16);
-            added.nodes.reserve(32);
+            Reserve(groups_.emplace_back(), kSpareRoom);
         }
         slot = freeSlot;
         Group& fresh = groups_[size_t(slot)];
@@ -62,14 +82,19 @@ void FixedIndex::Insert(int fixed) {
         fresh.built = fresh.dead = 0;
         fresh.root = &root;
         fresh.rootId = root.Id();
+        fresh.rootRef = &root;
         fresh.rootVersion = root.version();
         fresh.toLocal = glm::inverse(root.LocalToWorldMatrix());
     }
     Group& group = groups_[size_t(slot)];
+    // Until its first build a group holds loose leaves only: keep room for the tree made from
+    // them and for the leaves that may join before the next build, so neither is made in play.
+    const size_t size = group.leaves.size() + 1;
+    const size_t needed = group.nodes.empty() ? size + size / 8 + 16 : size;
+    if (group.leaves.capacity() < needed) Reserve(group, 2 * needed);
     const Mat4 relative = group.toLocal * transform.LocalToWorldMatrix();
     entry.group = slot;
     entry.leaf = int(group.leaves.size());
-    seen.seenVersion = transform.version();
     seen.relativeVersion = transform.version() - root.version();
     seen.shapeChanged = false;
     group.leaves.push_back({record, geom::TransformAabb(relative, entry.collider->localBounds()), -1});
@@ -128,6 +153,8 @@ void FixedIndex::Rebuild(Group& group) {
         ++kept;
     }
     group.leaves.resize(kept);
+    // Room for the leaves that may join before the next rebuild.
+    if (group.leaves.capacity() < kept + kept / 8 + 16) Reserve(group, 2 * kept + 32);
     group.order.resize(kept);
     for (size_t i = 0; i < kept; ++i) group.order[i] = int(i);
     group.nodes.clear();
@@ -137,40 +164,88 @@ void FixedIndex::Rebuild(Group& group) {
 }
 
 void FixedIndex::Sync() {
-    for (Group& group : groups_) {
+    // By index: placing colliders anew may add a group.
+    for (size_t i = 0; i < groups_.size(); ++i) {
+        Group& group = groups_[i];
         if (group.live == 0) continue;
+        if (!group.rootRef) {
+            // The root went while colliders stay registered under it: those that are not going
+            // with it were moved elsewhere.
+            FollowMembers(int(i));
+            continue;
+        }
         if (group.root->version() != group.rootVersion) {
             group.rootVersion = group.root->version();
             group.toLocal = glm::inverse(group.root->LocalToWorldMatrix());
         }
     }
-    for (size_t i = 0; i < fixed_.size(); ++i) {
-        Fixed& seen = fixed_[i];
-        Transform& transform = *seen.transform;
-        if (transform.version() == seen.seenVersion && !seen.shapeChanged) continue;
-        seen.seenVersion = transform.version();
-        Transform& root = transform.root();
-        ColliderRecord& entry = colliders_[seen.record];
-        Group& group = groups_[size_t(entry.group)];
-        if (&root != group.root) {
-            Erase(seen.record);
-            Insert(int(i));
-            continue;
-        }
-        const uint64_t relative = transform.version() - root.version();
-        if (relative == seen.relativeVersion && !seen.shapeChanged) continue;
-        seen.relativeVersion = relative;
-        seen.shapeChanged = false;
-        // Moved within its root: refit the leaf and widen the nodes above it.
-        Leaf& leaf = group.leaves[size_t(entry.leaf)];
-        leaf.box = geom::TransformAabb(group.toLocal * transform.LocalToWorldMatrix(),
-                                       entry.collider->localBounds());
-        if (entry.leaf < group.built)
-            for (int node = leaf.node; node >= 0; node = group.nodes[size_t(node)].parent) {
-                if (group.nodes[size_t(node)].box.Contains(leaf.box)) break;
-                group.nodes[size_t(node)].box.Add(leaf.box);
-            }
+    for (int record : reshaped_) {
+        const int fixed = colliders_[record].fixedIndex;
+        if (fixed >= 0 && fixed_[size_t(fixed)].shapeChanged) Follow(fixed);
     }
+    reshaped_.clear();
+    RebuildWhereNeeded();
+}
+
+void FixedIndex::SyncTransforms() {
+    Sync();
+    // Colliders destroyed this frame leave at its end, with their root.
+    for (size_t i = 0; i < fixed_.size(); ++i)
+        if (colliders_[fixed_[i].record].collider->IsAlive()) Follow(int(i));
+    RebuildWhereNeeded();
+}
+
+void FixedIndex::Check(int record) {
+    const ColliderRecord& entry = colliders_[record];
+    const Fixed& seen = fixed_[size_t(entry.fixedIndex)];
+    // A turn of the root moves every version below it by one: the difference stays.
+    if (seen.transform->version() - groups_[size_t(entry.group)].rootVersion == seen.relativeVersion) return;
+    if (!warned_) {
+        warned_ = true;
+        Log::Warning("Physics: the fixed collider on '" + entry.collider->gameObject().name() +
+                     "' moved within its root or to another root while registered; fixed colliders "
+                     "follow their root, so call SyncTransforms after moving one");
+    }
+    Follow(entry.fixedIndex);
+}
+
+void FixedIndex::Follow(int fixed) {
+    Fixed& seen = fixed_[size_t(fixed)];
+    Transform& transform = *seen.transform;
+    ColliderRecord& entry = colliders_[seen.record];
+    Transform& root = transform.root();
+    Group& group = groups_[size_t(entry.group)];
+    if (&root != group.root || root.Id() != group.rootId) {
+        Erase(seen.record);
+        Insert(fixed);
+        return;
+    }
+    const uint64_t relative = transform.version() - root.version();
+    if (relative == seen.relativeVersion && !seen.shapeChanged) return;
+    seen.relativeVersion = relative;
+    seen.shapeChanged = false;
+    // Moved within its root: refit the leaf and widen the nodes above it.
+    Leaf& leaf = group.leaves[size_t(entry.leaf)];
+    leaf.box =
+        geom::TransformAabb(group.toLocal * transform.LocalToWorldMatrix(), entry.collider->localBounds());
+    if (entry.leaf < group.built)
+        for (int node = leaf.node; node >= 0; node = group.nodes[size_t(node)].parent) {
+            if (group.nodes[size_t(node)].box.Contains(leaf.box)) break;
+            group.nodes[size_t(node)].box.Add(leaf.box);
+        }
+}
+
+void FixedIndex::FollowMembers(int group) {
+    // Those destroyed with the root leave at the end of the frame; the others are placed anew.
+    scratch_.clear();
+    for (const Leaf& leaf : groups_[size_t(group)].leaves)
+        if (leaf.record >= 0 && colliders_[leaf.record].collider->IsAlive())
+            scratch_.push_back(colliders_[leaf.record].fixedIndex);
+    for (int fixed : scratch_) Erase(fixed_[size_t(fixed)].record);
+    for (int fixed : scratch_) Insert(fixed);
+}
+
+void FixedIndex::RebuildWhereNeeded() {
     for (Group& group : groups_) {
         const int pending = int(group.leaves.size()) - group.built;
         if (group.live > 0 && (pending > 8 + group.built / 8 || group.dead > 8 + group.built / 4))

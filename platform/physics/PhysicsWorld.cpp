@@ -294,6 +294,10 @@ void PhysicsWorld::Step(float dt, const PhysicsSettings& settings) {
     state.ApplyQueued();
 }
 
+void PhysicsWorld::SyncTransforms() {
+    state_->index.SyncTransforms();
+}
+
 bool PhysicsWorld::Raycast(Vec3 origin, Vec3 direction, float maxDistance, RaycastHit& hit) {
     return physics::Raycast(state_->Queries(), origin, direction, maxDistance, hit);
 }

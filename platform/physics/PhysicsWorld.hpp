@@ -1,8 +1,9 @@
 #pragma once
 // The physics of one scene. Fixed geometry (colliders without a body or on kinematic
-// bodies) is indexed per root transform in that root's local space, so a turning tower
-// costs nothing to re-index; dynamic bodies are integrated, swept against that geometry,
-// pushed out of it, and their contacts reported after the step.
+// bodies) is indexed per root transform in that root's local space and moves as one piece
+// with the root, so a turning tower costs one read of its pose a step; dynamic bodies are
+// integrated, swept against that geometry, pushed out of it, and their contacts reported
+// after the step.
 //
 // The world keeps what it knows of each component in its own tables, at the index the
 // component holds. While contacts are being dispatched the tables are locked: a collider or
@@ -24,9 +25,14 @@ public:
     PhysicsWorld(const PhysicsWorld&) = delete;
     PhysicsWorld& operator=(const PhysicsWorld&) = delete;
 
-    // Syncs fixed colliders, integrates, resolves contacts, writes poses back to the
+    // Follows the moved roots, integrates, resolves contacts, writes poses back to the
     // transforms, then sends OnCollisionEnter/Stay/Exit to the bodies' components.
     void Step(float dt, const PhysicsSettings& settings);
+
+    // Fixed colliders move as one piece with their root transform; the step reads only the
+    // roots. After moving fixed colliders within their root, or reparenting them while they
+    // stay enabled, call this to read their places again.
+    void SyncTransforms();
 
     // Nearest hit along a direction (normalised here); false when nothing is hit.
     bool Raycast(Vec3 origin, Vec3 direction, float maxDistance, RaycastHit& hit);

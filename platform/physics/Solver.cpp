@@ -204,6 +204,7 @@ void Solver::Move(int bodyIndex, float dt, float offset, PhysicsWorld::Stats& st
             for (int other : candidates_) {
                 ColliderRecord& candidate = colliders_[other];
                 if (!candidate.collider->IsAlive() || candidate.body == bodyIndex) continue;
+                index_.Check(other);
                 ++stats.narrowTests;
                 if (SweepSphere(center, remaining, view.radius, FixedShape(candidate), best)) hit = other;
             }
@@ -260,6 +261,7 @@ void Solver::ResolveFixedContacts(int bodyIndex, float offset, int iterations, P
         for (int other : candidates_) {
             ColliderRecord& candidate = colliders_[other];
             if (!candidate.collider->IsAlive() || candidate.body == bodyIndex) continue;
+            index_.Check(other);
             ++stats.narrowTests;
             const ShapeView view = FixedShape(candidate);
             for (int p = 0; p < points; ++p) {

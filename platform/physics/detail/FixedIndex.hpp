@@ -1,7 +1,13 @@
 #pragma once
 // The fixed geometry: colliders without a body or on kinematic bodies, grouped by their root
 // transform. Each group keeps a bounding-volume tree over its colliders' bounds in the root's
-// space, so a turning tower costs nothing to re-index; queries are brought into that space.
+// space and moves as one piece with the root: a step reads each root's pose once, however many
+// colliders hang under it, and brings the queries into the root's space.
+//
+// A collider's place within its root is read when it joins (it is registered, or its body
+// turns kinematic), when its shape changes, and on SyncTransforms(). One found moved within its
+// root, or under another root, when the solver is handed it, is put right then and reported
+// once.
 #include "platform/core/Object.hpp"
 #include "platform/core/Transform.hpp"
 #include "platform/physics/Geometry.hpp"
@@ -30,6 +36,7 @@ public:
     struct Group {
         Transform* root = nullptr;
         ObjectId rootId;
+        Ref<Transform> rootRef; // reads empty once the root is destroyed
         uint64_t rootVersion = 0;
         Mat4 toLocal{1};
         std::vector<Leaf> leaves;
@@ -45,9 +52,14 @@ public:
     void Add(int record);
     void Remove(int record);
     void ShapeChanged(int record);
-    // Follows moved roots, refits colliders moved within their root, moves colliders whose
-    // root changed, and rebuilds trees that gathered too many loose or dead leaves.
+    // Follows each moved root, refits colliders whose shape changed, and rebuilds trees that
+    // gathered too many loose or dead leaves.
     void Sync();
+    // Also reads every collider's place within its root again: for a caller that moved fixed
+    // colliders within their root, or reparented them while they stayed registered.
+    void SyncTransforms();
+    // Puts right a collider the solver was handed that moved within its root or changed root.
+    void Check(int record);
     // The records of fixed colliders whose bounds overlap a world box, group by group.
     void Query(const geom::Aabb& worldBox, std::vector<int>& out) const;
 
@@ -61,22 +73,29 @@ public:
 
 private:
     // What the sync last saw of a fixed collider, kept dense for the walk over all of them.
+    // What the index knows of a fixed collider's place within its root.
     struct Fixed {
         int record;
         Transform* transform;
-        uint64_t seenVersion;     // transform version at the last sync
-        uint64_t relativeVersion; // transform version minus its root's, at the last refit
-        bool shapeChanged;        // since the last refit
+        uint64_t relativeVersion; // transform version minus its root's, when last placed
+        bool shapeChanged;        // since it was last placed
     };
 
     void Insert(int fixed);
     void Erase(int record);
+    // Reads the collider's place again: moves it to its root's group, or refits its leaf.
+    void Follow(int fixed);
+    void FollowMembers(int group);
+    void RebuildWhereNeeded();
     void Rebuild(Group& group);
     int BuildNodes(Group& group, int first, int count, int parent);
 
     RecordTable<ColliderRecord>& colliders_;
-    std::vector<Fixed> fixed_; // in the order they are synced
+    std::vector<Fixed> fixed_;
     std::vector<Group> groups_;
+    std::vector<int> reshaped_; // records whose shape changed since the last sync
+    std::vector<int> scratch_;
+    bool warned_ = false;
 };
 
 template <class Overlaps, class Visit>
