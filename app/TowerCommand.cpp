@@ -3,6 +3,7 @@
 #include "app/Session.hpp"
 #include "content/GameScene.hpp"
 #include "content/Scenes.hpp"
+#include "game/common/PrefKeys.hpp"
 #include "game/tower/LevelSpawner.hpp"
 #include "game/tower/NewPlatformController.hpp"
 #include "game/tower/PlatformPartController.hpp"
@@ -48,7 +49,7 @@ int RunTowerCommand(const Options& options, std::ostream& out) {
     // The inspector must not change the player's progress: it builds from a store of its own.
     rf::PrefsStore scratch;
     rf::Prefs::Use(&scratch);
-    rf::Prefs::SetInt(game::kLevelKey, options.level);
+    rf::Prefs::SetInt(game::kLevelPref, options.level);
     content::RegisterScenes(engine.scenes());
     if (!engine.scenes().IsRegistered(content::kGameSceneIndex))
         engine.scenes().Register(content::kGameSceneIndex, "Game", content::BuildGameScene);

@@ -6,6 +6,7 @@
 #include "content/ShopBuilder.hpp"
 #include "content/Sounds.hpp"
 #include "content/StackCatalogue.hpp"
+#include "game/common/PrefKeys.hpp"
 #include "game/play/CameraFollow.hpp"
 #include "game/play/Platforms.hpp"
 #include "game/play/Player.hpp"
@@ -117,7 +118,7 @@ void BuildGameScene(rf::Scene& scene) {
     const GameSceneValues& v = SceneValues();
     // A fresh install has no level yet: store level 1, so the level built, the level shown
     // and the next level stored all agree.
-    if (!rf::Prefs::HasKey(game::kLevelKey)) rf::Prefs::SetInt(game::kLevelKey, 1);
+    if (!rf::Prefs::HasKey(game::kLevelPref)) rf::Prefs::SetInt(game::kLevelPref, 1);
     rf::Physics::SetGravity(v.gravity);
     rf::Time::SetTimeScale(v.startTimeScale);
 

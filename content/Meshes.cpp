@@ -95,9 +95,10 @@ rf::GameObject& BuildStackTemplate(rf::Scene& templates, const StackDescription&
         rf::GameObject& ring = templates.CreateObject("Ring" + std::to_string(r), &root.transform());
         auto& controller = ring.AddComponent<game::NewPlatformController>();
         for (int s = 0; s < sides; ++s) {
-            const uint8_t kind =
-                size_t(s) < stack.rings[r].size() ? stack.rings[r][size_t(s)] : game::kGoodPartKind;
-            if (kind == kGapSector) continue;
+            const uint8_t kind = size_t(s) < stack.rings[r].size() ? stack.rings[r][size_t(s)]
+                                                                   : game::KindCode(game::PartKind::Good);
+            // A gap builds no part: the ball falls through that sector.
+            if (kind == game::KindCode(game::PartKind::Gap)) continue;
             rf::GameObject& part = templates.CreateObject("Part" + std::to_string(s), &ring.transform());
             part.transform().SetLocalEulerAngles(rf::Vec3(0, sweep * float(s), 0));
             part.AddComponent<rf::MeshFilter>().SetMesh(mesh);
@@ -111,9 +112,8 @@ rf::GameObject& BuildStackTemplate(rf::Scene& templates, const StackDescription&
         }
         manager.platformArray.emplace_back(&ring);
     }
-    // Rings below the first are laid out by SetPlatformRotation once the stack is created;
-    // doing it here too lets the template be inspected as it will stand.
-    manager.SetPlatformRotation();
+    // Every ring sits at the root: the level builder lays the rings out once, on each stack
+    // it creates from the template.
     return root;
 }
 

@@ -1,5 +1,6 @@
 #include "content/ScreensBuilder.hpp"
 
+#include "game/common/PrefKeys.hpp"
 #include "game/play/Player.hpp"
 #include "game/screens/GameUI.hpp"
 #include "game/screens/IgnoreUI.hpp"
@@ -754,7 +755,7 @@ game::GameUI& BuildScreens(rf::Scene& scene, game::Player& player, game::LevelSp
     ui._player = &player;
     ui._levelSpawner = &spawner;
 
-    const int level = rf::Prefs::GetInt(game::kLevelKey, 1);
+    const int level = rf::Prefs::GetInt(game::kLevelPref, 1);
     Builder build{scene, ui, root.transform()};
     build.InGame(player, level);
     build.Start(level);

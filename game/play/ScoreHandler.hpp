@@ -2,21 +2,13 @@
 // Keeps the run score, the best score and the skin counters for the whole life of the
 // application: one instance survives every reload of the game scene, and the run score is
 // stored so that it also survives a restart.
+#include "game/common/PrefKeys.hpp"
 #include "platform/core/Core.hpp"
 #include "platform/ui/Text.hpp"
 
 #include <cstdint>
 
 namespace game {
-
-// Every key the game keeps in the preference store.
-inline constexpr const char* kLevelPref = "Level";
-inline constexpr const char* kHighscorePref = "Highscore";
-inline constexpr const char* kCurrentScorePref = "CurrentScore";
-inline constexpr const char* kBallIdPref = "ball_Id";
-inline constexpr const char* kSkinCountPref = "skin_count";
-inline constexpr const char* kNumberTriesPref = "numbertries";
-inline constexpr const char* kTimePlayLevelPref = "timeplaylevel";
 
 class ScoreHandler : public rf::Behaviour<ScoreHandler> {
 public:

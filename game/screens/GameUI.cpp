@@ -1,6 +1,8 @@
 #include "game/screens/GameUI.hpp"
 
 #include "game/ads/GameAds.hpp"
+#include "game/common/PrefKeys.hpp"
+#include "game/common/SceneIndex.hpp"
 #include "game/effects/BGMController.hpp"
 #include "game/effects/SoundManager.hpp"
 #include "game/play/Player.hpp"
@@ -17,7 +19,6 @@
 namespace game {
 namespace {
 
-constexpr int kGameSceneBuildIndex = 1;
 constexpr float kShopTweenSeconds = 0.5f;
 constexpr float kDeclineFadeSeconds = 0.5f;
 constexpr float kWarningFadeSeconds = 0.25f;
@@ -242,7 +243,7 @@ void GameUI::NextLevel() {
 void GameUI::Replay() {
     if (ShowLogFireBase* levelLog = ShowLogFireBase::Instance()) levelLog->AddNumberTriesLevel();
     if (ScoreHandler* score = ScoreHandler::instance.Get()) score->ResetScore();
-    rf::Scenes().LoadScene(kGameSceneBuildIndex);
+    rf::Scenes().LoadScene(kGameSceneIndex);
 }
 
 void GameUI::GameOver() {

@@ -1,5 +1,6 @@
 #include "game/services/ShowLogFireBase.hpp"
 
+#include "game/common/PrefKeys.hpp"
 #include "game/play/ScoreHandler.hpp"
 #include "game/services/GameFirebase.hpp"
 #include "game/skins/BallView.hpp"

@@ -1,7 +1,7 @@
 #include "game/skins/BallSelector.hpp"
 
 #include "game/ads/GameAds.hpp"
-#include "game/play/ScoreHandler.hpp"
+#include "game/common/PrefKeys.hpp"
 #include "game/screens/GameUI.hpp"
 
 namespace game {

@@ -1,5 +1,7 @@
 #include "game/tower/LevelSpawner.hpp"
 
+#include "game/common/PrefKeys.hpp"
+#include "game/common/SceneIndex.hpp"
 #include "game/play/ScoreHandler.hpp"
 #include "game/pool/Pooler.hpp"
 #include "game/services/GameFirebase.hpp"
@@ -10,9 +12,6 @@
 #include "platform/ui/Sprite.hpp"
 
 namespace game {
-
-// The game scene's build index: every level change and replay reloads it.
-static constexpr int kGameSceneBuildIndex = 1;
 
 LevelCounts CountsForLevel(int level) {
     LevelCounts counts;
@@ -98,7 +97,7 @@ void LevelSpawner::OnSelectBall(int id) {
 
 void LevelSpawner::LevelManagement() {
     ApplyLevelColour();
-    _level = rf::Prefs::GetInt(kLevelKey, 1);
+    _level = rf::Prefs::GetInt(kLevelPref, 1);
     PlatformSelection();
 
     const LevelCounts counts = CountsForLevel(_level);
@@ -191,8 +190,8 @@ void LevelSpawner::SpawnWinPlatform() {
 }
 
 void LevelSpawner::IncreaseTheLevel() {
-    rf::Prefs::SetInt(kLevelKey, rf::Prefs::GetInt(kLevelKey, 0) + 1);
-    rf::Scenes().LoadScene(kGameSceneBuildIndex);
+    rf::Prefs::SetInt(kLevelPref, rf::Prefs::GetInt(kLevelPref, 0) + 1);
+    rf::Scenes().LoadScene(kGameSceneIndex);
 }
 
 void LevelSpawner::PoolingStack() {

@@ -94,6 +94,4 @@ private:
     void SpawnWinPlatform();
 };
 
-inline constexpr const char* kLevelKey = "Level";
-
 } // namespace game

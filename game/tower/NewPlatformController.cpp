@@ -14,10 +14,11 @@ void NewPlatformController::InitPlatforms() {
         PlatformPartController* part = _platforms[i].Get();
         if (!part) continue;
         const uint8_t kind = platformsPartType[i];
-        if (kind != kBadPartKind && kind != kGoodPartKind) continue;
-        part->gameObject().SetTag(kind == kBadPartKind ? kBadPlatformTag : kGoodPlatformTag);
+        if (kind != KindCode(PartKind::Bad) && kind != KindCode(PartKind::Good)) continue;
+        const bool bad = kind == KindCode(PartKind::Bad);
+        part->gameObject().SetTag(bad ? kBadPlatformTag : kGoodPlatformTag);
         if (auto* renderer = part->GetComponent<rf::MeshRenderer>())
-            renderer->material().SetColor(kind == kBadPartKind ? kBadColor : kGoodColor);
+            renderer->material().SetColor(bad ? kBadColor : kGoodColor);
     }
 }
 

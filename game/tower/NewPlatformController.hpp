@@ -1,5 +1,6 @@
 #pragma once
 // A ring of the tower: knows the kind of each of its parts and breaks all of them at once.
+#include "game/tower/PartKind.hpp"
 #include "platform/core/Core.hpp"
 #include "platform/render/Material.hpp"
 
@@ -11,9 +12,6 @@ namespace game {
 
 class PlatformPartController;
 
-// Kind codes of platformsPartType; any other code leaves the part as authored.
-inline constexpr uint8_t kBadPartKind = 0;
-inline constexpr uint8_t kGoodPartKind = 1;
 inline constexpr const char* kGoodPlatformTag = "GoodPlatform";
 inline constexpr const char* kBadPlatformTag = "BadPlatform";
 inline constexpr const char* kFinishTag = "Finish";
@@ -29,7 +27,7 @@ public:
 
     void VisitRefs(rf::RefVisitor& visit) override { visit(_platforms); }
 
-    std::vector<uint8_t> platformsPartType;
+    std::vector<uint8_t> platformsPartType; // a PartKind code per part
     std::vector<rf::Ref<PlatformPartController>> _platforms;
 
     static constexpr rf::Color kBadColor{0.0f, 0.18431373f, 0.25490198f, 1.0f};

@@ -1,5 +1,6 @@
 // The level builder: the count rules, the chained tower of the real game scene, the level key.
 #include "PlayFixture.hpp"
+#include "game/common/PrefKeys.hpp"
 #include "game/tower/LevelSpawner.hpp"
 
 namespace {
@@ -49,7 +50,7 @@ struct Built {
 // Checks the chaining of every ring of the built tower and returns what was built.
 Built CheckTower(int level) {
     playtest::PlayWorld world;
-    rf::Prefs::SetInt(game::kLevelKey, level);
+    rf::Prefs::SetInt(game::kLevelPref, level);
     world.LoadGameScene();
     auto* spawner = rf::FindObjectOfType<game::LevelSpawner>();
     EXPECT_NE(spawner, nullptr);
@@ -98,12 +99,12 @@ TEST(LevelBuild, GameSceneChainsTheTowerForEachLevel) {
 }
 
 TEST_F(PlayFixture, FreshInstallStoresLevelOneSoTheNextLevelIsTwo) {
-    ASSERT_FALSE(rf::Prefs::HasKey(game::kLevelKey));
+    ASSERT_FALSE(rf::Prefs::HasKey(game::kLevelPref));
     LoadGameScene();
-    EXPECT_EQ(rf::Prefs::GetInt(game::kLevelKey, 0), 1);
+    EXPECT_EQ(rf::Prefs::GetInt(game::kLevelPref, 0), 1);
     rf::FindObjectOfType<game::LevelSpawner>()->IncreaseTheLevel();
     Step();
-    EXPECT_EQ(rf::Prefs::GetInt(game::kLevelKey, 0), 2);
+    EXPECT_EQ(rf::Prefs::GetInt(game::kLevelPref, 0), 2);
     EXPECT_EQ(rf::FindObjectOfType<game::LevelSpawner>()->_level, 2);
 }
 
