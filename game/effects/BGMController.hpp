@@ -2,6 +2,7 @@
 // Keeps the background music running while the music switch is on and paused while it is
 // off; a pause keeps the position, so the music picks up where it stopped. One instance lives
 // for the whole run of the application; the switch is not stored.
+#include "game/common/SingleInstance.hpp"
 #include "platform/audio/AudioSource.hpp"
 #include "platform/core/Core.hpp"
 
@@ -10,7 +11,7 @@ namespace game {
 class BGMController : public rf::Behaviour<BGMController> {
 public:
     // The surviving instance; reads empty before the first one and once it is destroyed.
-    static inline rf::Ref<BGMController> instance;
+    static inline SingleInstance<BGMController> instance;
 
     void Awake() override;
     void Update() override;

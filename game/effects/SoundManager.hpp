@@ -3,6 +3,7 @@
 // effects on or off, and vibration on or off. One instance lives for the whole run of the
 // application, so a switch set in one level holds in every later one; the switches are not
 // stored and start from their authored values at every launch.
+#include "game/common/SingleInstance.hpp"
 #include "platform/audio/AudioClip.hpp"
 #include "platform/audio/AudioSource.hpp"
 #include "platform/core/Core.hpp"
@@ -14,7 +15,7 @@ namespace game {
 class SoundManager : public rf::Behaviour<SoundManager> {
 public:
     // The surviving instance; reads empty before the first one and once it is destroyed.
-    static inline rf::Ref<SoundManager> instance;
+    static inline SingleInstance<SoundManager> instance;
 
     void Awake() override;
     void VisitRefs(rf::RefVisitor& visit) override { visit(_audioSource); }

@@ -1,6 +1,7 @@
 #pragma once
 // The tower list: turns the tower, keeps a window of its children active and moves children
 // that have been emptied (every ring broken) to the end. Rings reach the ball through it.
+#include "game/common/SingleInstance.hpp"
 #include "platform/core/Core.hpp"
 
 #include <vector>
@@ -19,7 +20,7 @@ public:
         visit(gameObjectList);
     }
 
-    static inline rf::Ref<Platforms> instance;
+    static inline SingleInstance<Platforms> instance;
 
     rf::Ref<Player> player;
     float speed = 100.0f; // degrees per second of game time

@@ -3,6 +3,7 @@
 // application: one instance survives every reload of the game scene, and the run score is
 // stored so that it also survives a restart.
 #include "game/common/PrefKeys.hpp"
+#include "game/common/SingleInstance.hpp"
 #include "platform/core/Core.hpp"
 #include "platform/ui/Text.hpp"
 
@@ -13,7 +14,7 @@ namespace game {
 class ScoreHandler : public rf::Behaviour<ScoreHandler> {
 public:
     // The surviving instance; reads empty before the first one and once it is destroyed.
-    static inline rf::Ref<ScoreHandler> instance;
+    static inline SingleInstance<ScoreHandler> instance;
 
     int32_t score = 0;
     int32_t skinCount = 0;

@@ -3,6 +3,7 @@
 // bounce splash) are shown during play without creating objects; also the parking place of
 // rings and stacks the level no longer shows. The operations are class-wide and act on the one
 // registered pool, found or created on first use.
+#include "game/common/SingleInstance.hpp"
 #include "game/pool/PoolerConfig.hpp"
 #include "game/pool/PoolerPlatform.hpp"
 #include "platform/core/Core.hpp"
@@ -94,7 +95,7 @@ private:
     const PoolerConfig* FindConfig(std::string_view tagValue) const;
     rf::Transform& Holder(std::string_view baseName);
 
-    static inline rf::Ref<Pooler> instance;
+    static inline SingleInstance<Pooler> instance;
     PoolTable _poolDictionary;
 };
 

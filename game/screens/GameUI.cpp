@@ -77,7 +77,8 @@ rf::Text* WarningText(const rf::GameObject& popup) {
 } // namespace
 
 void GameUI::Awake() {
-    current_ = this;
+    // One controller per loaded game scene; a scene reload destroys the old one first.
+    current_.KeepFirst(*this, {.later = LaterCopy::StaysUnregistered, .survivesLoads = false});
     _hits.reserve(16);
     if (!_levelSpawner) _levelSpawner = rf::FindObjectOfType<LevelSpawner>();
     if (_levelSpawner) {
@@ -130,10 +131,6 @@ void GameUI::BindButtons() {
 void GameUI::Start() {
     if (_levelSpawner) SetText(currentLevelText.Get(), {}, _levelSpawner->_level);
     if (GameAds* ads = GameAds::Get()) ads->ShowBanner();
-}
-
-void GameUI::OnDestroy() {
-    if (current_.Get() == this) current_ = nullptr;
 }
 
 void GameUI::Update() {

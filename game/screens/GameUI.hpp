@@ -3,6 +3,7 @@
 // starts the run on the first tap that is not on the interface, keeps the game's time scale,
 // opens and closes the skin shop, binds the switch buttons, moves on to the next level or
 // replays, and runs the single revive offer of a scene with its warning popup.
+#include "game/common/SingleInstance.hpp"
 #include "platform/core/Core.hpp"
 #include "platform/render/Material.hpp"
 #include "platform/ui/Button.hpp"
@@ -30,7 +31,6 @@ public:
     void Awake() override;
     void Start() override;
     void Update() override;
-    void OnDestroy() override;
 
     // Level progress bar; the ball sets the fill's amount directly as well.
     void LevelSliderFill(float fillAmount);
@@ -127,7 +127,7 @@ private:
     rf::Routine ShowDecline();
     rf::Routine HideWarning(rf::Ref<rf::GameObject> popup);
 
-    static inline rf::Ref<GameUI> current_;
+    static inline SingleInstance<GameUI> current_;
     std::vector<rf::RaycastResult> _hits; // reused by every starting-tap test
 };
 

@@ -2,6 +2,7 @@
 // Measures how long the current level has been played and how many tries it has taken,
 // keeps both across runs in the preference store, and reports them when a level is
 // finished ("complete_level") and when the application is paused or quits ("pause_game").
+#include "game/common/SingleInstance.hpp"
 #include "platform/core/Core.hpp"
 
 #include <cstdint>
@@ -41,7 +42,7 @@ private:
     void StoreCounters();
     void SendPauseGame();
 
-    static inline rf::Ref<ShowLogFireBase> instance;
+    static inline SingleInstance<ShowLogFireBase> instance;
 };
 
 } // namespace game

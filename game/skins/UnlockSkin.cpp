@@ -7,7 +7,8 @@
 namespace game {
 
 void UnlockSkin::Awake() {
-    if (!instance) instance = this;
+    // Lives with its scene; a second notifier would stay alive, unregistered.
+    instance.KeepFirst(*this, {.later = LaterCopy::StaysUnregistered, .survivesLoads = false});
     FindGameUi();
     // Taken before the level builder's unlock rules first run, so a skin unlocked by stored
     // progress is counted from the next scene load.

@@ -1,6 +1,7 @@
 #pragma once
 // The new-skin badge: shows on the shop button when more skins were unlocked at the start of
 // this level than the player had seen when last opening the shop.
+#include "game/common/SingleInstance.hpp"
 #include "platform/core/Core.hpp"
 
 #include <vector>
@@ -12,7 +13,7 @@ class GameUI;
 class UnlockSkin : public rf::Behaviour<UnlockSkin> {
 public:
     // The live instance; reads empty once its object is destroyed.
-    static inline rf::Ref<UnlockSkin> instance;
+    static inline SingleInstance<UnlockSkin> instance;
 
     void Awake() override;
     void Update() override;
