@@ -14,18 +14,6 @@ class UnlockSkin;
 
 namespace content {
 
-// Arranges the children of its object in rows of `columns`, centred, from the top down;
-// cells shrink together when the rows would not fit the height.
-class ShopGrid : public rf::Behaviour<ShopGrid> {
-public:
-    void Start() override { Arrange(); }
-    void Arrange();
-
-    int columns = 3;
-    rf::Vec2 cellSize{280, 330};
-    rf::Vec2 spacing{26, 26};
-};
-
 // Authored values of the shop on the 1080 x 1920 canvas.
 struct ShopValues {
     rf::Vec2 contentSize{980, 1700};

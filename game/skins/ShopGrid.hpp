@@ -1,0 +1,18 @@
+#pragma once
+// Arranges the children of its object in rows of `columns`, centred, from the top down; the
+// cells shrink together when the rows would not fit the height of the object's rectangle.
+#include "platform/core/Core.hpp"
+
+namespace game {
+
+class ShopGrid : public rf::Behaviour<ShopGrid> {
+public:
+    void Start() override { Arrange(); }
+    void Arrange();
+
+    int columns = 3;
+    rf::Vec2 cellSize{280, 330};
+    rf::Vec2 spacing{26, 26};
+};
+
+} // namespace game
