@@ -89,11 +89,10 @@ rf::GameObject& BuildStackTemplate(rf::Scene& templates, const StackDescription&
     auto collision = RingSectorCollision(shape, sweep, 4);
 
     rf::GameObject& root = templates.CreateObject(stack.name);
-    auto& manager = root.AddComponent<game::StackManager>();
-    manager.sideNumber = sides;
+    game::StackManagerDesc manager{.sideNumber = sides};
     for (size_t r = 0; r < stack.rings.size(); ++r) {
         rf::GameObject& ring = templates.CreateObject("Ring" + std::to_string(r), &root.transform());
-        auto& controller = ring.AddComponent<game::NewPlatformController>();
+        game::NewPlatformControllerDesc controller;
         for (int s = 0; s < sides; ++s) {
             const uint8_t kind = size_t(s) < stack.rings[r].size() ? stack.rings[r][size_t(s)]
                                                                    : game::KindCode(game::PartKind::Good);
@@ -110,8 +109,10 @@ rf::GameObject& BuildStackTemplate(rf::Scene& templates, const StackDescription&
             controller._platforms.emplace_back(&part.AddComponent<game::PlatformPartController>());
             controller.platformsPartType.push_back(kind);
         }
+        ring.AddComponent<game::NewPlatformController>(controller);
         manager.platformArray.emplace_back(&ring);
     }
+    root.AddComponent<game::StackManager>(manager);
     // Every ring sits at the root: the level builder lays the rings out once, on each stack
     // it creates from the template.
     return root;

@@ -2,11 +2,9 @@
 
 #include "content/IconArt.hpp"
 #include "game/common/PrefKeys.hpp"
-#include "game/play/Player.hpp"
 #include "game/screens/CanvasFit.hpp"
 #include "game/screens/GameUI.hpp"
 #include "game/screens/IgnoreUI.hpp"
-#include "game/tower/LevelSpawner.hpp"
 #include "platform/ui/Button.hpp"
 #include "platform/ui/Canvas.hpp"
 #include "platform/ui/Image.hpp"
@@ -106,11 +104,12 @@ rf::Button& IconButton(rf::Scene& scene, const char* name, rf::Transform& parent
 
 struct Builder {
     rf::Scene& scene;
-    game::GameUI& ui;
-    rf::Transform& root;
+    ScreenObjects& out;
+    game::GameUIDesc& ui = out.screens;
+    rf::Transform& root = out.root->transform();
     const ScreenPictures& art = ScreenArt();
 
-    void InGame(game::Player& player, int level) {
+    void InGame(int level) {
         rf::GameObject& panel = Element(scene, "InGameUI", root, Stretch());
         ui.inGameUI = &panel;
         rf::Transform& p = panel.transform();
@@ -144,7 +143,6 @@ struct Builder {
         fillImage.SetFillAmount(0.0f);
         fillImage.raycastTarget = false;
         ui.levelSliderFill = &fillImage;
-        player.levelSliderFill = &fillImage;
 
         Label(scene, "ScoreText", p, At(kTop, {0, -360}, {900, 170}), "0", {.size = 130, .outline = true});
 
@@ -162,8 +160,8 @@ struct Builder {
         Label(scene, "PowerLabel", power.transform(), At(kBottom, {0, -40}, {200, 50}), "POWER",
               {.size = 32, .outline = true});
         power.SetActive(false);
-        player._overpowerBar = &power;
-        player._overpowerFill = &powerImage;
+        out.overpowerBar = &power;
+        out.overpowerFill = &powerImage;
         panel.SetActive(false);
     }
 
@@ -206,8 +204,9 @@ struct Builder {
 
         rf::Button& settings =
             IconButton(scene, "SettingsButton", p, At({1, 1}, {-110, -120}, {150, 150}), art.gear);
-        settings.onClick.AddListener([ui = rf::Ref<game::GameUI>(ui)] {
-            if (ui) ui->Settings();
+        // Bound in the scene: the controller on the root shows and hides the switch group.
+        settings.onClick.AddListener([screens = rf::Ref<rf::GameObject>(root.gameObject())] {
+            if (auto* ui = screens ? screens->GetComponent<game::GameUI>() : nullptr) ui->Settings();
         });
         rf::GameObject& group = Element(scene, "AllButtons", p, At({1, 1}, {-110, -440}, {150, 470}));
         rf::Transform& g = group.transform();
@@ -342,7 +341,8 @@ struct Builder {
 
 } // namespace
 
-game::GameUI& BuildScreens(rf::Scene& scene, game::Player& player, game::LevelSpawner& spawner) {
+ScreenObjects BuildScreens(rf::Scene& scene) {
+    ScreenObjects out;
     rf::GameObject& root = scene.CreateObject("GameUI");
     root.AddComponent<rf::Canvas>();
     auto& rect = root.AddComponent<rf::RectTransform>();
@@ -350,20 +350,18 @@ game::GameUI& BuildScreens(rf::Scene& scene, game::Player& player, game::LevelSp
     rect.anchorMax = {1, 1};
     rect.sizeDelta = {0, 0};
     root.AddComponent<game::CanvasFit>();
-    auto& ui = root.AddComponent<game::GameUI>();
-    ui._player = &player;
-    ui._levelSpawner = &spawner;
+    out.root = &root;
 
     const int level = rf::Prefs::GetInt(game::kLevelPref, 1);
-    Builder build{scene, ui, root.transform()};
-    build.InGame(player, level);
+    Builder build{scene, out};
+    build.InGame(level);
     build.Start(level);
     build.Blur();
     build.Finish();
     build.GameOver();
     build.Revive();
     build.Warning();
-    return ui;
+    return out;
 }
 
 } // namespace content

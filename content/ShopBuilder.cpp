@@ -1,15 +1,11 @@
 #include "content/ShopBuilder.hpp"
 
 #include "content/SkinMeshes.hpp"
-#include "game/play/Player.hpp"
-#include "game/screens/GameUI.hpp"
 #include "game/skins/BallSelector.hpp"
 #include "game/skins/BallViewUI.hpp"
 #include "game/skins/ShopGrid.hpp"
 #include "game/skins/UnlockSkin.hpp"
-#include "game/tower/LevelSpawner.hpp"
 #include "platform/ui/Button.hpp"
-#include "platform/ui/Canvas.hpp"
 #include "platform/ui/Image.hpp"
 #include "platform/ui/Outline.hpp"
 #include "platform/ui/RectTransform.hpp"
@@ -88,8 +84,7 @@ rf::GameObject& BuildCellTemplate(rf::Scene& templates, const std::shared_ptr<rf
     auto& outline = cell.AddComponent<rf::Outline>();
     outline.effectDistance = {7, -7};
     outline.useGraphicAlpha = false;
-    auto& view = cell.AddComponent<game::BallViewUI>();
-    view.button = &cell.AddComponent<rf::Button>();
+    game::BallViewUIDesc view{.button = &cell.AddComponent<rf::Button>()};
 
     rf::GameObject& icon = templates.CreateObject("Icon", &cell.transform());
     Layout(icon, {0.5f, 1.0f}, {0, -125}, {210, 210});
@@ -121,6 +116,7 @@ rf::GameObject& BuildCellTemplate(rf::Scene& templates, const std::shared_ptr<rf
     mark.AddComponent<rf::Image>().raycastTarget = false;
     mark.SetActive(false);
     view.markSelected = &mark;
+    cell.AddComponent<game::BallViewUI>(view);
     return cell;
 }
 
@@ -136,20 +132,6 @@ struct SkinTemplates final : rf::SceneExtension {
 
 SkinTemplates& Templates() {
     return rf::Scenes().Templates().Extension<SkinTemplates>();
-}
-
-rf::GameObject* FindScreens(rf::Scene& scene) {
-    for (const auto& object : scene.objects())
-        if (object->GetComponent<game::GameUI>()) return object.get();
-    return nullptr;
-}
-
-rf::GameObject& ShopParent(rf::Scene& scene) {
-    if (rf::GameObject* screens = FindScreens(scene)) return *screens;
-    rf::GameObject& canvas = scene.CreateObject("ShopCanvas");
-    canvas.AddComponent<rf::Canvas>().sortingOrder = 1;
-    Stretch(canvas);
-    return canvas;
 }
 
 rf::GameObject& BuildCloseButton(rf::Scene& scene, rf::Transform& parent) {
@@ -173,12 +155,12 @@ std::shared_ptr<game::BallView> SkinCatalogue() {
     return Templates().ballView;
 }
 
-ShopObjects BuildSkins(rf::Scene& scene, game::LevelSpawner& spawner, game::Player& player) {
+ShopObjects BuildSkins(rf::Scene& scene, rf::GameObject& screensRoot) {
     const ShopValues& v = ShopSceneValues();
     SkinTemplates& templates = Templates();
     ShopObjects shop;
 
-    rf::GameObject& parent = ShopParent(scene);
+    rf::GameObject& parent = screensRoot;
     rf::GameObject& panel = scene.CreateObject("ShopPanel", &parent.transform());
     Stretch(panel);
     panel.AddComponent<rf::Image>().color = v.dim; // also keeps taps from reaching the game
@@ -209,27 +191,13 @@ ShopObjects BuildSkins(rf::Scene& scene, game::LevelSpawner& spawner, game::Play
     gridLayout.pivot = {0.5f, 1.0f};
     grid.AddComponent<game::ShopGrid>();
 
-    auto& selector = content.AddComponent<game::BallSelector>();
-    selector.ballUiPrefab = templates.cell;
-    selector.ballUiContainer = &grid.transform();
-    selector.ballView = templates.ballView;
-    shop.selector = &selector;
+    shop.selector =
+        &content.AddComponent<game::BallSelector>(game::BallSelectorDesc{.ballUiPrefab = templates.cell,
+                                                                         .ballUiContainer = &grid.transform(),
+                                                                         .ballView = templates.ballView});
 
     rf::GameObject& notifier = scene.CreateObject("UnlockSkin");
     shop.unlockSkin = &notifier.AddComponent<game::UnlockSkin>();
-
-    spawner.ballView = templates.ballView;
-    spawner.ballSelector = &selector;
-    spawner.playerMesh = player.playerMesh;
-
-    if (auto* screens = parent.GetComponent<game::GameUI>()) {
-        screens->shopPanel = &panel;
-        screens->ballView = &content;
-        screens->closeShopBtn = shop.closeButton->GetComponent<rf::Button>();
-        screens->unlockSkin = shop.unlockSkin;
-    }
-    // Without a screen controller (a scene built for tests) nothing opens or closes the shop:
-    // it stays as built, open.
     return shop;
 }
 

@@ -8,8 +8,14 @@
 
 namespace game {
 
-class BGMController : public rf::Behaviour<BGMController> {
+struct BGMControllerDesc {
+    bool _bgmPlay = true; // music on at launch
+};
+
+class BGMController : public rf::Behaviour<BGMController>, private BGMControllerDesc {
 public:
+    explicit BGMController(const BGMControllerDesc& desc = {}) : BGMControllerDesc(desc) {}
+
     // The surviving instance; reads empty before the first one and once it is destroyed.
     static inline SingleInstance<BGMController> instance;
 
@@ -20,7 +26,10 @@ public:
     // The music switch; the music follows it at the next frame.
     void BGMOnOff();
 
-    bool _bgmPlay = true;                  // music on
+    // The switch as it stands; the screens show it.
+    using BGMControllerDesc::_bgmPlay;
+
+private:
     rf::Ref<rf::AudioSource> _audioSource; // on the same object; plays the music loop
 };
 

@@ -12,8 +12,15 @@
 
 namespace game {
 
-class SoundManager : public rf::Behaviour<SoundManager> {
+struct SoundManagerDesc {
+    bool _soundPlay = true; // sound effects on at launch
+    bool isHaptic = true;   // vibration on at launch
+};
+
+class SoundManager : public rf::Behaviour<SoundManager>, private SoundManagerDesc {
 public:
+    explicit SoundManager(const SoundManagerDesc& desc = {}) : SoundManagerDesc(desc) {}
+
     // The surviving instance; reads empty before the first one and once it is destroyed.
     static inline SingleInstance<SoundManager> instance;
 
@@ -27,9 +34,12 @@ public:
     // The vibration switch.
     void HapticOnOff();
 
+    // The switches as they stand; the screens show them, the ball checks vibration.
+    using SoundManagerDesc::_soundPlay;
+    using SoundManagerDesc::isHaptic;
+
+private:
     rf::Ref<rf::AudioSource> _audioSource; // on the same object
-    bool _soundPlay = true;                // sound effects on
-    bool isHaptic = true;                  // vibration on
 };
 
 } // namespace game

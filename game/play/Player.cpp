@@ -54,8 +54,9 @@ void Player::Awake() {
 }
 
 void Player::Start() {
-    if (!levelSpawner) levelSpawner = rf::FindObjectOfType<LevelSpawner>();
-    if (levelSpawner) totalPlatforms = levelSpawner->totalPlatforms;
+    // The level builder has built the whole tower when it was created.
+    if (const LevelSpawner* spawner = rf::FindObjectOfType<LevelSpawner>())
+        totalPlatforms = spawner->totalPlatforms;
 }
 
 void Player::Update() {
@@ -229,6 +230,16 @@ void Player::Finish() {
     }
     if (ScoreHandler* score = Score()) score->skinCount += 1;
     if (ShowLogFireBase* levelLog = ShowLogFireBase::Instance()) levelLog->ShowCompleteLevel();
+}
+
+void Player::StageOverpower(float charge) {
+    _overpowerBuildUp = charge;
+    _isOverPowered = charge >= 1.0f;
+}
+
+void Player::StagePointer(bool clicked, bool pendingTap) {
+    _isClicked = clicked;
+    onePlatformBreak = pendingTap;
 }
 
 void Player::IncreaseScore() {

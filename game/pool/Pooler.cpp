@@ -52,7 +52,7 @@ void Pooler::Start() {
 }
 
 void Pooler::VisitRefs(rf::RefVisitor& visit) {
-    for (PoolerConfig& config : ConfigPools) visit(config.Prefab);
+    PoolerDesc::VisitRefs(visit);
     for (auto& [tag, queue] : _poolDictionary) queue.VisitRefs(visit);
 }
 

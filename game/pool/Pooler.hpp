@@ -24,8 +24,24 @@ enum class InitOnHelper : int32_t {
     None = 2,  // never build by itself
 };
 
-class Pooler : public rf::Behaviour<Pooler> {
+// What the scene authors on the pool.
+struct PoolerDesc {
+    bool DontDestroy = false; // keep the pool's object across scene loads
+    InitOnHelper InitOn = InitOnHelper::Awake;
+    std::vector<PoolerConfig> ConfigPools{};
+    std::vector<PoolerPlatform> platformPooler{}; // parking places
+
+    void VisitRefs(rf::RefVisitor& visit) {
+        for (PoolerConfig& config : ConfigPools) visit(config.Prefab);
+    }
+};
+
+class Pooler : public rf::Behaviour<Pooler>, private PoolerDesc {
 public:
+    explicit Pooler(const PoolerDesc& desc = {}) : PoolerDesc(desc) {}
+    // The authored values; CreatePool appends to ConfigPools.
+    const PoolerDesc& desc() const { return *this; }
+
     // First in, first out. A ring buffer, so handing objects out and taking them back in
     // steady play never allocates once the buffer has reached the pool's size.
     class Queue {
@@ -48,11 +64,6 @@ public:
     using PoolTable = std::map<std::string, Queue, std::less<>>;
 
     static constexpr std::string_view ParentName = " Parent";
-
-    bool DontDestroy = false;
-    InitOnHelper InitOn = InitOnHelper::Awake;
-    std::vector<PoolerConfig> ConfigPools;
-    std::vector<PoolerPlatform> platformPooler;
     static constexpr int kParkingCapacity = 512;
 
     void Awake() override;

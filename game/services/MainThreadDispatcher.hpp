@@ -12,9 +12,15 @@
 
 namespace game {
 
-class MainThreadDispatcher : public rf::Behaviour<MainThreadDispatcher> {
-public:
+struct MainThreadDispatcherDesc {
+    // Whether the dispatcher's object is kept across scene loads once it is registered.
     bool dontDestroyOnLoad = true;
+};
+
+class MainThreadDispatcher : public rf::Behaviour<MainThreadDispatcher>, private MainThreadDispatcherDesc {
+public:
+    explicit MainThreadDispatcher(const MainThreadDispatcherDesc& desc = {})
+        : MainThreadDispatcherDesc(desc) {}
 
     // Makes sure a dispatcher is registered (making one on the frame thread if needed),
     // then reports whether one is.

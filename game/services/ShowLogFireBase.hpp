@@ -33,9 +33,8 @@ public:
     // Whole seconds, halves to the even neighbour (2.5 gives 2, 3.5 gives 4).
     static int32_t RoundedSeconds(float seconds);
 
-    float timeStartLevel = 0.0f; // on the game clock
-    int32_t numberTries = 1;     // counting the try in progress
-    int32_t skinCount = 0;       // nothing sets it
+    float TimeStartLevel() const { return timeStartLevel; }
+    int32_t NumberTries() const { return numberTries; }
 
 private:
     void StoreScore();
@@ -43,6 +42,9 @@ private:
     void SendPauseGame();
 
     static inline SingleInstance<ShowLogFireBase> instance;
+    float timeStartLevel = 0.0f; // on the game clock
+    int32_t numberTries = 1;     // counting the try in progress
+    int32_t skinCount = 0;       // nothing sets it
 };
 
 } // namespace game

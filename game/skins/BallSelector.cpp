@@ -36,7 +36,7 @@ void BallSelector::LoadFromData(std::vector<Ball>& listBallData) {
 }
 
 void BallSelector::OnCellTapped(BallViewUI& cell, Ball& record) {
-    if (!cell.isLocked)
+    if (!cell.IsLocked())
         Select(cell);
     else if (record.unlockType == UnlockType::Ads)
         WatchAdToUnlock(cell, record);

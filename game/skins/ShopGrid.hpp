@@ -5,14 +5,18 @@
 
 namespace game {
 
-class ShopGrid : public rf::Behaviour<ShopGrid> {
-public:
-    void Start() override { Arrange(); }
-    void Arrange();
-
+struct ShopGridDesc {
     int columns = 3;
     rf::Vec2 cellSize{280, 330};
     rf::Vec2 spacing{26, 26};
+};
+
+class ShopGrid : public rf::Behaviour<ShopGrid>, private ShopGridDesc {
+public:
+    explicit ShopGrid(const ShopGridDesc& desc = {}) : ShopGridDesc(desc) {}
+
+    void Start() override { Arrange(); }
+    void Arrange();
 };
 
 } // namespace game

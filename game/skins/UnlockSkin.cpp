@@ -12,10 +12,10 @@ void UnlockSkin::Awake() {
     FindGameUi();
     // Taken before the level builder's unlock rules first run, so a skin unlocked by stored
     // progress is counted from the next scene load.
-    if (!gameUi || !gameUi->ballView) return;
-    const BallSelector* selector = gameUi->ballView->GetComponent<BallSelector>();
-    if (!selector || !selector->ballView) return;
-    for (const Ball& record : selector->ballView->listData)
+    if (!gameUi || !gameUi->desc().ballView) return;
+    const BallSelector* selector = gameUi->desc().ballView->GetComponent<BallSelector>();
+    if (!selector || !selector->desc().ballView) return;
+    for (const Ball& record : selector->desc().ballView->listData)
         if (!record.isLocked) unlockedList.push_back(record.id);
 }
 

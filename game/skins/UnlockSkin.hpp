@@ -22,12 +22,14 @@ public:
     // The shop opened: the badge goes and every skin unlocked so far counts as seen.
     void OpenStore();
 
-    rf::Ref<GameUI> gameUi;
-    std::vector<int> unlockedList; // skins unlocked when the scene started
+    // Drives the new-skin badge on the shop button.
     bool newSkinUnlocked = false;
 
 private:
     void FindGameUi();
+
+    rf::Ref<GameUI> gameUi;        // found by the object name "GameUI"
+    std::vector<int> unlockedList; // skins unlocked when the scene started
 };
 
 } // namespace game

@@ -58,7 +58,7 @@ Built CheckTower(int level) {
     EXPECT_EQ(spawner->_level, level);
     int total = 0;
     std::vector<rf::Transform*> rings;
-    for (auto& stack : spawner->stackPlatforms) {
+    for (auto& stack : spawner->Stacks()) {
         EXPECT_TRUE(stack->gameObject().activeSelf());
         total += int(stack->platformArray.size());
         for (auto& ring : stack->platformArray) rings.push_back(&ring->transform());
@@ -72,7 +72,7 @@ Built CheckTower(int level) {
         if (level < 6) {
             EXPECT_NEAR(turn, 5.0f, 0.05f) << level << " ring " << i;
         } else {
-            const int sides = spawner->stackPlatforms.back()->sideNumber;
+            const int sides = spawner->Stacks().back()->sideNumber;
             const float sector = float(360 / sides);
             const float jump = rf::Wrap360(5.0f - turn + 0.01f) - 0.01f; // whole sectors forward
             const float sectors = jump / sector;
@@ -87,8 +87,8 @@ Built CheckTower(int level) {
         EXPECT_NEAR(finish->transform().position().y, rings.back()->position().y - 0.5f, 1e-3f);
     }
     game::Player* player = rf::FindObjectOfType<game::Player>();
-    EXPECT_EQ(player ? player->totalPlatforms : -1, total);
-    return {int(spawner->stackPlatforms.size()), total};
+    EXPECT_EQ(player ? player->TotalPlatforms() : -1, total);
+    return {int(spawner->Stacks().size()), total};
 }
 
 TEST(LevelBuild, GameSceneChainsTheTowerForEachLevel) {
@@ -113,7 +113,8 @@ TEST_F(PlayFixture, BounceWithoutASplashPoolStillBounces) {
     MakeTower({std::vector<uint8_t>(8, 1)});
     game::Player& player = MakeBall({0, 0.6f, -1.3f});
     Step();
-    ASSERT_TRUE(StepUntil([&] { return player._rb->velocity().y > 1.0f; }, 120));
+    const rf::Rigidbody& body = *player.GetComponent<rf::Rigidbody>();
+    ASSERT_TRUE(StepUntil([&] { return body.velocity().y > 1.0f; }, 120));
     std::vector<rf::ParticleSystem*> splashes;
     harness.engine.FindObjectsOfType(splashes);
     EXPECT_TRUE(splashes.empty());
