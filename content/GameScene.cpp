@@ -6,6 +6,7 @@
 #include "content/ShopBuilder.hpp"
 #include "content/Sounds.hpp"
 #include "content/StackCatalogue.hpp"
+#include "game/common/PoolTags.hpp"
 #include "game/common/PrefKeys.hpp"
 #include "game/play/CameraFollow.hpp"
 #include "game/play/Platforms.hpp"
@@ -60,8 +61,9 @@ rf::GameObject& MakePool(rf::Scene& scene, GameTemplates& templates) {
     const GameSceneValues& v = SceneValues();
     rf::GameObject& object = scene.CreateObject("Pooler");
     object.AddComponent<game::Pooler>(game::PoolerDesc{
-        .ConfigPools = {game::PoolerConfig("splash", templates.splash, v.splashPoolSize)},
-        .platformPooler = {game::PoolerPlatform("Platforms"), game::PoolerPlatform("Stack")},
+        .ConfigPools = {game::PoolerConfig(game::kSplashPoolTag, templates.splash, v.splashPoolSize)},
+        .platformPooler = {game::PoolerPlatform(game::kPlatformsPoolTag),
+                           game::PoolerPlatform(game::kStackPoolTag)},
     });
     return object;
 }

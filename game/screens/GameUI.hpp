@@ -24,7 +24,8 @@ class LevelSpawner;
 class UnlockSkin;
 
 // What the scene authors on the screen controller: every panel, label, picture and button
-// it drives. The code reads these and never assigns them.
+// it drives. The code reads these and never assigns them; only the level builder is looked
+// up in the scene when it is not authored.
 struct GameUIDesc {
     rf::Ref<Player> _player{};
     rf::Ref<LevelSpawner> _levelSpawner{}; // found in the scene when not authored

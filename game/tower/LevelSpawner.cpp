@@ -1,5 +1,6 @@
 #include "game/tower/LevelSpawner.hpp"
 
+#include "game/common/PoolTags.hpp"
 #include "game/common/PrefKeys.hpp"
 #include "game/common/SceneIndex.hpp"
 #include "game/play/ScoreHandler.hpp"
@@ -196,7 +197,7 @@ void LevelSpawner::IncreaseTheLevel() {
 
 void LevelSpawner::PoolingStack() {
     for (auto& stack : stackPlatforms)
-        if (stack) Pooler::AddPlatformToPool("Stack", stack->gameObject());
+        if (stack) Pooler::AddPlatformToPool(kStackPoolTag, stack->gameObject());
 }
 
 } // namespace game

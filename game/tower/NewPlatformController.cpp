@@ -1,5 +1,6 @@
 #include "game/tower/NewPlatformController.hpp"
 
+#include "game/common/PoolTags.hpp"
 #include "game/play/Platforms.hpp"
 #include "game/play/Player.hpp"
 #include "game/pool/Pooler.hpp"
@@ -41,7 +42,7 @@ void NewPlatformController::BreakAllPlatforms() {
 
 rf::Routine NewPlatformController::RemoveParts() {
     co_await rf::WaitForSeconds{1.0f};
-    Pooler::AddPlatformToPool("Platforms", gameObject());
+    Pooler::AddPlatformToPool(kPlatformsPoolTag, gameObject());
 }
 
 } // namespace game
