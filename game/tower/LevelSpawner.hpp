@@ -104,8 +104,8 @@ private:
     std::vector<rf::Ref<StackManager>> stackPlatforms; // top to bottom
     rf::Ref<rf::GameObject> _normalPlatforms;          // the stack created last
     rf::Ref<rf::GameObject> _winPlatform;
-    int _platformAddition = 7;
-    int number = 0; // stack budget of levels from 5 on
+    [[maybe_unused]] int _platformAddition = 7; // authored default; nothing depends on it
+    int number = 0;                             // stack budget of levels from 5 on
     int normalPattern = 0;
     int ezPattern = 0;
     int selectedFamily = -1;
