@@ -14,7 +14,8 @@ bool AttemptWatcher::Watch(const rf::InputState& input) {
 bool AttemptWatcher::WatchLast(const rf::InputState& input) {
     if (Look(input, true)) return true;
     const game::GameUI* ui = ui_.Get();
-    if (ended_ || !ui || !ui->_player || ui->_player->playerState == game::PlayerState::Prepare) return false;
+    if (ended_ || !ui || !ui->desc()._player || ui->desc()._player->playerState == game::PlayerState::Prepare)
+        return false;
     Describe(Attempt::Outcome::Unfinished);
     return true;
 }
@@ -26,13 +27,13 @@ bool AttemptWatcher::Look(const rf::InputState& input, bool pointerMayBeHeld) {
         ended_ = false;
         startTime_ = rf::Time::time();
     }
-    if (!ui || !ui->_player || ended_) return false;
+    if (!ui || !ui->desc()._player || ended_) return false;
     // A player lets go before tapping an end panel; the attempt is over from then on.
     if (input.held() && !pointerMayBeHeld) return false;
-    const game::PlayerState state = ui->_player->playerState;
-    const bool offerOpen = ui->reviveUI && ui->reviveUI->activeSelf();
-    const bool gameOver =
-        state == game::PlayerState::Dead && !offerOpen && ui->gameOverUI && ui->gameOverUI->activeSelf();
+    const game::PlayerState state = ui->desc()._player->playerState;
+    const bool offerOpen = ui->desc().reviveUI && ui->desc().reviveUI->activeSelf();
+    const bool gameOver = state == game::PlayerState::Dead && !offerOpen && ui->desc().gameOverUI &&
+                          ui->desc().gameOverUI->activeSelf();
     if (state != game::PlayerState::Finish && !gameOver) return false;
     ended_ = true;
     Describe(gameOver ? Attempt::Outcome::Dead : Attempt::Outcome::Finish);
@@ -42,11 +43,11 @@ bool AttemptWatcher::Look(const rf::InputState& input, bool pointerMayBeHeld) {
 }
 
 void AttemptWatcher::Describe(Attempt::Outcome outcome) {
-    const game::Player& player = *ui_->_player;
+    const game::Player& player = *ui_->desc()._player;
     last_.level = rf::Prefs::GetInt(game::kLevelPref, 0);
     last_.outcome = outcome;
-    last_.broken = player.currentBrokenPlatforms;
-    last_.total = player.totalPlatforms;
+    last_.broken = player.BrokenPlatforms();
+    last_.total = player.TotalPlatforms();
     const game::ScoreHandler* score = game::ScoreHandler::instance.Get();
     last_.score = score ? score->score : 0;
     last_.best = rf::Prefs::GetInt(game::kHighscorePref, 0);

@@ -32,14 +32,14 @@ public:
         ++framesInAttempt_;
         game::GameUI* ui = game::GameUI::instance();
         if (ui != ui_.Get()) NewScene(ui);
-        if (!ui || !ui->_player) return;
+        if (!ui || !ui->desc()._player) return;
         if (release_) {
             Push(false, releaseAt_);
             release_ = false;
             return;
         }
         ++framesInState_;
-        const game::PlayerState state = ui->_player->playerState;
+        const game::PlayerState state = ui->desc()._player->playerState;
         if (state != lastState_) {
             lastState_ = state;
             framesInState_ = 0;
@@ -50,7 +50,7 @@ public:
             break;
         case game::PlayerState::Play:
         case game::PlayerState::Revived:
-            Steer(*ui->_player);
+            Steer(*ui->desc()._player);
             break;
         case game::PlayerState::Dead:
             Dead(*ui);
@@ -74,9 +74,9 @@ private:
 
     void Prepare(game::GameUI& ui) {
         // The first attempt of a run looks round the shop before it starts.
-        if (!visitedShop_ && ui.shopBtn && ui.closeShopBtn) {
-            if (framesInState_ == 30) Tap(ui.shopBtn->gameObject());
-            if (framesInState_ == 150) Tap(ui.closeShopBtn->gameObject());
+        if (!visitedShop_ && ui.desc().shopBtn && ui.desc().closeShopBtn) {
+            if (framesInState_ == 30) Tap(ui.desc().shopBtn->gameObject());
+            if (framesInState_ == 150) Tap(ui.desc().closeShopBtn->gameObject());
             if (framesInState_ == 200) visitedShop_ = true;
             return;
         }
@@ -88,7 +88,7 @@ private:
     void Steer(game::Player& player) {
         // Decisions come at a player's pace, so some dark parts arrive unseen.
         if (framesInState_ % 3 != 0) return;
-        const bool hold = player._isOverPowered || SafeBelow(player);
+        const bool hold = player.IsOverPowered() || SafeBelow(player);
         if (hold != holding_) {
             holding_ = hold;
             Push(hold, CanvasPoint(*ui_, {0.5f, 0.5f}));
@@ -116,24 +116,25 @@ private:
 
     void Dead(game::GameUI& ui) {
         if (LetGo(ui)) return;
-        if (ui.reviveUI && ui.reviveUI->activeSelf()) {
+        const game::GameUIDesc& screens = ui.desc();
+        if (screens.reviveUI && screens.reviveUI->activeSelf()) {
             ++offerFrames_;
             // Every other offer the bot asks for a revive once and lets the ring run out;
             // otherwise it declines as soon as it can.
             const bool decline = deaths_ % 2 == 0;
-            if (!decline && offerFrames_ == 30 && ui.reviveBtn) Tap(ui.reviveBtn->gameObject());
-            if (decline && ui.noThanksTxt && ui.noThanksTxt->gameObject().activeInHierarchy() &&
+            if (!decline && offerFrames_ == 30 && screens.reviveBtn) Tap(screens.reviveBtn->gameObject());
+            if (decline && screens.noThanksTxt && screens.noThanksTxt->gameObject().activeInHierarchy() &&
                 offerFrames_ >= 90)
-                Tap(ui.noThanksTxt->gameObject());
+                Tap(screens.noThanksTxt->gameObject());
             return;
         }
-        if (!ui.gameOverUI || !ui.gameOverUI->activeSelf() || !watcher_.ended()) return;
+        if (!screens.gameOverUI || !screens.gameOverUI->activeSelf() || !watcher_.ended()) return;
         if (!counted_) {
             counted_ = true;
             ++deaths_;
             waitFrames_ = 0;
         }
-        if (++waitFrames_ == 60 && !done()) Tap(*ui.gameOverUI);
+        if (++waitFrames_ == 60 && !done()) Tap(*screens.gameOverUI);
     }
 
     void Finished(game::GameUI& ui) {
@@ -142,7 +143,7 @@ private:
             counted_ = true;
             waitFrames_ = 0;
         }
-        if (++waitFrames_ == 60 && !done() && ui.finishUI) Tap(*ui.finishUI);
+        if (++waitFrames_ == 60 && !done() && ui.desc().finishUI) Tap(*ui.desc().finishUI);
     }
 
     // A point of the canvas given as a fraction of the screen, in screen pixels.

@@ -25,8 +25,7 @@ int RunDesktop(const Options& options) {
     }
     Modules modules(engine, Presentation::Window);
     content::RegisterScenes(engine.scenes());
-    engine.scenes().LoadScene(content::HasGameScene() ? content::kGameSceneIndex
-                                                      : content::kLoadingSceneIndex);
+    engine.scenes().LoadScene(content::kGameSceneIndex);
 
     long frame = 0;
     while (!window->ShouldClose() && !engine.quitRequested()) {

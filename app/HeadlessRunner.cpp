@@ -16,13 +16,8 @@ int RunHeadless(const Options& options) {
     rf::Engine& engine = session.engine();
     Modules modules(engine, Presentation::Headless);
     content::RegisterScenes(engine.scenes());
-    const bool hasGame = content::HasGameScene();
     const long frames = options.frames.value_or(300);
-    if (hasGame)
-        engine.scenes().LoadScene(content::kGameSceneIndex);
-    else
-        std::cout << "Ringfall: the game scene is not built yet; running an empty scene headless for "
-                  << frames << " frames\n";
+    engine.scenes().LoadScene(content::kGameSceneIndex);
     std::unique_ptr<InputRecorder> recorder = InputRecorder::ForRun(options, session.seed(), clock);
 
     constexpr double kFrame = 1.0 / 60.0;

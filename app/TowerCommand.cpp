@@ -3,6 +3,7 @@
 #include "app/Session.hpp"
 #include "content/GameScene.hpp"
 #include "content/Scenes.hpp"
+#include "game/common/PrefKeys.hpp"
 #include "game/tower/LevelSpawner.hpp"
 #include "game/tower/NewPlatformController.hpp"
 #include "game/tower/PlatformPartController.hpp"
@@ -21,13 +22,14 @@ std::string KindCodes(const rf::GameObject& ring, int sides) {
     std::string codes(size_t(std::max(sides, 0)), '.');
     const auto* controller = ring.GetComponent<game::NewPlatformController>();
     if (!controller) return codes;
-    for (size_t i = 0; i < controller->_platforms.size() && i < controller->platformsPartType.size(); ++i) {
-        const auto* part = controller->_platforms[i].Get();
+    const game::NewPlatformControllerDesc& kinds = controller->desc();
+    for (size_t i = 0; i < kinds._platforms.size() && i < kinds.platformsPartType.size(); ++i) {
+        const auto* part = kinds._platforms[i].Get();
         if (!part) continue;
         const std::string& name = part->gameObject().name(); // "Part<sector>"
         const int sector = name.size() > 4 ? std::atoi(name.c_str() + 4) : int(i);
         if (sector >= 0 && sector < sides)
-            codes[size_t(sector)] = char('0' + controller->platformsPartType[i] % 10);
+            codes[size_t(sector)] = char('0' + kinds.platformsPartType[i] % 10);
     }
     return codes;
 }
@@ -48,7 +50,7 @@ int RunTowerCommand(const Options& options, std::ostream& out) {
     // The inspector must not change the player's progress: it builds from a store of its own.
     rf::PrefsStore scratch;
     rf::Prefs::Use(&scratch);
-    rf::Prefs::SetInt(game::kLevelKey, options.level);
+    rf::Prefs::SetInt(game::kLevelPref, options.level);
     content::RegisterScenes(engine.scenes());
     if (!engine.scenes().IsRegistered(content::kGameSceneIndex))
         engine.scenes().Register(content::kGameSceneIndex, "Game", content::BuildGameScene);
@@ -62,7 +64,7 @@ int RunTowerCommand(const Options& options, std::ostream& out) {
         return 1;
     }
     nlohmann::json stacks = nlohmann::json::array(), rings = nlohmann::json::array();
-    for (const auto& stack : spawner->stackPlatforms) {
+    for (const auto& stack : spawner->Stacks()) {
         if (!stack) continue;
         std::string name = stack->gameObject().name();
         if (const auto at = name.find("(Clone)"); at != std::string::npos) name.erase(at);
@@ -76,11 +78,11 @@ int RunTowerCommand(const Options& options, std::ostream& out) {
                              {"yaw", Round(ring->transform().eulerAngles().y)},
                              {"kinds", KindCodes(*ring, stack->sideNumber)}});
     }
-    const rf::GameObject* finish = spawner->_winPlatform.Get();
+    const rf::GameObject* finish = spawner->WinPlatform();
     nlohmann::json report = {{"level", spawner->_level},
                              {"seed", session.seed()},
-                             {"family", spawner->selectedFamily},
-                             {"theme", spawner->selectedTheme},
+                             {"family", spawner->SelectedFamily()},
+                             {"theme", spawner->SelectedTheme()},
                              {"stacks", stacks},
                              {"rings", rings},
                              {"totalPlatforms", spawner->totalPlatforms},

@@ -6,16 +6,22 @@
 #include "content/ShopBuilder.hpp"
 #include "content/Sounds.hpp"
 #include "content/StackCatalogue.hpp"
+#include "game/common/PoolTags.hpp"
+#include "game/common/PrefKeys.hpp"
 #include "game/play/CameraFollow.hpp"
 #include "game/play/Platforms.hpp"
 #include "game/play/Player.hpp"
 #include "game/play/ScoreHandler.hpp"
 #include "game/pool/Pooler.hpp"
+#include "game/screens/GameUI.hpp"
+#include "game/skins/BallSelector.hpp"
+#include "game/skins/UnlockSkin.hpp"
 #include "game/tower/LevelSpawner.hpp"
 #include "platform/physics/Physics.hpp"
 #include "platform/render/Camera.hpp"
 #include "platform/render/Light.hpp"
 #include "platform/render/MeshRenderer.hpp"
+#include "platform/ui/Button.hpp"
 
 namespace content {
 
@@ -54,31 +60,47 @@ GameTemplates& Templates() {
 rf::GameObject& MakePool(rf::Scene& scene, GameTemplates& templates) {
     const GameSceneValues& v = SceneValues();
     rf::GameObject& object = scene.CreateObject("Pooler");
-    auto& pool = object.AddComponent<game::Pooler>();
-    pool.ConfigPools.emplace_back("splash", templates.splash.Get(), v.splashPoolSize);
-    pool.platformPooler.emplace_back("Platforms");
-    pool.platformPooler.emplace_back("Stack");
+    object.AddComponent<game::Pooler>(game::PoolerDesc{
+        .ConfigPools = {game::PoolerConfig(game::kSplashPoolTag, templates.splash, v.splashPoolSize)},
+        .platformPooler = {game::PoolerPlatform(game::kPlatformsPoolTag),
+                           game::PoolerPlatform(game::kStackPoolTag)},
+    });
     return object;
 }
 
+// The ball's object with its look and its physics; its controller is added once the screens
+// it refers to exist.
 rf::GameObject& MakeBall(rf::Scene& scene, GameTemplates& templates) {
     const GameSceneValues& v = SceneValues();
     rf::GameObject& ball = scene.CreateObject("Player");
     ball.transform().SetPosition(v.ballStart);
     ball.transform().SetLocalScale(rf::Vec3(v.ballRadius * 2.0f));
     ball.AddComponent<rf::MeshFilter>().SetMesh(rf::Mesh::Sphere(0.5f, 20));
-    auto& renderer = ball.AddComponent<rf::MeshRenderer>();
-    renderer.SetSharedMaterial(templates.ballMaterial);
+    ball.AddComponent<rf::MeshRenderer>().SetSharedMaterial(templates.ballMaterial);
     ball.AddComponent<rf::SphereCollider>().SetRadius(0.5f);
     auto& body = ball.AddComponent<rf::Rigidbody>();
     body.SetMass(v.ballMass);
     body.SetConstraints(rf::FreezePositionX | rf::FreezePositionZ | rf::FreezeRotation);
-    auto& player = ball.AddComponent<game::Player>();
-    player._moveSpeed = v.moveSpeed;
-    player._speedLimit = v.speedLimit;
-    player._bounceSpeed = v.bounceSpeed;
-    player.playerMesh = &renderer;
     return ball;
+}
+
+game::Player& AddBallController(rf::GameObject& ball, const ScreenObjects& screens) {
+    const GameSceneValues& v = SceneValues();
+    const GameSounds& sounds = Sounds();
+    return ball.AddComponent<game::Player>(game::PlayerDesc{
+        .playerMesh = ball.GetComponent<rf::MeshRenderer>(),
+        ._moveSpeed = v.moveSpeed,
+        ._speedLimit = v.speedLimit,
+        ._bounceSpeed = v.bounceSpeed,
+        .levelSliderFill = screens.screens.levelSliderFill,
+        .bounceClip = sounds.bounce,
+        .deadClip = sounds.death,
+        .breakClip = sounds.ringBreak,
+        .winClip = sounds.win,
+        ._overpowerBreakClip = sounds.overpowerBreak,
+        ._overpowerBar = screens.overpowerBar,
+        ._overpowerFill = screens.overpowerFill,
+    });
 }
 
 void MakeCamera(rf::Scene& scene, rf::Transform& ball) {
@@ -86,10 +108,8 @@ void MakeCamera(rf::Scene& scene, rf::Transform& ball) {
     rf::GameObject& rig = scene.CreateObject("CameraRig");
     const rf::Vec3 start{0.0f, v.ballStart.y, -v.cameraDistance};
     rig.transform().SetPosition(start);
-    auto& follow = rig.AddComponent<game::CameraFollow>();
-    follow._camPosition = start;
-    follow._player = &ball;
-    follow._cameraDistance = v.cameraDistance;
+    rig.AddComponent<game::CameraFollow>(
+        game::CameraFollowDesc{._camPosition = start, ._player = &ball, ._cameraDistance = v.cameraDistance});
     rf::GameObject& camera = scene.CreateObject("Main Camera", &rig.transform());
     camera.transform().SetLocalPosition(v.cameraOffset);
     camera.transform().SetLocalEulerAngles(rf::Vec3(v.cameraPitch, 0.0f, 0.0f));
@@ -117,40 +137,51 @@ void BuildGameScene(rf::Scene& scene) {
     const GameSceneValues& v = SceneValues();
     // A fresh install has no level yet: store level 1, so the level built, the level shown
     // and the next level stored all agree.
-    if (!rf::Prefs::HasKey(game::kLevelKey)) rf::Prefs::SetInt(game::kLevelKey, 1);
+    if (!rf::Prefs::HasKey(game::kLevelPref)) rf::Prefs::SetInt(game::kLevelPref, 1);
     rf::Physics::SetGravity(v.gravity);
     rf::Time::SetTimeScale(v.startTimeScale);
 
+    // The objects, in the order the engine creates them once the whole scene stands. A
+    // component that refers to objects made later is added to its object at the end: the
+    // engine creates an object's components in the order they were added.
     GameTemplates& templates = Templates();
     MakePool(scene, templates);
     BuildServices(scene);
     scene.CreateObject("ScoreHandler").AddComponent<game::ScoreHandler>();
-
     // The tower list is created before the level builder fills it, so every stack stays active.
     rf::GameObject& tower = scene.CreateObject("Tower");
-    auto& platforms = tower.AddComponent<game::Platforms>();
-    platforms.speed = v.towerSpeed;
-    platforms.activeCount = v.activeCount;
-
     rf::GameObject& ball = MakeBall(scene, templates);
-    auto& player = *ball.GetComponent<game::Player>();
-    platforms.player = &player;
-    BuildAudio(scene, player);
+    BuildAudio(scene);
     MakeCamera(scene, ball.transform());
-
     rf::GameObject& builder = scene.CreateObject("LevelSpawner");
-    auto& spawner = builder.AddComponent<game::LevelSpawner>();
-    spawner.platformStackList = templates.catalogue;
-    spawner._winPrefab = templates.winPlatform;
-    spawner.stackParent = &tower.transform();
-    spawner.plateMaterial = templates.plateMaterial;
-    player.levelSpawner = &spawner;
     // The screens come after the level builder, whose level colour they wear.
-    BuildScreens(scene, player, spawner);
+    ScreenObjects screens = BuildScreens(scene);
     // The pole reaches below the deepest tower a level can build.
     MakePole(scene, templates, -200.0f);
     // Last, so the shop is drawn over the screens it sits under.
-    BuildSkins(scene, spawner, player);
+    const ShopObjects shop = BuildSkins(scene, *screens.root);
+
+    game::Player& player = AddBallController(ball, screens);
+    tower.AddComponent<game::Platforms>(
+        game::PlatformsDesc{.player = &player, .speed = v.towerSpeed, .activeCount = v.activeCount});
+    game::LevelSpawner& spawner = builder.AddComponent<game::LevelSpawner>(game::LevelSpawnerDesc{
+        .platformStackList = templates.catalogue,
+        ._winPrefab = templates.winPlatform,
+        .stackParent = &tower.transform(),
+        .ballView = SkinCatalogue(),
+        .ballSelector = shop.selector,
+        .plateMaterial = templates.plateMaterial,
+        .playerMesh = ball.GetComponent<rf::MeshRenderer>(),
+    });
+
+    game::GameUIDesc& ui = screens.screens;
+    ui._player = &player;
+    ui._levelSpawner = &spawner;
+    ui.shopPanel = shop.panel;
+    ui.ballView = shop.content;
+    ui.closeShopBtn = shop.closeButton->GetComponent<rf::Button>();
+    ui.unlockSkin = shop.unlockSkin;
+    screens.root->AddComponent<game::GameUI>(ui);
 }
 
 } // namespace content

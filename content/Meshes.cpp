@@ -89,15 +89,15 @@ rf::GameObject& BuildStackTemplate(rf::Scene& templates, const StackDescription&
     auto collision = RingSectorCollision(shape, sweep, 4);
 
     rf::GameObject& root = templates.CreateObject(stack.name);
-    auto& manager = root.AddComponent<game::StackManager>();
-    manager.sideNumber = sides;
+    game::StackManagerDesc manager{.sideNumber = sides};
     for (size_t r = 0; r < stack.rings.size(); ++r) {
         rf::GameObject& ring = templates.CreateObject("Ring" + std::to_string(r), &root.transform());
-        auto& controller = ring.AddComponent<game::NewPlatformController>();
+        game::NewPlatformControllerDesc controller;
         for (int s = 0; s < sides; ++s) {
-            const uint8_t kind =
-                size_t(s) < stack.rings[r].size() ? stack.rings[r][size_t(s)] : game::kGoodPartKind;
-            if (kind == kGapSector) continue;
+            const uint8_t kind = size_t(s) < stack.rings[r].size() ? stack.rings[r][size_t(s)]
+                                                                   : game::KindCode(game::PartKind::Good);
+            // A gap builds no part: the ball falls through that sector.
+            if (kind == game::KindCode(game::PartKind::Gap)) continue;
             rf::GameObject& part = templates.CreateObject("Part" + std::to_string(s), &ring.transform());
             part.transform().SetLocalEulerAngles(rf::Vec3(0, sweep * float(s), 0));
             part.AddComponent<rf::MeshFilter>().SetMesh(mesh);
@@ -109,11 +109,12 @@ rf::GameObject& BuildStackTemplate(rf::Scene& templates, const StackDescription&
             controller._platforms.emplace_back(&part.AddComponent<game::PlatformPartController>());
             controller.platformsPartType.push_back(kind);
         }
+        ring.AddComponent<game::NewPlatformController>(controller);
         manager.platformArray.emplace_back(&ring);
     }
-    // Rings below the first are laid out by SetPlatformRotation once the stack is created;
-    // doing it here too lets the template be inspected as it will stand.
-    manager.SetPlatformRotation();
+    root.AddComponent<game::StackManager>(manager);
+    // Every ring sits at the root: the level builder lays the rings out once, on each stack
+    // it creates from the template.
     return root;
 }
 

@@ -28,8 +28,6 @@ std::shared_ptr<const rf::TriangleMesh> RingSectorCollision(const RingShape& sha
                                                             int segments);
 
 using game::StackDescription;
-// Sector code that leaves the sector empty (the ball falls through).
-inline constexpr uint8_t kGapSector = game::kGapPart;
 
 // Builds an inactive stack template in the templates scene: a root with StackManager, rings
 // with NewPlatformController, parts named "Part<sector>" with kinematic bodies and colliders.

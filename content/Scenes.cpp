@@ -10,8 +10,4 @@ void RegisterScenes(rf::SceneManager& scenes) {
     scenes.Register(kGameSceneIndex, "Game", BuildGameScene);
 }
 
-bool HasGameScene() {
-    return true;
-}
-
 } // namespace content

@@ -1,10 +1,10 @@
 #include "content/ScreensBuilder.hpp"
 
-#include "game/play/Player.hpp"
+#include "content/IconArt.hpp"
+#include "game/common/PrefKeys.hpp"
+#include "game/screens/CanvasFit.hpp"
 #include "game/screens/GameUI.hpp"
 #include "game/screens/IgnoreUI.hpp"
-#include "game/tower/LevelSpawner.hpp"
-#include "platform/render/Screen.hpp"
 #include "platform/ui/Button.hpp"
 #include "platform/ui/Canvas.hpp"
 #include "platform/ui/Image.hpp"
@@ -21,391 +21,6 @@ namespace content {
 namespace {
 
 using rf::Vec2;
-
-// ---------------------------------------------------------------- palette
-
-constexpr rf::Color kInk{0.15f, 0.16f, 0.24f, 1.0f};
-constexpr rf::Color kWhite{1.0f, 1.0f, 1.0f, 1.0f};
-constexpr rf::Color kGold{1.0f, 0.80f, 0.22f, 1.0f};
-constexpr rf::Color kGreen{0.22f, 0.78f, 0.45f, 1.0f};
-constexpr rf::Color kRed{0.93f, 0.27f, 0.33f, 1.0f};
-constexpr rf::Color kGrey{0.55f, 0.57f, 0.65f, 1.0f};
-constexpr rf::Color kShadow{0.0f, 0.0f, 0.0f, 0.35f};
-
-rf::Color WithAlpha(rf::Color color, float alpha) {
-    color.a = alpha;
-    return color;
-}
-
-// ---------------------------------------------------------------- pictures
-
-// Signed distances in picture pixels (negative inside), y up.
-float Circle(Vec2 p, Vec2 centre, float radius) {
-    return glm::length(p - centre) - radius;
-}
-
-float RoundBox(Vec2 p, Vec2 centre, Vec2 half, float radius) {
-    const Vec2 q = glm::abs(p - centre) - half + Vec2(radius);
-    return glm::length(glm::max(q, Vec2(0.0f))) + std::min(std::max(q.x, q.y), 0.0f) - radius;
-}
-
-float Segment(Vec2 p, Vec2 a, Vec2 b, float radius) {
-    const Vec2 pa = p - a, ba = b - a;
-    const float h = std::clamp(glm::dot(pa, ba) / glm::dot(ba, ba), 0.0f, 1.0f);
-    return glm::length(pa - ba * h) - radius;
-}
-
-// Any simple polygon (winding test for the sign).
-float Polygon(Vec2 p, const std::vector<Vec2>& v) {
-    float d = glm::dot(p - v[0], p - v[0]);
-    float s = 1.0f;
-    for (size_t i = 0, j = v.size() - 1; i < v.size(); j = i, ++i) {
-        const Vec2 e = v[j] - v[i], w = p - v[i];
-        const Vec2 b = w - e * std::clamp(glm::dot(w, e) / glm::dot(e, e), 0.0f, 1.0f);
-        d = std::min(d, glm::dot(b, b));
-        const bool c1 = p.y >= v[i].y, c2 = p.y<v[j].y, c3 = e.x * w.y> e.y * w.x;
-        if ((c1 && c2 && c3) || (!c1 && !c2 && !c3)) s = -s;
-    }
-    return s * std::sqrt(d);
-}
-
-// A band of the given width along a circle, limited to the angles from..to (degrees,
-// counter-clockwise from +x).
-float Arc(Vec2 p, Vec2 centre, float radius, float width, float from, float to) {
-    const Vec2 d = p - centre;
-    float angle = std::atan2(d.y, d.x) * 57.2957795f;
-    while (angle < from) angle += 360.0f;
-    if (angle <= to) return std::fabs(glm::length(d) - radius) - width * 0.5f;
-    const auto end = [&](float degrees) {
-        const float r = degrees / 57.2957795f;
-        return glm::length(p - (centre + radius * Vec2(std::cos(r), std::sin(r)))) - width * 0.5f;
-    };
-    return std::min(end(from), end(to));
-}
-
-// A picture painted from signed distances with anti-aliased edges.
-class Painter {
-public:
-    Painter(int width, int height)
-        : w_(width), h_(height), px_(size_t(width * height), rf::Color{1, 1, 1, 0}) {}
-
-    int width() const { return w_; }
-    int height() const { return h_; }
-    Vec2 centre() const { return {w_ * 0.5f, h_ * 0.5f}; }
-
-    // Paints colour over the picture where sdf < 0; softness widens the edge (shadows).
-    template <class Sdf>
-    void Fill(const Sdf& sdf, rf::Color colour, float softness = 1.0f) {
-        ForEach(sdf, softness, [&](rf::Color& dst, float coverage) {
-            const float a = colour.a * coverage;
-            const float out = a + dst.a * (1.0f - a);
-            if (out <= 0.0f) return;
-            const float keep = dst.a * (1.0f - a);
-            dst = {(colour.r * a + dst.r * keep) / out, (colour.g * a + dst.g * keep) / out,
-                   (colour.b * a + dst.b * keep) / out, out};
-        });
-    }
-    // Cuts the shape out of what is painted.
-    template <class Sdf>
-    void Erase(const Sdf& sdf) {
-        ForEach(sdf, 1.0f, [](rf::Color& dst, float coverage) { dst.a *= 1.0f - coverage; });
-    }
-    // A vertical gradient multiplied into the alpha.
-    template <class AlphaAt>
-    void Alpha(const AlphaAt& alphaAt) {
-        for (int y = 0; y < h_; ++y)
-            for (int x = 0; x < w_; ++x) px_[size_t(y * w_ + x)].a *= alphaAt(Vec2(x + 0.5f, y + 0.5f));
-    }
-
-    std::shared_ptr<rf::Sprite> ToSprite() const {
-        std::vector<uint8_t> bytes(px_.size() * 4);
-        for (size_t i = 0; i < px_.size(); ++i) {
-            const rf::Color& c = px_[i];
-            bytes[i * 4 + 0] = uint8_t(std::lround(std::clamp(c.r, 0.0f, 1.0f) * 255.0f));
-            bytes[i * 4 + 1] = uint8_t(std::lround(std::clamp(c.g, 0.0f, 1.0f) * 255.0f));
-            bytes[i * 4 + 2] = uint8_t(std::lround(std::clamp(c.b, 0.0f, 1.0f) * 255.0f));
-            bytes[i * 4 + 3] = uint8_t(std::lround(std::clamp(c.a, 0.0f, 1.0f) * 255.0f));
-        }
-        return rf::Sprite::FromTexture(rf::Texture::FromRgba8(w_, h_, std::move(bytes)));
-    }
-
-private:
-    template <class Sdf, class Blend>
-    void ForEach(const Sdf& sdf, float softness, const Blend& blend) {
-        for (int y = 0; y < h_; ++y)
-            for (int x = 0; x < w_; ++x) {
-                const float d = sdf(Vec2(x + 0.5f, y + 0.5f));
-                const float coverage = std::clamp(0.5f - d / softness, 0.0f, 1.0f);
-                if (coverage > 0.0f) blend(px_[size_t(y * w_ + x)], coverage);
-            }
-    }
-
-    int w_, h_;
-    std::vector<rf::Color> px_;
-};
-
-// Pictures are painted at half the canvas size they are shown at.
-constexpr float kPictureScale = 0.5f;
-
-std::shared_ptr<rf::Sprite> Pill(Vec2 canvasSize, float canvasRadius, rf::Color colour = kWhite) {
-    Painter p(int(canvasSize.x * kPictureScale), int(canvasSize.y * kPictureScale));
-    const float r = std::min(canvasRadius * kPictureScale, std::min(p.width(), p.height()) * 0.5f);
-    p.Fill([&](Vec2 q) { return RoundBox(q, p.centre(), p.centre() - Vec2(1.0f), r); }, colour);
-    return p.ToSprite();
-}
-
-// A white card with a soft shadow under it.
-std::shared_ptr<rf::Sprite> Card(Vec2 canvasSize, float canvasRadius) {
-    Painter p(int(canvasSize.x * kPictureScale), int(canvasSize.y * kPictureScale));
-    const float r = canvasRadius * kPictureScale, margin = 14.0f;
-    const Vec2 half = p.centre() - Vec2(margin);
-    p.Fill([&](Vec2 q) { return RoundBox(q, p.centre() + Vec2(0, -6), half, r); }, kShadow, 12.0f);
-    p.Fill([&](Vec2 q) { return RoundBox(q, p.centre(), half, r); }, kWhite);
-    return p.ToSprite();
-}
-
-constexpr int kIcon = 192; // icon pictures are square
-
-// A round button: a disc with a soft shadow; the icon is painted over it in icon units
-// (0..1 across the disc, y up).
-template <class Paint>
-std::shared_ptr<rf::Sprite> RoundButton(rf::Color disc, const Paint& paint) {
-    Painter p(kIcon, kIcon);
-    const Vec2 c = p.centre();
-    const float r = kIcon * 0.44f;
-    p.Fill([&](Vec2 q) { return Circle(q, c + Vec2(0, -5), r); }, kShadow, 8.0f);
-    p.Fill([&](Vec2 q) { return Circle(q, c, r); }, disc);
-    paint(
-        p, [&](Vec2 q) { return (q - c) / (2.0f * r) + Vec2(0.5f); }, 2.0f * r);
-    return p.ToSprite();
-}
-
-// Helpers to paint a shape given in icon units.
-struct IconPen {
-    Painter& p;
-    Vec2 origin;
-    float scale;
-    Vec2 ToPixels(Vec2 u) const { return origin + (u - Vec2(0.5f)) * scale; }
-    template <class Sdf>
-    void Fill(const Sdf& unitSdf, rf::Color colour) {
-        p.Fill([&](Vec2 q) { return unitSdf((q - origin) / scale + Vec2(0.5f)) * scale; }, colour);
-    }
-    template <class Sdf>
-    void Erase(const Sdf& unitSdf) {
-        p.Erase([&](Vec2 q) { return unitSdf((q - origin) / scale + Vec2(0.5f)) * scale; });
-    }
-};
-
-template <class Draw>
-std::shared_ptr<rf::Sprite> Icon(rf::Color disc, const Draw& draw) {
-    return RoundButton(disc, [&](Painter& p, auto, float size) {
-        IconPen pen{p, p.centre(), size};
-        draw(pen);
-    });
-}
-
-void Slash(IconPen& pen) {
-    pen.Fill([](Vec2 u) { return Segment(u, {0.25f, 0.75f}, {0.75f, 0.25f}, 0.075f); }, kWhite);
-    pen.Fill([](Vec2 u) { return Segment(u, {0.27f, 0.73f}, {0.73f, 0.27f}, 0.04f); }, kRed);
-}
-
-void Speaker(IconPen& pen, rf::Color ink, bool waves) {
-    pen.Fill([](Vec2 u) { return RoundBox(u, {0.33f, 0.5f}, {0.07f, 0.09f}, 0.02f); }, ink);
-    pen.Fill(
-        [](Vec2 u) {
-            return Polygon(u, {{0.33f, 0.41f}, {0.50f, 0.28f}, {0.50f, 0.72f}, {0.33f, 0.59f}}) - 0.015f;
-        },
-        ink);
-    if (!waves) return;
-    pen.Fill([](Vec2 u) { return Arc(u, {0.50f, 0.5f}, 0.11f, 0.045f, -45.0f, 45.0f); }, ink);
-    pen.Fill([](Vec2 u) { return Arc(u, {0.50f, 0.5f}, 0.20f, 0.045f, -50.0f, 50.0f); }, ink);
-}
-
-void Note(IconPen& pen, rf::Color ink) {
-    pen.Fill([](Vec2 u) { return Circle(u, {0.36f, 0.33f}, 0.075f); }, ink);
-    pen.Fill([](Vec2 u) { return Circle(u, {0.62f, 0.38f}, 0.075f); }, ink);
-    pen.Fill([](Vec2 u) { return RoundBox(u, {0.415f, 0.50f}, {0.022f, 0.17f}, 0.01f); }, ink);
-    pen.Fill([](Vec2 u) { return RoundBox(u, {0.675f, 0.55f}, {0.022f, 0.17f}, 0.01f); }, ink);
-    pen.Fill(
-        [](Vec2 u) {
-            return Polygon(u, {{0.395f, 0.62f}, {0.697f, 0.68f}, {0.697f, 0.76f}, {0.395f, 0.70f}});
-        },
-        ink);
-}
-
-void Vibrate(IconPen& pen, rf::Color ink) {
-    pen.Fill(
-        [](Vec2 u) {
-            return std::fabs(RoundBox(u, {0.5f, 0.5f}, {0.11f, 0.19f}, 0.04f)) - 0.022f;
-        },
-        ink);
-    pen.Fill([](Vec2 u) { return Circle(u, {0.5f, 0.37f}, 0.02f); }, ink);
-    for (float side : {-1.0f, 1.0f}) {
-        pen.Fill(
-            [side](Vec2 u) {
-                return Segment(u, {0.5f + side * 0.19f, 0.40f}, {0.5f + side * 0.19f, 0.60f}, 0.02f);
-            },
-            ink);
-        pen.Fill(
-            [side](Vec2 u) {
-                return Segment(u, {0.5f + side * 0.26f, 0.44f}, {0.5f + side * 0.26f, 0.56f}, 0.02f);
-            },
-            ink);
-    }
-}
-
-void Gear(IconPen& pen, rf::Color ink) {
-    pen.Fill(
-        [](Vec2 u) {
-            float d = Circle(u, {0.5f, 0.5f}, 0.19f);
-            for (int i = 0; i < 8; ++i) {
-                const float a = float(i) * 0.785398f;
-                const Vec2 dir{std::cos(a), std::sin(a)};
-                const Vec2 local{glm::dot(u - Vec2(0.5f), dir),
-                                 glm::dot(u - Vec2(0.5f), Vec2(-dir.y, dir.x))};
-                d = std::min(d, RoundBox(local, {0.22f, 0.0f}, {0.06f, 0.05f}, 0.015f));
-            }
-            return d;
-        },
-        ink);
-    pen.Erase([](Vec2 u) { return Circle(u, {0.5f, 0.5f}, 0.085f); });
-}
-
-void Bag(IconPen& pen, rf::Color ink) {
-    pen.Fill([](Vec2 u) { return Arc(u, {0.5f, 0.56f}, 0.10f, 0.045f, 0.0f, 180.0f); }, ink);
-    pen.Fill(
-        [](Vec2 u) {
-            return Polygon(u, {{0.28f, 0.56f}, {0.72f, 0.56f}, {0.68f, 0.24f}, {0.32f, 0.24f}}) - 0.02f;
-        },
-        ink);
-    pen.Erase([](Vec2 u) { return Circle(u, {0.5f, 0.42f}, 0.05f); });
-}
-
-void PlayTriangle(IconPen& pen, rf::Color ink, Vec2 centre, float size) {
-    pen.Fill(
-        [=](Vec2 u) {
-            const Vec2 c = centre;
-            return Polygon(u, {{c.x - size * 0.4f, c.y - size * 0.5f},
-                               {c.x + size * 0.55f, c.y},
-                               {c.x - size * 0.4f, c.y + size * 0.5f}}) -
-                   0.02f;
-        },
-        ink);
-}
-
-std::vector<Vec2> StarPoints(Vec2 centre, float outer, float inner) {
-    std::vector<Vec2> points;
-    for (int i = 0; i < 10; ++i) {
-        const float a = 1.5707963f + float(i) * 0.6283185f;
-        const float r = (i % 2 == 0) ? outer : inner;
-        points.push_back(centre + r * Vec2(std::cos(a), std::sin(a)));
-    }
-    return points;
-}
-
-struct Pictures {
-    std::shared_ptr<rf::Sprite> disc, ring, tapHint, blur, bottomShade, bar, card, pillGreen, pillRed,
-        warning, star;
-    std::shared_ptr<rf::Sprite> soundOn, soundOff, musicOn, musicOff, hapticOn, hapticOff, gear, shop, revive;
-    std::shared_ptr<rf::Sprite> replay, next;
-
-    Pictures() {
-        {
-            Painter p(128, 128);
-            p.Fill([&](Vec2 q) { return Circle(q, p.centre(), 62.0f); }, kWhite);
-            disc = p.ToSprite();
-        }
-        {
-            Painter p(320, 320);
-            p.Fill([&](Vec2 q) { return std::fabs(Circle(q, p.centre(), 140.0f)) - 16.0f; }, kWhite);
-            ring = p.ToSprite();
-        }
-        {
-            // A finger's touch and its ripples.
-            Painter p(kIcon, kIcon);
-            const Vec2 c = p.centre();
-            p.Fill([&](Vec2 q) { return Circle(q, c, 28.0f); }, kWhite);
-            p.Fill([&](Vec2 q) { return std::fabs(Circle(q, c, 52.0f)) - 6.0f; }, WithAlpha(kWhite, 0.75f));
-            p.Fill([&](Vec2 q) { return std::fabs(Circle(q, c, 80.0f)) - 5.0f; }, WithAlpha(kWhite, 0.4f));
-            tapHint = p.ToSprite();
-        }
-        {
-            // The blur: a darkening that deepens towards the edges.
-            Painter p(108, 192);
-            p.Fill([](Vec2) { return -1.0f; }, kWhite);
-            p.Alpha([&](Vec2 q) {
-                const Vec2 d = (q - p.centre()) / p.centre();
-                return std::clamp(0.55f + 0.35f * glm::dot(d, d), 0.0f, 0.92f);
-            });
-            blur = p.ToSprite();
-        }
-        {
-            // Shade rising from the bottom of the start screen, under the tap prompt.
-            Painter p(8, 256);
-            p.Fill([](Vec2) { return -1.0f; }, kWhite);
-            p.Alpha([](Vec2 q) { return std::pow(std::clamp(1.0f - q.y / 256.0f, 0.0f, 1.0f), 2.2f); });
-            bottomShade = p.ToSprite();
-        }
-        bar = Pill({480, 44}, 22);
-        card = Card({860, 820}, 70);
-        pillGreen = Pill({600, 150}, 75, kGreen);
-        pillRed = Pill({600, 150}, 75, kRed);
-        warning = Pill({880, 150}, 75, WithAlpha(kInk, 0.92f));
-        {
-            Painter p(256, 256);
-            const Vec2 c = p.centre();
-            p.Fill([&](Vec2 q) { return Polygon(q, StarPoints(c + Vec2(0, -6), 118, 52)) - 6.0f; }, kShadow,
-                   8.0f);
-            p.Fill([&](Vec2 q) { return Polygon(q, StarPoints(c, 118, 52)) - 6.0f; }, kWhite);
-            p.Fill([&](Vec2 q) { return Polygon(q, StarPoints(c, 100, 44)) - 4.0f; }, kGold);
-            star = p.ToSprite();
-        }
-        const rf::Color off = kGrey;
-        soundOn = Icon(kWhite, [](IconPen& pen) { Speaker(pen, kInk, true); });
-        soundOff = Icon(kWhite, [&](IconPen& pen) {
-            Speaker(pen, off, true);
-            Slash(pen);
-        });
-        musicOn = Icon(kWhite, [](IconPen& pen) { Note(pen, kInk); });
-        musicOff = Icon(kWhite, [&](IconPen& pen) {
-            Note(pen, off);
-            Slash(pen);
-        });
-        hapticOn = Icon(kWhite, [](IconPen& pen) { Vibrate(pen, kInk); });
-        hapticOff = Icon(kWhite, [&](IconPen& pen) {
-            Vibrate(pen, off);
-            Slash(pen);
-        });
-        gear = Icon(kWhite, [](IconPen& pen) { Gear(pen, kInk); });
-        shop = Icon(kGold, [](IconPen& pen) { Bag(pen, kWhite); });
-        revive = Icon(kGreen, [](IconPen& pen) {
-            pen.Fill([](Vec2 u) { return RoundBox(u, {0.47f, 0.5f}, {0.17f, 0.12f}, 0.03f); }, kWhite);
-            pen.Fill(
-                [](Vec2 u) {
-                    return Polygon(u, {{0.62f, 0.5f}, {0.76f, 0.62f}, {0.76f, 0.38f}}) - 0.01f;
-                },
-                kWhite);
-            PlayTriangle(pen, kGreen, {0.45f, 0.5f}, 0.11f);
-        });
-        replay = Icon(WithAlpha(kWhite, 0.0f), [](IconPen& pen) {
-            pen.Fill([](Vec2 u) { return Arc(u, {0.5f, 0.5f}, 0.22f, 0.07f, 100.0f, 400.0f); }, kWhite);
-            pen.Fill(
-                [](Vec2 u) {
-                    return Polygon(u, {{0.36f, 0.82f}, {0.36f, 0.58f}, {0.55f, 0.71f}});
-                },
-                kWhite);
-        });
-        next = Icon(WithAlpha(kWhite, 0.0f), [](IconPen& pen) {
-            PlayTriangle(pen, kWhite, {0.5f, 0.5f}, 0.45f);
-        });
-    }
-};
-
-const Pictures& Art() {
-    // Painted once per program: pictures never change, and every scene load shares them.
-    static const Pictures pictures;
-    return pictures;
-}
 
 // ---------------------------------------------------------------- elements
 
@@ -485,32 +100,16 @@ rf::Button& IconButton(rf::Scene& scene, const char* name, rf::Transform& parent
     return object.AddComponent<rf::Button>();
 }
 
-// Keeps the whole 1080 x 1920 layout on screen: portrait phones taller than the reference match
-// the width, wider windows (desktop, tablets) match the height.
-class CanvasFit : public rf::Behaviour<CanvasFit> {
-public:
-    void Awake() override { Fit(); }
-    void LateUpdate() override { Fit(); }
-
-private:
-    void Fit() {
-        rf::Canvas* canvas = GetComponent<rf::Canvas>();
-        if (!canvas) return;
-        const Vec2 screen = rf::Screen::size();
-        const Vec2 reference = canvas->referenceResolution;
-        canvas->matchWidthOrHeight = screen.x * reference.y > reference.x * screen.y ? 1.0f : 0.0f;
-    }
-};
-
 // ---------------------------------------------------------------- panels
 
 struct Builder {
     rf::Scene& scene;
-    game::GameUI& ui;
-    rf::Transform& root;
-    const Pictures& art = Art();
+    ScreenObjects& out;
+    game::GameUIDesc& ui = out.screens;
+    rf::Transform& root = out.root->transform();
+    const ScreenPictures& art = ScreenArt();
 
-    void InGame(game::Player& player, int level) {
+    void InGame(int level) {
         rf::GameObject& panel = Element(scene, "InGameUI", root, Stretch());
         ui.inGameUI = &panel;
         rf::Transform& p = panel.transform();
@@ -544,7 +143,6 @@ struct Builder {
         fillImage.SetFillAmount(0.0f);
         fillImage.raycastTarget = false;
         ui.levelSliderFill = &fillImage;
-        player.levelSliderFill = &fillImage;
 
         Label(scene, "ScoreText", p, At(kTop, {0, -360}, {900, 170}), "0", {.size = 130, .outline = true});
 
@@ -562,8 +160,8 @@ struct Builder {
         Label(scene, "PowerLabel", power.transform(), At(kBottom, {0, -40}, {200, 50}), "POWER",
               {.size = 32, .outline = true});
         power.SetActive(false);
-        player._overpowerBar = &power;
-        player._overpowerFill = &powerImage;
+        out.overpowerBar = &power;
+        out.overpowerFill = &powerImage;
         panel.SetActive(false);
     }
 
@@ -606,8 +204,9 @@ struct Builder {
 
         rf::Button& settings =
             IconButton(scene, "SettingsButton", p, At({1, 1}, {-110, -120}, {150, 150}), art.gear);
-        settings.onClick.AddListener([ui = rf::Ref<game::GameUI>(ui)] {
-            if (ui) ui->Settings();
+        // Bound in the scene: the controller on the root shows and hides the switch group.
+        settings.onClick.AddListener([screens = rf::Ref<rf::GameObject>(root.gameObject())] {
+            if (auto* ui = screens ? screens->GetComponent<game::GameUI>() : nullptr) ui->Settings();
         });
         rf::GameObject& group = Element(scene, "AllButtons", p, At({1, 1}, {-110, -440}, {150, 470}));
         rf::Transform& g = group.transform();
@@ -723,7 +322,7 @@ struct Builder {
                 rf::GameObject& popup = templates.CreateObject("Warning");
                 auto& rect = popup.AddComponent<rf::RectTransform>();
                 rect.sizeDelta = {880, 150};
-                AddImage(popup, Art().warning, WithAlpha(kWhite, 0.0f)).raycastTarget = false;
+                AddImage(popup, ScreenArt().warning, WithAlpha(kWhite, 0.0f)).raycastTarget = false;
                 rf::GameObject& message = templates.CreateObject("Message", &popup.transform());
                 auto& messageRect = message.AddComponent<rf::RectTransform>();
                 messageRect.anchorMin = {0, 0};
@@ -742,28 +341,27 @@ struct Builder {
 
 } // namespace
 
-game::GameUI& BuildScreens(rf::Scene& scene, game::Player& player, game::LevelSpawner& spawner) {
+ScreenObjects BuildScreens(rf::Scene& scene) {
+    ScreenObjects out;
     rf::GameObject& root = scene.CreateObject("GameUI");
     root.AddComponent<rf::Canvas>();
     auto& rect = root.AddComponent<rf::RectTransform>();
     rect.anchorMin = {0, 0};
     rect.anchorMax = {1, 1};
     rect.sizeDelta = {0, 0};
-    root.AddComponent<CanvasFit>();
-    auto& ui = root.AddComponent<game::GameUI>();
-    ui._player = &player;
-    ui._levelSpawner = &spawner;
+    root.AddComponent<game::CanvasFit>();
+    out.root = &root;
 
-    const int level = rf::Prefs::GetInt(game::kLevelKey, 1);
-    Builder build{scene, ui, root.transform()};
-    build.InGame(player, level);
+    const int level = rf::Prefs::GetInt(game::kLevelPref, 1);
+    Builder build{scene, out};
+    build.InGame(level);
     build.Start(level);
     build.Blur();
     build.Finish();
     build.GameOver();
     build.Revive();
     build.Warning();
-    return ui;
+    return out;
 }
 
 } // namespace content

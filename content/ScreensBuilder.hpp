@@ -3,20 +3,23 @@
 // buttons, the in-run panel (level badges, progress bar, score, overpower bar), the finish and
 // game-over panels over a blur, the revive offer and the warning popup. Every picture is
 // painted at start-up.
+#include "game/screens/GameUI.hpp"
 #include "platform/core/Core.hpp"
-
-namespace game {
-class GameUI;
-class LevelSpawner;
-class Player;
-} // namespace game
 
 namespace content {
 
-// Builds the interface hierarchy under a root object named "GameUI", which carries the canvas
-// and the screen controller, and points the ball at its progress and overpower bars. Call it
-// after the ball and the level builder exist. The shop is built afterwards under the same root
-// (drawn over the screens): it sets the controller's shopPanel, ballView and closeShopBtn.
-game::GameUI& BuildScreens(rf::Scene& scene, game::Player& player, game::LevelSpawner& spawner);
+// What the screens builder made.
+struct ScreenObjects {
+    // "GameUI": the canvas that every screen sits under. The screen controller goes on it once
+    // the shop, the ball and the level builder it refers to exist.
+    rf::GameObject* root = nullptr;
+    // The controller's authored values, but for the ball, the level builder and the shop.
+    game::GameUIDesc screens;
+    // The ball's overpower bar and its fill.
+    rf::GameObject* overpowerBar = nullptr;
+    rf::Image* overpowerFill = nullptr;
+};
+
+ScreenObjects BuildScreens(rf::Scene& scene);
 
 } // namespace content

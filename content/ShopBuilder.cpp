@@ -1,14 +1,11 @@
 #include "content/ShopBuilder.hpp"
 
 #include "content/SkinMeshes.hpp"
-#include "game/play/Player.hpp"
-#include "game/screens/GameUI.hpp"
 #include "game/skins/BallSelector.hpp"
 #include "game/skins/BallViewUI.hpp"
+#include "game/skins/ShopGrid.hpp"
 #include "game/skins/UnlockSkin.hpp"
-#include "game/tower/LevelSpawner.hpp"
 #include "platform/ui/Button.hpp"
-#include "platform/ui/Canvas.hpp"
 #include "platform/ui/Image.hpp"
 #include "platform/ui/Outline.hpp"
 #include "platform/ui/RectTransform.hpp"
@@ -22,29 +19,6 @@ namespace content {
 const ShopValues& ShopSceneValues() {
     static const ShopValues values;
     return values;
-}
-
-void ShopGrid::Arrange() {
-    const auto& cells = transform().children();
-    if (cells.empty() || columns <= 0) return;
-    const int rows = (int(cells.size()) + columns - 1) / columns;
-    const rf::Vec2 pitch = cellSize + spacing;
-    float fit = 1.0f;
-    if (const auto* area = GetComponent<rf::RectTransform>()) {
-        const rf::Vec2 needed{pitch.x * float(columns) - spacing.x, pitch.y * float(rows) - spacing.y};
-        fit = std::min({1.0f, area->sizeDelta.x / needed.x, area->sizeDelta.y / needed.y});
-    }
-    for (size_t i = 0; i < cells.size(); ++i) {
-        auto* cell = cells[i]->gameObject().GetComponent<rf::RectTransform>();
-        if (!cell) continue;
-        const int row = int(i) / columns, column = int(i) % columns;
-        cell->anchorMin = cell->anchorMax = {0.5f, 1.0f};
-        cell->pivot = {0.5f, 0.5f};
-        cell->sizeDelta = cellSize;
-        cell->anchoredPosition = {(float(column) - float(columns - 1) * 0.5f) * pitch.x * fit,
-                                  -(cellSize.y * 0.5f + float(row) * pitch.y) * fit};
-        cells[i]->SetLocalScale(rf::Vec3(fit, fit, 1.0f));
-    }
 }
 
 namespace {
@@ -110,8 +84,7 @@ rf::GameObject& BuildCellTemplate(rf::Scene& templates, const std::shared_ptr<rf
     auto& outline = cell.AddComponent<rf::Outline>();
     outline.effectDistance = {7, -7};
     outline.useGraphicAlpha = false;
-    auto& view = cell.AddComponent<game::BallViewUI>();
-    view.button = &cell.AddComponent<rf::Button>();
+    game::BallViewUIDesc view{.button = &cell.AddComponent<rf::Button>()};
 
     rf::GameObject& icon = templates.CreateObject("Icon", &cell.transform());
     Layout(icon, {0.5f, 1.0f}, {0, -125}, {210, 210});
@@ -143,6 +116,7 @@ rf::GameObject& BuildCellTemplate(rf::Scene& templates, const std::shared_ptr<rf
     mark.AddComponent<rf::Image>().raycastTarget = false;
     mark.SetActive(false);
     view.markSelected = &mark;
+    cell.AddComponent<game::BallViewUI>(view);
     return cell;
 }
 
@@ -158,20 +132,6 @@ struct SkinTemplates final : rf::SceneExtension {
 
 SkinTemplates& Templates() {
     return rf::Scenes().Templates().Extension<SkinTemplates>();
-}
-
-rf::GameObject* FindScreens(rf::Scene& scene) {
-    for (const auto& object : scene.objects())
-        if (object->GetComponent<game::GameUI>()) return object.get();
-    return nullptr;
-}
-
-rf::GameObject& ShopParent(rf::Scene& scene) {
-    if (rf::GameObject* screens = FindScreens(scene)) return *screens;
-    rf::GameObject& canvas = scene.CreateObject("ShopCanvas");
-    canvas.AddComponent<rf::Canvas>().sortingOrder = 1;
-    Stretch(canvas);
-    return canvas;
 }
 
 rf::GameObject& BuildCloseButton(rf::Scene& scene, rf::Transform& parent) {
@@ -195,12 +155,12 @@ std::shared_ptr<game::BallView> SkinCatalogue() {
     return Templates().ballView;
 }
 
-ShopObjects BuildSkins(rf::Scene& scene, game::LevelSpawner& spawner, game::Player& player) {
+ShopObjects BuildSkins(rf::Scene& scene, rf::GameObject& screensRoot) {
     const ShopValues& v = ShopSceneValues();
     SkinTemplates& templates = Templates();
     ShopObjects shop;
 
-    rf::GameObject& parent = ShopParent(scene);
+    rf::GameObject& parent = screensRoot;
     rf::GameObject& panel = scene.CreateObject("ShopPanel", &parent.transform());
     Stretch(panel);
     panel.AddComponent<rf::Image>().color = v.dim; // also keeps taps from reaching the game
@@ -229,29 +189,15 @@ ShopObjects BuildSkins(rf::Scene& scene, game::LevelSpawner& spawner, game::Play
     rf::GameObject& grid = scene.CreateObject("Cells", &content.transform());
     auto& gridLayout = Layout(grid, {0.5f, 1.0f}, {0, v.gridTop}, v.gridSize);
     gridLayout.pivot = {0.5f, 1.0f};
-    grid.AddComponent<ShopGrid>();
+    grid.AddComponent<game::ShopGrid>();
 
-    auto& selector = content.AddComponent<game::BallSelector>();
-    selector.ballUiPrefab = templates.cell;
-    selector.ballUiContainer = &grid.transform();
-    selector.ballView = templates.ballView;
-    shop.selector = &selector;
+    shop.selector =
+        &content.AddComponent<game::BallSelector>(game::BallSelectorDesc{.ballUiPrefab = templates.cell,
+                                                                         .ballUiContainer = &grid.transform(),
+                                                                         .ballView = templates.ballView});
 
     rf::GameObject& notifier = scene.CreateObject("UnlockSkin");
     shop.unlockSkin = &notifier.AddComponent<game::UnlockSkin>();
-
-    spawner.ballView = templates.ballView;
-    spawner.ballSelector = &selector;
-    spawner.playerMesh = player.playerMesh;
-
-    if (auto* screens = parent.GetComponent<game::GameUI>()) {
-        screens->shopPanel = &panel;
-        screens->ballView = &content;
-        screens->closeShopBtn = shop.closeButton->GetComponent<rf::Button>();
-        screens->unlockSkin = shop.unlockSkin;
-    }
-    // Without a screen controller (a scene built for tests) nothing opens or closes the shop:
-    // it stays as built, open.
     return shop;
 }
 

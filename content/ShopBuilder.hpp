@@ -1,30 +1,15 @@
 #pragma once
-// The skin shop: a panel over the game with a grid of cells, one per skin, and the wiring
-// that gives the skins to the game scene (the level builder's catalogue, shop and ball, the
-// screen controller's shop fields and the new-skin notifier).
+// The skin shop: a panel over the game with a grid of cells, one per skin, and the new-skin
+// notifier.
 #include "game/skins/BallView.hpp"
 #include "platform/core/Core.hpp"
 
 namespace game {
 class BallSelector;
-class LevelSpawner;
-class Player;
 class UnlockSkin;
 } // namespace game
 
 namespace content {
-
-// Arranges the children of its object in rows of `columns`, centred, from the top down;
-// cells shrink together when the rows would not fit the height.
-class ShopGrid : public rf::Behaviour<ShopGrid> {
-public:
-    void Start() override { Arrange(); }
-    void Arrange();
-
-    int columns = 3;
-    rf::Vec2 cellSize{280, 330};
-    rf::Vec2 spacing{26, 26};
-};
 
 // Authored values of the shop on the 1080 x 1920 canvas.
 struct ShopValues {
@@ -41,7 +26,8 @@ struct ShopValues {
 };
 const ShopValues& ShopSceneValues();
 
-// The objects the shop builder made, for the scene and for tests.
+// The objects the shop builder made: the screen controller opens and closes the shop through
+// them, and the level builder answers the shop list's selections.
 struct ShopObjects {
     rf::GameObject* panel = nullptr;   // the whole shop, hidden until opened
     rf::GameObject* content = nullptr; // carries the shop list; scaled in and out
@@ -54,8 +40,7 @@ struct ShopObjects {
 // engine, with its meshes and icons).
 std::shared_ptr<game::BallView> SkinCatalogue();
 
-// Builds the shop under the scene's screen controller (the object carrying GameUI), or under
-// a canvas of its own when the scene has none, and wires the skins into the scene.
-ShopObjects BuildSkins(rf::Scene& scene, game::LevelSpawner& spawner, game::Player& player);
+// Builds the shop under the screens' root object, over the screens built before it.
+ShopObjects BuildSkins(rf::Scene& scene, rf::GameObject& screensRoot);
 
 } // namespace content

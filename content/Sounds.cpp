@@ -2,7 +2,6 @@
 
 #include "game/effects/BGMController.hpp"
 #include "game/effects/SoundManager.hpp"
-#include "game/play/Player.hpp"
 #include "platform/audio/AudioSource.hpp"
 #include "platform/audio/Synth.hpp"
 
@@ -257,31 +256,23 @@ const GameSounds& Sounds() {
     return sounds;
 }
 
-void BuildAudio(rf::Scene& scene, game::Player& player) {
+void BuildAudio(rf::Scene& scene) {
     const SoundValues& v = AudioValues();
-    const GameSounds& sounds = Sounds();
 
     rf::GameObject& effects = scene.CreateObject("SoundManager");
     effects.AddComponent<rf::AudioSource>().playOnAwake = false;
-    auto& manager = effects.AddComponent<game::SoundManager>();
-    manager._soundPlay = v.soundOn;
-    manager.isHaptic = v.hapticOn;
+    effects.AddComponent<game::SoundManager>(
+        game::SoundManagerDesc{._soundPlay = v.soundOn, .isHaptic = v.hapticOn});
 
     // The controller comes before its source: a copy from a later load removes itself while
     // it is created, before its source would start a second run of the music.
     rf::GameObject& music = scene.CreateObject("BGMController");
-    music.AddComponent<game::BGMController>()._bgmPlay = v.musicOn;
+    music.AddComponent<game::BGMController>(game::BGMControllerDesc{._bgmPlay = v.musicOn});
     auto& source = music.AddComponent<rf::AudioSource>();
-    source.clip = sounds.music;
+    source.clip = Sounds().music;
     source.loop = true;
     source.playOnAwake = true;
     source.volume = v.musicVolume;
-
-    player.bounceClip = sounds.bounce;
-    player.breakClip = sounds.ringBreak;
-    player._overpowerBreakClip = sounds.overpowerBreak;
-    player.deadClip = sounds.death;
-    player.winClip = sounds.win;
 }
 
 } // namespace content

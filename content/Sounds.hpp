@@ -7,10 +7,6 @@
 
 #include <memory>
 
-namespace game {
-class Player;
-}
-
 namespace content {
 
 struct GameSounds {
@@ -35,9 +31,8 @@ const SoundValues& AudioValues();
 // Made on first use and kept for the run, so reloading the game scene reuses them.
 const GameSounds& Sounds();
 
-// Adds the sound-effect player and the music player to the scene and hands the ball its
-// effect clips. Both players keep their first copy across scene loads; later copies remove
-// themselves.
-void BuildAudio(rf::Scene& scene, game::Player& player);
+// Adds the sound-effect player and the music player to the scene. Both players keep their
+// first copy across scene loads; later copies remove themselves.
+void BuildAudio(rf::Scene& scene);
 
 } // namespace content

@@ -4,13 +4,8 @@ namespace game {
 
 void BGMController::Awake() {
     _audioSource = GetComponent<rf::AudioSource>();
-    if (instance) {
-        // A reload of the game scene brings a new copy: the music of the first load plays on.
-        if (instance.Get() != this) rf::Destroy(gameObject());
-        return;
-    }
-    instance = this;
-    rf::DontDestroyOnLoad(gameObject());
+    // A reload of the game scene brings a new copy: the music of the first load plays on.
+    instance.KeepFirst(*this, {.later = LaterCopy::DestroysItself, .survivesLoads = true});
 }
 
 void BGMController::Update() {

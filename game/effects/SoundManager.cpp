@@ -4,13 +4,8 @@ namespace game {
 
 void SoundManager::Awake() {
     _audioSource = GetComponent<rf::AudioSource>();
-    if (instance) {
-        // A reload of the game scene brings a new copy: the one from the first load stays.
-        if (instance.Get() != this) rf::Destroy(gameObject());
-        return;
-    }
-    instance = this;
-    rf::DontDestroyOnLoad(gameObject());
+    // A reload of the game scene brings a new copy: the one from the first load stays.
+    instance.KeepFirst(*this, {.later = LaterCopy::DestroysItself, .survivesLoads = true});
 }
 
 void SoundManager::PlaySoundEffect(const std::shared_ptr<rf::AudioClip>& clip, float volume) {

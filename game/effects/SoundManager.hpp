@@ -3,6 +3,7 @@
 // effects on or off, and vibration on or off. One instance lives for the whole run of the
 // application, so a switch set in one level holds in every later one; the switches are not
 // stored and start from their authored values at every launch.
+#include "game/common/SingleInstance.hpp"
 #include "platform/audio/AudioClip.hpp"
 #include "platform/audio/AudioSource.hpp"
 #include "platform/core/Core.hpp"
@@ -11,10 +12,17 @@
 
 namespace game {
 
-class SoundManager : public rf::Behaviour<SoundManager> {
+struct SoundManagerDesc {
+    bool _soundPlay = true; // sound effects on at launch
+    bool isHaptic = true;   // vibration on at launch
+};
+
+class SoundManager : public rf::Behaviour<SoundManager>, private SoundManagerDesc {
 public:
+    explicit SoundManager(const SoundManagerDesc& desc = {}) : SoundManagerDesc(desc) {}
+
     // The surviving instance; reads empty before the first one and once it is destroyed.
-    static inline rf::Ref<SoundManager> instance;
+    static inline SingleInstance<SoundManager> instance;
 
     void Awake() override;
     void VisitRefs(rf::RefVisitor& visit) override { visit(_audioSource); }
@@ -26,9 +34,12 @@ public:
     // The vibration switch.
     void HapticOnOff();
 
+    // The switches as they stand; the screens show them, the ball checks vibration.
+    using SoundManagerDesc::_soundPlay;
+    using SoundManagerDesc::isHaptic;
+
+private:
     rf::Ref<rf::AudioSource> _audioSource; // on the same object
-    bool _soundPlay = true;                // sound effects on
-    bool isHaptic = true;                  // vibration on
 };
 
 } // namespace game

@@ -6,22 +6,28 @@ namespace game {
 
 inline constexpr const char* kFinishPlatformName = "WinPlatform(Clone)";
 
-class CameraFollow : public rf::Behaviour<CameraFollow> {
-public:
-    void Update() override { FollowTheBall(); }
+struct CameraFollowDesc {
+    rf::Vec3 _camPosition{0, 0, 0}; // the starting target; only its height is used
+    rf::Ref<rf::Transform> _player{};
+    float _cameraDistance = 5.0f;
 
+    void VisitRefs(rf::RefVisitor& visit) { visit(_player); }
+};
+
+class CameraFollow : public rf::Behaviour<CameraFollow>, private CameraFollowDesc {
+public:
+    explicit CameraFollow(const CameraFollowDesc& desc = {}) : CameraFollowDesc(desc) {}
+
+    void Update() override { FollowTheBall(); }
     void VisitRefs(rf::RefVisitor& visit) override {
-        visit(_player);
+        CameraFollowDesc::VisitRefs(visit);
         visit(_lastPlatform);
     }
 
-    rf::Vec3 _camPosition{0, 0, 0}; // only its height is used
-    rf::Ref<rf::Transform> _player;
-    rf::Ref<rf::Transform> _lastPlatform;
-    float _cameraDistance = 5.0f;
-
 private:
     void FollowTheBall();
+
+    rf::Ref<rf::Transform> _lastPlatform; // the finish platform, looked up until found
 };
 
 } // namespace game

@@ -5,7 +5,8 @@
 namespace game {
 
 void Platforms::Awake() {
-    if (!instance) instance = this;
+    // The first tower list is the one rings reach the ball through; a later one is left alone.
+    instance.KeepFirst(*this, {.later = LaterCopy::StaysUnregistered, .survivesLoads = false});
     for (rf::Transform* child : transform().children()) gameObjectList.emplace_back(&child->gameObject());
     for (size_t i = 0; i < gameObjectList.size(); ++i)
         if (gameObjectList[i]) gameObjectList[i]->SetActive(int(i) < activeCount);

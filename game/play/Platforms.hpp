@@ -1,6 +1,7 @@
 #pragma once
 // The tower list: turns the tower, keeps a window of its children active and moves children
 // that have been emptied (every ring broken) to the end. Rings reach the ball through it.
+#include "game/common/SingleInstance.hpp"
 #include "platform/core/Core.hpp"
 
 #include <vector>
@@ -9,22 +10,33 @@ namespace game {
 
 class Player;
 
-class Platforms : public rf::Behaviour<Platforms> {
-public:
-    void Awake() override;
-    void Update() override;
+struct PlatformsDesc {
+    rf::Ref<Player> player{};
+    float speed = 100.0f; // degrees per second of game time
+    // The window order starts with these; the node's children are appended when it is created.
+    std::vector<rf::Ref<rf::GameObject>> gameObjectList{};
+    int activeCount = 3;
 
-    void VisitRefs(rf::RefVisitor& visit) override {
+    void VisitRefs(rf::RefVisitor& visit) {
         visit(player);
         visit(gameObjectList);
     }
+};
 
-    static inline rf::Ref<Platforms> instance;
+class Platforms : public rf::Behaviour<Platforms>, private PlatformsDesc {
+public:
+    explicit Platforms(const PlatformsDesc& desc = {}) : PlatformsDesc(desc) {}
 
-    rf::Ref<Player> player;
-    float speed = 100.0f; // degrees per second of game time
-    std::vector<rf::Ref<rf::GameObject>> gameObjectList;
-    int activeCount = 3;
+    void Awake() override;
+    void Update() override;
+    void VisitRefs(rf::RefVisitor& visit) override { PlatformsDesc::VisitRefs(visit); }
+
+    static inline SingleInstance<Platforms> instance;
+    // How a breaking ring reaches the ball.
+    using PlatformsDesc::player;
+
+    // The children in window order, emptied ones moved to the end.
+    const std::vector<rf::Ref<rf::GameObject>>& WindowOrder() const { return gameObjectList; }
 
 private:
     void RecycleEmptiedEntry();

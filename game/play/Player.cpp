@@ -1,5 +1,6 @@
 #include "game/play/Player.hpp"
 
+#include "game/common/PoolTags.hpp"
 #include "game/effects/SoundManager.hpp"
 #include "game/play/PlayHooks.hpp"
 #include "game/play/ScoreHandler.hpp"
@@ -14,7 +15,6 @@
 namespace game {
 namespace {
 
-constexpr const char* kSplashTag = "splash";
 constexpr rf::Color kOverpoweredTint{1, 0, 0, 1};
 constexpr rf::Color kNormalTint{1, 1, 1, 1};
 
@@ -54,8 +54,9 @@ void Player::Awake() {
 }
 
 void Player::Start() {
-    if (!levelSpawner) levelSpawner = rf::FindObjectOfType<LevelSpawner>();
-    if (levelSpawner) totalPlatforms = levelSpawner->totalPlatforms;
+    // The level builder has built the whole tower when it was created.
+    if (const LevelSpawner* spawner = rf::FindObjectOfType<LevelSpawner>())
+        totalPlatforms = spawner->totalPlatforms;
 }
 
 void Player::Update() {
@@ -183,8 +184,8 @@ void Player::Bounce(const rf::Collision& collision, rf::GameObject& other) {
     SetAnim("Down", false);
     if (!other.CompareTag(kFinishTag)) {
         for (const rf::ContactPoint& contact : collision.contacts) {
-            rf::GameObject* splash =
-                Pooler::SpawnFromPool(kSplashTag, contact.point + rf::Vec3(0, 0.1f, 0), rf::QuatIdentity());
+            rf::GameObject* splash = Pooler::SpawnFromPool(
+                kSplashPoolTag, contact.point + rf::Vec3(0, 0.1f, 0), rf::QuatIdentity());
             // An empty pool hands out nothing: the bounce goes on without a splash.
             if (!splash) continue;
             splash->transform().SetParent(&other.transform(), true);
@@ -233,6 +234,16 @@ void Player::Finish() {
     if (ShowLogFireBase* levelLog = ShowLogFireBase::Instance()) levelLog->ShowCompleteLevel();
 }
 
+void Player::StageOverpower(float charge) {
+    _overpowerBuildUp = charge;
+    _isOverPowered = charge >= 1.0f;
+}
+
+void Player::StagePointer(bool clicked, bool pendingTap) {
+    _isClicked = clicked;
+    onePlatformBreak = pendingTap;
+}
+
 void Player::IncreaseScore() {
     currentBrokenPlatforms += 1;
     if (ScoreHandler* score = Score()) score->AddScore(_isOverPowered ? 2 : 1);
@@ -249,7 +260,7 @@ rf::Routine Player::delayParticle(rf::Ref<rf::GameObject> splash) {
     co_await rf::WaitUntil{[particles] {
         return !particles || !particles->isPlaying() || !particles->gameObject().activeInHierarchy();
     }};
-    if (splash) Pooler::AddToPool(kSplashTag, *splash);
+    if (splash) Pooler::AddToPool(kSplashPoolTag, *splash);
 }
 
 } // namespace game

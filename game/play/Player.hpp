@@ -19,29 +19,27 @@ class AudioClip;
 
 namespace game {
 
-class LevelSpawner;
+// What the scene authors on the ball; a field it leaves out keeps the default given here.
+struct PlayerDesc {
+    rf::Ref<rf::MeshRenderer> playerMesh{}; // "_Color" of its material tints the splashes
+    rf::Ref<rf::Animator> anim{};           // bools "Down", "Falling", "Dead"
+    rf::Ref<rf::ParticleSystem> splashEffect{};
+    float _moveSpeed = 500.0f; // downward drive
+    float _speedLimit = 5.0f;  // cap on upward speed while held
+    float _bounceSpeed = 500.0f;
+    // The screens' level progress fill, when the scene has one.
+    rf::Ref<rf::Image> levelSliderFill{};
+    std::shared_ptr<rf::AudioClip> bounceClip{}, deadClip{}, breakClip{}, winClip{}, _overpowerBreakClip{};
+    rf::Ref<rf::GameObject> _overpowerBar{};
+    rf::Ref<rf::Image> _overpowerFill{};
+    rf::Ref<rf::GameObject> leafEffect{};
+    rf::Ref<rf::GameObject> magicLeafEffect{}; // shown while overpowered
+    rf::Ref<rf::GameObject> winEffect{};       // template, created once on finishing
 
-class Player : public rf::Behaviour<Player> {
-public:
-    void Awake() override;
-    void Start() override;
-    void Update() override;
-    void FixedUpdate() override { BallMovement(); }
-    void OnCollisionEnter(const rf::Collision& collision) override;
-    void OnCollisionStay(const rf::Collision& collision) override;
-
-    // A ring broke and left its stack for the first time.
-    void IncreaseScore();
-    // Pointer reader: a press sets the pending tap and the hold; the hold ends as soon as the
-    // pointer is no longer held.
-    void ClickCheck();
-
-    void VisitRefs(rf::RefVisitor& visit) override {
-        visit(_rb);
+    void VisitRefs(rf::RefVisitor& visit) {
         visit(playerMesh);
         visit(anim);
         visit(splashEffect);
-        visit(levelSpawner);
         visit(levelSliderFill);
         visit(_overpowerBar);
         visit(_overpowerFill);
@@ -49,32 +47,45 @@ public:
         visit(magicLeafEffect);
         visit(winEffect);
     }
+};
 
-    rf::Ref<rf::Rigidbody> _rb;
-    float _overpowerBuildUp = 0.0f;       // overpower charge, 0..1
-    rf::Ref<rf::MeshRenderer> playerMesh; // "_Color" of its material tints the splashes
-    rf::Ref<rf::Animator> anim;           // bools "Down", "Falling", "Dead"
-    rf::Ref<rf::ParticleSystem> splashEffect;
-    bool _isClicked = false; // held since a press read in play
-    bool _isOverPowered = false;
-    float _moveSpeed = 500.0f; // downward drive
-    float _speedLimit = 5.0f;  // cap on upward speed while held
-    float _bounceSpeed = 500.0f;
-    // A press was seen and no ring has broken through it yet: the next good part breaks.
-    bool onePlatformBreak = false;
-    // The level builder whose ring count the progress is measured against.
-    rf::Ref<LevelSpawner> levelSpawner;
-    // The screens' level progress fill, when the scene has one.
-    rf::Ref<rf::Image> levelSliderFill;
+class Player : public rf::Behaviour<Player>, private PlayerDesc {
+public:
+    explicit Player(const PlayerDesc& desc = {}) : PlayerDesc(desc) {}
+    const PlayerDesc& desc() const { return *this; }
+
+    void Awake() override;
+    void Start() override;
+    void Update() override;
+    void FixedUpdate() override { BallMovement(); }
+    void OnCollisionEnter(const rf::Collision& collision) override;
+    void OnCollisionStay(const rf::Collision& collision) override;
+    void VisitRefs(rf::RefVisitor& visit) override {
+        PlayerDesc::VisitRefs(visit);
+        visit(_rb);
+    }
+
+    // A ring broke and left its stack for the first time.
+    void IncreaseScore();
+    // Pointer reader: a press sets the pending tap and the hold; the hold ends as soon as the
+    // pointer is no longer held.
+    void ClickCheck();
+
+    // Written by the screens (the starting tap) and the revive offer as well.
     PlayerState playerState = PlayerState::Prepare;
-    std::shared_ptr<rf::AudioClip> bounceClip, deadClip, breakClip, winClip, _overpowerBreakClip;
-    int currentBrokenPlatforms = 0;
-    int totalPlatforms = 0;
-    rf::Ref<rf::GameObject> _overpowerBar;
-    rf::Ref<rf::Image> _overpowerFill;
-    rf::Ref<rf::GameObject> leafEffect;
-    rf::Ref<rf::GameObject> magicLeafEffect; // shown while overpowered
-    rf::Ref<rf::GameObject> winEffect;       // template, created once on finishing
+
+    bool IsOverPowered() const { return _isOverPowered; }
+    float OverpowerCharge() const { return _overpowerBuildUp; }
+    bool IsClicked() const { return _isClicked; }
+    bool HasPendingTap() const { return onePlatformBreak; }
+    int BrokenPlatforms() const { return currentBrokenPlatforms; }
+    int TotalPlatforms() const { return totalPlatforms; }
+
+    // Staging for tests that exercise one rule alone: a ring count without a level builder,
+    // a charge (a full one overpowers), and the pointer flags as a contact finds them.
+    void StageRingCount(int total) { totalPlatforms = total; }
+    void StageOverpower(float charge);
+    void StagePointer(bool clicked, bool pendingTap);
 
     // Overpower charge and drain per second of real time.
     static constexpr float kChargeRate = 0.8f;
@@ -92,6 +103,15 @@ private:
     void SetAnim(std::string_view name, bool value);
     bool Playing() const { return playerState == PlayerState::Play || playerState == PlayerState::Revived; }
     rf::Routine delayParticle(rf::Ref<rf::GameObject> splash);
+
+    rf::Ref<rf::Rigidbody> _rb;
+    float _overpowerBuildUp = 0.0f; // overpower charge, 0..1
+    bool _isClicked = false;        // held since a press read in play
+    bool _isOverPowered = false;
+    // A press was seen and no ring has broken through it yet: the next good part breaks.
+    bool onePlatformBreak = false;
+    int currentBrokenPlatforms = 0;
+    int totalPlatforms = 0; // copied from the level builder before the first frame
 };
 
 } // namespace game

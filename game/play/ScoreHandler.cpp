@@ -9,13 +9,8 @@ namespace game {
 void ScoreHandler::Awake() {
     FindScoreText();
     ReadSkinCount();
-    if (instance) {
-        // A reload of the game scene brings a new keeper: the one from the first load stays.
-        if (instance.Get() != this) rf::Destroy(gameObject());
-        return;
-    }
-    instance = this;
-    rf::DontDestroyOnLoad(gameObject());
+    // A reload of the game scene brings a new keeper: the one from the first load stays.
+    instance.KeepFirst(*this, {.later = LaterCopy::DestroysItself, .survivesLoads = true});
 }
 
 void ScoreHandler::Start() {

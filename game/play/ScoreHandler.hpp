@@ -2,6 +2,8 @@
 // Keeps the run score, the best score and the skin counters for the whole life of the
 // application: one instance survives every reload of the game scene, and the run score is
 // stored so that it also survives a restart.
+#include "game/common/PrefKeys.hpp"
+#include "game/common/SingleInstance.hpp"
 #include "platform/core/Core.hpp"
 #include "platform/ui/Text.hpp"
 
@@ -9,19 +11,10 @@
 
 namespace game {
 
-// Every key the game keeps in the preference store.
-inline constexpr const char* kLevelPref = "Level";
-inline constexpr const char* kHighscorePref = "Highscore";
-inline constexpr const char* kCurrentScorePref = "CurrentScore";
-inline constexpr const char* kBallIdPref = "ball_Id";
-inline constexpr const char* kSkinCountPref = "skin_count";
-inline constexpr const char* kNumberTriesPref = "numbertries";
-inline constexpr const char* kTimePlayLevelPref = "timeplaylevel";
-
 class ScoreHandler : public rf::Behaviour<ScoreHandler> {
 public:
     // The surviving instance; reads empty before the first one and once it is destroyed.
-    static inline rf::Ref<ScoreHandler> instance;
+    static inline SingleInstance<ScoreHandler> instance;
 
     int32_t score = 0;
     int32_t skinCount = 0;

@@ -42,13 +42,8 @@ void Pooler::Queue::VisitRefs(rf::RefVisitor& visit) {
 }
 
 void Pooler::Awake() {
-    if (!instance || instance.Get() == this) {
-        instance = this;
-        if (DontDestroy) rf::DontDestroyOnLoad(gameObject());
-    } else {
+    if (!instance.KeepFirst(*this, {.later = LaterCopy::DestroysItself, .survivesLoads = DontDestroy}))
         rf::Log::Warning("Another instance of Pooler is already exist! Destroying self...");
-        rf::Destroy(gameObject());
-    }
     if (InitOn == InitOnHelper::Awake) Initialize();
 }
 
@@ -57,18 +52,17 @@ void Pooler::Start() {
 }
 
 void Pooler::VisitRefs(rf::RefVisitor& visit) {
-    for (PoolerConfig& config : ConfigPools) visit(config.Prefab);
+    PoolerDesc::VisitRefs(visit);
     for (auto& [tag, queue] : _poolDictionary) queue.VisitRefs(visit);
 }
 
 Pooler& Pooler::Instance() {
     if (!instance) {
         if (Pooler* found = rf::FindObjectOfType<Pooler>()) {
-            instance = found;
+            instance.Adopt(*found);
         } else {
             // Registered here as well: while a scene is being built its creation step waits.
-            Pooler& created = rf::CreateGameObject("Singleton - Pooler").AddComponent<Pooler>();
-            instance = &created;
+            instance.Adopt(rf::CreateGameObject("Singleton - Pooler").AddComponent<Pooler>());
         }
     }
     return *instance;

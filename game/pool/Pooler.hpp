@@ -3,6 +3,7 @@
 // bounce splash) are shown during play without creating objects; also the parking place of
 // rings and stacks the level no longer shows. The operations are class-wide and act on the one
 // registered pool, found or created on first use.
+#include "game/common/SingleInstance.hpp"
 #include "game/pool/PoolerConfig.hpp"
 #include "game/pool/PoolerPlatform.hpp"
 #include "platform/core/Core.hpp"
@@ -23,8 +24,24 @@ enum class InitOnHelper : int32_t {
     None = 2,  // never build by itself
 };
 
-class Pooler : public rf::Behaviour<Pooler> {
+// What the scene authors on the pool.
+struct PoolerDesc {
+    bool DontDestroy = false; // keep the pool's object across scene loads
+    InitOnHelper InitOn = InitOnHelper::Awake;
+    std::vector<PoolerConfig> ConfigPools{};
+    std::vector<PoolerPlatform> platformPooler{}; // parking places
+
+    void VisitRefs(rf::RefVisitor& visit) {
+        for (PoolerConfig& config : ConfigPools) visit(config.Prefab);
+    }
+};
+
+class Pooler : public rf::Behaviour<Pooler>, private PoolerDesc {
 public:
+    explicit Pooler(const PoolerDesc& desc = {}) : PoolerDesc(desc) {}
+    // The authored values; CreatePool appends to ConfigPools.
+    const PoolerDesc& desc() const { return *this; }
+
     // First in, first out. A ring buffer, so handing objects out and taking them back in
     // steady play never allocates once the buffer has reached the pool's size.
     class Queue {
@@ -47,11 +64,6 @@ public:
     using PoolTable = std::map<std::string, Queue, std::less<>>;
 
     static constexpr std::string_view ParentName = " Parent";
-
-    bool DontDestroy = false;
-    InitOnHelper InitOn = InitOnHelper::Awake;
-    std::vector<PoolerConfig> ConfigPools;
-    std::vector<PoolerPlatform> platformPooler;
     static constexpr int kParkingCapacity = 512;
 
     void Awake() override;
@@ -94,7 +106,7 @@ private:
     const PoolerConfig* FindConfig(std::string_view tagValue) const;
     rf::Transform& Holder(std::string_view baseName);
 
-    static inline rf::Ref<Pooler> instance;
+    static inline SingleInstance<Pooler> instance;
     PoolTable _poolDictionary;
 };
 

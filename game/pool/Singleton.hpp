@@ -2,6 +2,7 @@
 // Base for components of which the game wants one registered instance, reached class-wide.
 // The first copy to be created (or the first active one found on demand) is registered;
 // later copies are left alone, neither registered nor destroyed.
+#include "game/common/SingleInstance.hpp"
 #include "platform/core/Core.hpp"
 
 namespace game {
@@ -15,7 +16,7 @@ public:
         if (!Exists()) {
             if (rf::Engine::TryGet() == nullptr) return nullptr;
             if (T* found = rf::FindObjectOfType<T>()) {
-                m_Instance = found;
+                m_Instance.Adopt(*found);
                 found->Init();
             }
         }
@@ -28,15 +29,16 @@ public:
     virtual void Init() {}
 
     void Awake() override {
+        T& self = static_cast<T&>(*this);
         if (Exists()) return;
-        m_Instance = static_cast<T*>(this);
-        static_cast<T*>(this)->Init();
+        m_Instance.KeepFirst(self, {.later = LaterCopy::StaysUnregistered, .survivesLoads = false});
+        self.Init();
     }
 
     void OnApplicationQuit() override { m_Instance = nullptr; }
 
 private:
-    static inline rf::Ref<T> m_Instance;
+    static inline SingleInstance<T> m_Instance;
 };
 
 } // namespace game

@@ -1,6 +1,8 @@
 #include "game/screens/GameUI.hpp"
 
 #include "game/ads/GameAds.hpp"
+#include "game/common/PrefKeys.hpp"
+#include "game/common/SceneIndex.hpp"
 #include "game/effects/BGMController.hpp"
 #include "game/effects/SoundManager.hpp"
 #include "game/play/Player.hpp"
@@ -17,7 +19,6 @@
 namespace game {
 namespace {
 
-constexpr int kGameSceneBuildIndex = 1;
 constexpr float kShopTweenSeconds = 0.5f;
 constexpr float kDeclineFadeSeconds = 0.5f;
 constexpr float kWarningFadeSeconds = 0.25f;
@@ -76,7 +77,8 @@ rf::Text* WarningText(const rf::GameObject& popup) {
 } // namespace
 
 void GameUI::Awake() {
-    current_ = this;
+    // One controller per loaded game scene; a scene reload destroys the old one first.
+    current_.KeepFirst(*this, {.later = LaterCopy::StaysUnregistered, .survivesLoads = false});
     _hits.reserve(16);
     if (!_levelSpawner) _levelSpawner = rf::FindObjectOfType<LevelSpawner>();
     if (_levelSpawner) {
@@ -129,10 +131,6 @@ void GameUI::BindButtons() {
 void GameUI::Start() {
     if (_levelSpawner) SetText(currentLevelText.Get(), {}, _levelSpawner->_level);
     if (GameAds* ads = GameAds::Get()) ads->ShowBanner();
-}
-
-void GameUI::OnDestroy() {
-    if (current_.Get() == this) current_ = nullptr;
 }
 
 void GameUI::Update() {
@@ -244,7 +242,7 @@ void GameUI::NextLevel() {
 void GameUI::Replay() {
     if (ShowLogFireBase* levelLog = ShowLogFireBase::Instance()) levelLog->AddNumberTriesLevel();
     if (ScoreHandler* score = ScoreHandler::instance.Get()) score->ResetScore();
-    rf::Scenes().LoadScene(kGameSceneBuildIndex);
+    rf::Scenes().LoadScene(kGameSceneIndex);
 }
 
 void GameUI::GameOver() {

@@ -3,6 +3,7 @@
 // starts the run on the first tap that is not on the interface, keeps the game's time scale,
 // opens and closes the skin shop, binds the switch buttons, moves on to the next level or
 // replays, and runs the single revive offer of a scene with its warning popup.
+#include "game/common/SingleInstance.hpp"
 #include "platform/core/Core.hpp"
 #include "platform/render/Material.hpp"
 #include "platform/ui/Button.hpp"
@@ -22,31 +23,36 @@ class Player;
 class LevelSpawner;
 class UnlockSkin;
 
-class GameUI : public rf::Behaviour<GameUI> {
-public:
-    // The screen controller of the loaded game scene; empty while there is none.
-    static GameUI* instance() { return current_.Get(); }
+// What the scene authors on the screen controller: every panel, label, picture and button
+// it drives. The code reads these and never assigns them; only the level builder is looked
+// up in the scene when it is not authored.
+struct GameUIDesc {
+    rf::Ref<Player> _player{};
+    rf::Ref<LevelSpawner> _levelSpawner{}; // found in the scene when not authored
+    rf::Ref<rf::GameObject> warning{};     // template: an image whose first child holds the message
+    rf::Ref<rf::RectTransform> warningSpawnPos{};
+    rf::Ref<rf::Image> levelSlider{};
+    rf::Ref<rf::Image> levelSliderFill{};
+    rf::Ref<rf::Image> currentLevelImg{}, nextLevelImg{};
+    rf::Ref<rf::GameObject> blurImg{};
+    rf::Ref<rf::GameObject> firstUI{}, inGameUI{}, finishUI{}, gameOverUI{};
+    rf::Ref<rf::GameObject> allButtons{};
+    rf::Ref<rf::Text> currentLevelText{}, finishLevelText{};
+    rf::Ref<rf::Text> gameOverScoreText{}, gameOverBestText{};
+    std::shared_ptr<rf::Sprite> soundOnImg{}, soundOffImg{}, hapticOnImg{}, hapticOffImg{}, musicOnImg{},
+        musicOffImg{};
+    rf::Ref<rf::Button> hapticButton{}, soundButton{}, musicButton{};
+    rf::Ref<rf::Button> shopBtn{}, closeShopBtn{};
+    rf::Ref<rf::GameObject> shopPanel{};
+    rf::Ref<rf::GameObject> ballView{}; // the shop's content, scaled in and out
+    rf::Ref<UnlockSkin> unlockSkin{};
+    rf::Ref<rf::GameObject> noti{}; // new-skin badge on the shop button
+    rf::Ref<rf::GameObject> reviveUI{};
+    rf::Ref<rf::Button> reviveBtn{};
+    rf::Ref<rf::Image> reviveCountdown{}; // radial ring, only ever drained
+    rf::Ref<rf::Button> noThanksTxt{};    // decline, with its text on the same object
 
-    void Awake() override;
-    void Start() override;
-    void Update() override;
-    void OnDestroy() override;
-
-    // Level progress bar; the ball sets the fill's amount directly as well.
-    void LevelSliderFill(float fillAmount);
-    // Shows or hides the group of switch buttons.
-    void Settings();
-    // The game-over panel and the "best_score" report.
-    void GameOver();
-    // A fatal contact: the revive offer the first time in a scene, game over after a revive.
-    void WantToRevive();
-    void RevivePlayer();
-    // The revive button: asks for a rewarded advert.
-    void GetARevive();
-    // The warning popup shown when no rewarded advert could be shown.
-    void CantGetRewardAd();
-
-    void VisitRefs(rf::RefVisitor& visit) override {
+    void VisitRefs(rf::RefVisitor& visit) {
         visit(_player);
         visit(_levelSpawner);
         visit(warning);
@@ -79,34 +85,35 @@ public:
         visit(reviveCountdown);
         visit(noThanksTxt);
     }
+};
 
-    rf::Ref<Player> _player;
-    rf::Ref<LevelSpawner> _levelSpawner;
-    rf::Ref<rf::GameObject> warning; // template: an image whose first child holds the message
-    rf::Ref<rf::RectTransform> warningSpawnPos;
-    rf::Ref<rf::Image> levelSlider;
-    rf::Ref<rf::Image> levelSliderFill;
-    rf::Ref<rf::Image> currentLevelImg, nextLevelImg;
-    rf::Ref<rf::GameObject> blurImg;
-    rf::Ref<rf::GameObject> firstUI, inGameUI, finishUI, gameOverUI;
-    rf::Ref<rf::GameObject> allButtons;
-    bool _buttons = false;
-    rf::Ref<rf::Text> currentLevelText, finishLevelText;
-    rf::Ref<rf::Text> gameOverScoreText, gameOverBestText;
-    std::shared_ptr<rf::Sprite> soundOnImg, soundOffImg, hapticOnImg, hapticOffImg, musicOnImg, musicOffImg;
-    rf::Ref<rf::Button> hapticButton, soundButton, musicButton;
-    std::shared_ptr<rf::Material> _plateMaterial;
-    rf::Ref<rf::Button> shopBtn, closeShopBtn;
-    rf::Ref<rf::GameObject> shopPanel;
-    rf::Ref<rf::GameObject> ballView; // the shop's content, scaled in and out
-    rf::Ref<UnlockSkin> unlockSkin;
-    rf::Ref<rf::GameObject> noti; // new-skin badge on the shop button
-    rf::Ref<rf::GameObject> reviveUI;
-    rf::Ref<rf::Button> reviveBtn;
-    rf::Ref<rf::Image> reviveCountdown; // radial ring, only ever drained
-    rf::Ref<rf::Button> noThanksTxt;    // decline, with its text on the same object
-    bool revived = false;
-    bool _isShowAdsFinished = false;
+class GameUI : public rf::Behaviour<GameUI>, private GameUIDesc {
+public:
+    explicit GameUI(const GameUIDesc& desc = {}) : GameUIDesc(desc) {}
+    const GameUIDesc& desc() const { return *this; }
+
+    // The screen controller of the loaded game scene; empty while there is none.
+    static GameUI* instance() { return current_.Get(); }
+
+    void Awake() override;
+    void Start() override;
+    void Update() override;
+    void VisitRefs(rf::RefVisitor& visit) override { GameUIDesc::VisitRefs(visit); }
+
+    // Level progress bar; the ball sets the fill's amount directly as well.
+    void LevelSliderFill(float fillAmount);
+    // Shows or hides the group of switch buttons.
+    void Settings();
+    // The game-over panel and the "best_score" report.
+    void GameOver();
+    // A fatal contact: the revive offer the first time in a scene, game over after a revive.
+    void WantToRevive();
+    void RevivePlayer();
+    // The revive button: asks for a rewarded advert.
+    void GetARevive();
+    // The warning popup shown when no rewarded advert could be shown.
+    void CantGetRewardAd();
+
     // Game seconds in which a full countdown ring drains.
     static constexpr float reviveTime = 5.0f;
 
@@ -127,7 +134,11 @@ private:
     rf::Routine ShowDecline();
     rf::Routine HideWarning(rf::Ref<rf::GameObject> popup);
 
-    static inline rf::Ref<GameUI> current_;
+    static inline SingleInstance<GameUI> current_;
+    bool _buttons = false; // whether allButtons is shown
+    std::shared_ptr<rf::Material> _plateMaterial;
+    bool revived = false;                 // a revive was granted in this scene
+    bool _isShowAdsFinished = false;      // an interstitial was requested in this scene
     std::vector<rf::RaycastResult> _hits; // reused by every starting-tap test
 };
 

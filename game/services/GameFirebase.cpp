@@ -21,12 +21,8 @@ std::string DateTimeText(std::chrono::system_clock::time_point when) {
 } // namespace
 
 void GameFirebase::Awake() {
-    if (api && api.Get() != this) {
-        rf::Destroy(gameObject());
-        return;
-    }
-    api = this;
-    rf::DontDestroyOnLoad(gameObject());
+    // The services start once per run: a copy from a later scene removes itself.
+    api.KeepFirst(*this, {.later = LaterCopy::DestroysItself, .survivesLoads = true});
 }
 
 void GameFirebase::InitFirebase() {

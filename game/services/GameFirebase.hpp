@@ -2,6 +2,7 @@
 // Starts the app services once per run, turns the game's error lines into crash reports and
 // sends the game's analytics events. Events sent before the services are ready, or after
 // they turned out to be unavailable, are dropped, never queued.
+#include "game/common/SingleInstance.hpp"
 #include "platform/core/Core.hpp"
 #include "platform/services/AppServices.hpp"
 #include "platform/services/RemoteConfig.hpp"
@@ -44,7 +45,7 @@ private:
     static void HandleLog(const rf::LogMessage& line);
     void FetchDataComplete(rf::FetchTaskOutcome outcome);
 
-    static inline rf::Ref<GameFirebase> api;
+    static inline SingleInstance<GameFirebase> api;
     static inline bool firebaseInitialized = false;
     std::shared_ptr<const rf::AppInstance> appFirebase;
     int logListener_ = 0;

@@ -53,10 +53,11 @@ rf::Routine MainThreadDispatcher::ActionWrapper(std::function<void()> action) {
 }
 
 void MainThreadDispatcher::Awake() {
-    if (instance) return; // a second dispatcher still drains the shared queue
-    instance = this;
+    // A second dispatcher is left alone, unregistered: its frame tick still drains the queue.
+    if (!instance.KeepFirst(*this,
+                            {.later = LaterCopy::StaysUnregistered, .survivesLoads = dontDestroyOnLoad}))
+        return;
     registeredFlag.store(true, std::memory_order_release);
-    if (dontDestroyOnLoad) rf::DontDestroyOnLoad(gameObject());
 }
 
 void MainThreadDispatcher::Update() {

@@ -2,6 +2,7 @@
 // Hands work from other threads to the frame thread. Work waits in one class-wide queue;
 // a dispatcher component empties it every frame tick, starting each item as a routine on
 // the dispatcher registered at that moment.
+#include "game/common/SingleInstance.hpp"
 #include "platform/core/Core.hpp"
 
 #include <atomic>
@@ -11,9 +12,15 @@
 
 namespace game {
 
-class MainThreadDispatcher : public rf::Behaviour<MainThreadDispatcher> {
-public:
+struct MainThreadDispatcherDesc {
+    // Whether the dispatcher's object is kept across scene loads once it is registered.
     bool dontDestroyOnLoad = true;
+};
+
+class MainThreadDispatcher : public rf::Behaviour<MainThreadDispatcher>, private MainThreadDispatcherDesc {
+public:
+    explicit MainThreadDispatcher(const MainThreadDispatcherDesc& desc = {})
+        : MainThreadDispatcherDesc(desc) {}
 
     // Makes sure a dispatcher is registered (making one on the frame thread if needed),
     // then reports whether one is.
@@ -38,7 +45,7 @@ private:
     static std::deque<std::function<void()>>& _executionQueue();
     static std::recursive_mutex& QueueLock();
 
-    static inline rf::Ref<MainThreadDispatcher> instance;
+    static inline SingleInstance<MainThreadDispatcher> instance;
     // Mirrors `instance` for callers off the frame thread, which must not touch scene objects.
     static inline std::atomic<bool> registeredFlag{false};
 };

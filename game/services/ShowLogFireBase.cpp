@@ -1,5 +1,6 @@
 #include "game/services/ShowLogFireBase.hpp"
 
+#include "game/common/PrefKeys.hpp"
 #include "game/play/ScoreHandler.hpp"
 #include "game/services/GameFirebase.hpp"
 #include "game/skins/BallView.hpp"
@@ -23,12 +24,8 @@ int32_t ShowLogFireBase::RoundedSeconds(float seconds) {
 }
 
 void ShowLogFireBase::Awake() {
-    if (instance && instance.Get() != this) {
-        rf::Destroy(gameObject());
-        return;
-    }
-    instance = this;
-    rf::DontDestroyOnLoad(gameObject());
+    // The level counters carry over from level to level: a copy from a later scene removes itself.
+    instance.KeepFirst(*this, {.later = LaterCopy::DestroysItself, .survivesLoads = true});
 }
 
 void ShowLogFireBase::Start() {

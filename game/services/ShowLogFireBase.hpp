@@ -2,6 +2,7 @@
 // Measures how long the current level has been played and how many tries it has taken,
 // keeps both across runs in the preference store, and reports them when a level is
 // finished ("complete_level") and when the application is paused or quits ("pause_game").
+#include "game/common/SingleInstance.hpp"
 #include "platform/core/Core.hpp"
 
 #include <cstdint>
@@ -32,16 +33,18 @@ public:
     // Whole seconds, halves to the even neighbour (2.5 gives 2, 3.5 gives 4).
     static int32_t RoundedSeconds(float seconds);
 
-    float timeStartLevel = 0.0f; // on the game clock
-    int32_t numberTries = 1;     // counting the try in progress
-    int32_t skinCount = 0;       // nothing sets it
+    float TimeStartLevel() const { return timeStartLevel; }
+    int32_t NumberTries() const { return numberTries; }
 
 private:
     void StoreScore();
     void StoreCounters();
     void SendPauseGame();
 
-    static inline rf::Ref<ShowLogFireBase> instance;
+    static inline SingleInstance<ShowLogFireBase> instance;
+    float timeStartLevel = 0.0f; // on the game clock
+    int32_t numberTries = 1;     // counting the try in progress
+    int32_t skinCount = 0;       // nothing sets it
 };
 
 } // namespace game

@@ -1,7 +1,7 @@
 #include "game/skins/BallSelector.hpp"
 
 #include "game/ads/GameAds.hpp"
-#include "game/play/ScoreHandler.hpp"
+#include "game/common/PrefKeys.hpp"
 #include "game/screens/GameUI.hpp"
 
 namespace game {
@@ -36,7 +36,7 @@ void BallSelector::LoadFromData(std::vector<Ball>& listBallData) {
 }
 
 void BallSelector::OnCellTapped(BallViewUI& cell, Ball& record) {
-    if (!cell.isLocked)
+    if (!cell.IsLocked())
         Select(cell);
     else if (record.unlockType == UnlockType::Ads)
         WatchAdToUnlock(cell, record);

@@ -12,9 +12,27 @@
 
 namespace game {
 
-class BallSelector : public rf::Behaviour<BallSelector> {
+struct BallSelectorDesc {
+    rf::Ref<rf::GameObject> ballUiPrefab{}; // cell template carrying a BallViewUI
+    rf::Ref<rf::Transform> ballUiContainer{};
+    std::shared_ptr<BallView> ballView{};
+
+    void VisitRefs(rf::RefVisitor& visit) {
+        visit(ballUiPrefab);
+        visit(ballUiContainer);
+    }
+};
+
+class BallSelector : public rf::Behaviour<BallSelector>, private BallSelectorDesc {
 public:
+    explicit BallSelector(const BallSelectorDesc& desc = {}) : BallSelectorDesc(desc) {}
+    const BallSelectorDesc& desc() const { return *this; }
+
     void Awake() override;
+    void VisitRefs(rf::RefVisitor& visit) override {
+        BallSelectorDesc::VisitRefs(visit);
+        visit(listBallUi);
+    }
 
     // Builds one cell per record, in list order. The records must outlive the cells (the
     // catalogue lives for the whole application run).
@@ -22,23 +40,18 @@ public:
     // Makes ballUi the only selected cell and reports its skin id.
     void Select(BallViewUI& ballUi);
 
-    void VisitRefs(rf::RefVisitor& visit) override {
-        visit(ballUiPrefab);
-        visit(ballUiContainer);
-        visit(listBallUi);
-    }
+    std::function<void(int)> onSelectBall; // the level builder wears and stores the choice
 
-    rf::Ref<rf::GameObject> ballUiPrefab; // cell template carrying a BallViewUI
-    rf::Ref<rf::Transform> ballUiContainer;
-    std::shared_ptr<BallView> ballView;
-    std::vector<rf::Ref<BallViewUI>> listBallUi; // in catalogue order
-    std::function<void(int)> onSelectBall;       // the level builder wears and stores the choice
+    // The cells, in catalogue order.
+    const std::vector<rf::Ref<BallViewUI>>& Cells() const { return listBallUi; }
 
 private:
     void OnCellTapped(BallViewUI& cell, Ball& record);
     void WatchAdToUnlock(BallViewUI& cell, Ball& record);
     void AdWatched(BallViewUI& cell, Ball& record);
     void ShowNoAdWarning();
+
+    std::vector<rf::Ref<BallViewUI>> listBallUi;
 };
 
 } // namespace game

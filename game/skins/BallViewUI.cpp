@@ -1,5 +1,6 @@
 #include "game/skins/BallViewUI.hpp"
 
+#include "game/common/PrefKeys.hpp"
 #include "game/play/ScoreHandler.hpp"
 #include "platform/ui/Outline.hpp"
 #include "platform/ui/RectTransform.hpp"

@@ -21,10 +21,34 @@ struct Color32 {
     rf::Color ToColor() const { return {r / 255.0f, g / 255.0f, b / 255.0f, a / 255.0f}; }
 };
 
-class BallViewUI : public rf::Behaviour<BallViewUI> {
+// What the cell template authors on a cell.
+struct BallViewUIDesc {
+    rf::Ref<rf::Button> button{};
+    rf::Ref<rf::Image> icon{};
+    rf::Ref<rf::GameObject> markSelected{};
+    rf::Ref<rf::Text> itemSelectState{}; // shown while unlocked
+    rf::Ref<rf::Text> itemLockState{};   // shown while locked
+    rf::Ref<rf::GameObject> adsIcon{};
+    std::string condition{};
+
+    void VisitRefs(rf::RefVisitor& visit) {
+        visit(button);
+        visit(icon);
+        visit(markSelected);
+        visit(itemSelectState);
+        visit(itemLockState);
+        visit(adsIcon);
+    }
+};
+
+class BallViewUI : public rf::Behaviour<BallViewUI>, private BallViewUIDesc {
 public:
+    explicit BallViewUI(const BallViewUIDesc& desc = {}) : BallViewUIDesc(desc) {}
+    const BallViewUIDesc& desc() const { return *this; }
+
     void Awake() override;
     void Update() override;
+    void VisitRefs(rf::RefVisitor& visit) override { BallViewUIDesc::VisitRefs(visit); }
 
     void SetIconSprite(std::shared_ptr<rf::Sprite> sprite);
     // State line and outline of a selected or unselected cell.
@@ -34,29 +58,15 @@ public:
     // The lock line of an advert skin: adverts watched out of the threshold.
     void ShowWatchedAds(const Ball& ballData);
 
-    void VisitRefs(rf::RefVisitor& visit) override {
-        visit(button);
-        visit(icon);
-        visit(markSelected);
-        visit(itemSelectState);
-        visit(itemLockState);
-        visit(adsIcon);
-    }
+    bool IsSelected() const { return isSelected; }
+    bool IsLocked() const { return isLocked; }
 
-    rf::Ref<rf::Button> button;
+    // Set by the shop list when it builds the cell and counts its adverts.
     int id = 0;
-    rf::Ref<rf::Image> icon;
-    rf::Ref<rf::GameObject> markSelected;
-    rf::Ref<rf::Text> itemSelectState; // shown while unlocked
-    rf::Ref<rf::Text> itemLockState;   // shown while locked
-    rf::Ref<rf::GameObject> adsIcon;
-    std::function<void()> onClick; // what a tap does; set by the shop list
-    std::string condition;
-    bool isSelected = false;
-    static constexpr Color32 outlineColor{0, 89, 145, 255}; // a cell that is not selected
-    bool isLocked = false;
-    int watchAds = 0; // adverts watched for this cell since the scene loaded
+    std::function<void()> onClick; // what a tap does
+    int watchAds = 0;              // adverts watched for this cell since the scene loaded
 
+    static constexpr Color32 outlineColor{0, 89, 145, 255}; // a cell that is not selected
     static constexpr rf::Color kSelectedOutline{0, 1, 0, 1};
     static constexpr const char* kSelectedText = "selected";
     static constexpr const char* kUnlockedText = "unlocked";
@@ -64,6 +74,9 @@ public:
 private:
     void Button_OnClick();
     void SetOutline(rf::Color color);
+
+    bool isSelected = false;
+    bool isLocked = false;
 };
 
 } // namespace game

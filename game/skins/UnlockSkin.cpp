@@ -7,14 +7,15 @@
 namespace game {
 
 void UnlockSkin::Awake() {
-    if (!instance) instance = this;
+    // Lives with its scene; a second notifier would stay alive, unregistered.
+    instance.KeepFirst(*this, {.later = LaterCopy::StaysUnregistered, .survivesLoads = false});
     FindGameUi();
     // Taken before the level builder's unlock rules first run, so a skin unlocked by stored
     // progress is counted from the next scene load.
-    if (!gameUi || !gameUi->ballView) return;
-    const BallSelector* selector = gameUi->ballView->GetComponent<BallSelector>();
-    if (!selector || !selector->ballView) return;
-    for (const Ball& record : selector->ballView->listData)
+    if (!gameUi || !gameUi->desc().ballView) return;
+    const BallSelector* selector = gameUi->desc().ballView->GetComponent<BallSelector>();
+    if (!selector || !selector->desc().ballView) return;
+    for (const Ball& record : selector->desc().ballView->listData)
         if (!record.isLocked) unlockedList.push_back(record.id);
 }
 

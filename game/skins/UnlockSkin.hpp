@@ -1,6 +1,7 @@
 #pragma once
 // The new-skin badge: shows on the shop button when more skins were unlocked at the start of
 // this level than the player had seen when last opening the shop.
+#include "game/common/SingleInstance.hpp"
 #include "platform/core/Core.hpp"
 
 #include <vector>
@@ -12,7 +13,7 @@ class GameUI;
 class UnlockSkin : public rf::Behaviour<UnlockSkin> {
 public:
     // The live instance; reads empty once its object is destroyed.
-    static inline rf::Ref<UnlockSkin> instance;
+    static inline SingleInstance<UnlockSkin> instance;
 
     void Awake() override;
     void Update() override;
@@ -21,12 +22,14 @@ public:
     // The shop opened: the badge goes and every skin unlocked so far counts as seen.
     void OpenStore();
 
-    rf::Ref<GameUI> gameUi;
-    std::vector<int> unlockedList; // skins unlocked when the scene started
+    // Drives the new-skin badge on the shop button.
     bool newSkinUnlocked = false;
 
 private:
     void FindGameUi();
+
+    rf::Ref<GameUI> gameUi;        // found by the object name "GameUI"
+    std::vector<int> unlockedList; // skins unlocked when the scene started
 };
 
 } // namespace game

@@ -1,5 +1,8 @@
 #include "game/tower/LevelSpawner.hpp"
 
+#include "game/common/PoolTags.hpp"
+#include "game/common/PrefKeys.hpp"
+#include "game/common/SceneIndex.hpp"
 #include "game/play/ScoreHandler.hpp"
 #include "game/pool/Pooler.hpp"
 #include "game/services/GameFirebase.hpp"
@@ -10,9 +13,6 @@
 #include "platform/ui/Sprite.hpp"
 
 namespace game {
-
-// The game scene's build index: every level change and replay reloads it.
-static constexpr int kGameSceneBuildIndex = 1;
 
 LevelCounts CountsForLevel(int level) {
     LevelCounts counts;
@@ -98,7 +98,7 @@ void LevelSpawner::OnSelectBall(int id) {
 
 void LevelSpawner::LevelManagement() {
     ApplyLevelColour();
-    _level = rf::Prefs::GetInt(kLevelKey, 1);
+    _level = rf::Prefs::GetInt(kLevelPref, 1);
     PlatformSelection();
 
     const LevelCounts counts = CountsForLevel(_level);
@@ -191,13 +191,13 @@ void LevelSpawner::SpawnWinPlatform() {
 }
 
 void LevelSpawner::IncreaseTheLevel() {
-    rf::Prefs::SetInt(kLevelKey, rf::Prefs::GetInt(kLevelKey, 0) + 1);
-    rf::Scenes().LoadScene(kGameSceneBuildIndex);
+    rf::Prefs::SetInt(kLevelPref, rf::Prefs::GetInt(kLevelPref, 0) + 1);
+    rf::Scenes().LoadScene(kGameSceneIndex);
 }
 
 void LevelSpawner::PoolingStack() {
     for (auto& stack : stackPlatforms)
-        if (stack) Pooler::AddPlatformToPool("Stack", stack->gameObject());
+        if (stack) Pooler::AddPlatformToPool(kStackPoolTag, stack->gameObject());
 }
 
 } // namespace game

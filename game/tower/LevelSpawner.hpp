@@ -27,10 +27,45 @@ LevelCounts CountsForLevel(int level);
 // A requested count builds that many rounded down to an even number, and none below 2.
 int StacksBuiltFor(int requested);
 
-class LevelSpawner : public rf::Behaviour<LevelSpawner> {
+// What the scene authors on the level builder: the catalogues, the templates and materials it
+// builds and tints the level from, and the ball and shop of the skin half.
+struct LevelSpawnerDesc {
+    std::shared_ptr<const StackList> platformStackList{};
+    rf::Ref<rf::GameObject> _winPrefab{}; // template named WinPlatform; its touched part is tagged "Finish"
+    rf::Ref<rf::Transform> stackParent{};
+    std::shared_ptr<BallView> ballView{}; // the skin catalogue
+    rf::Ref<BallSelector> ballSelector{}; // the skin shop
+    rf::Ref<rf::Image> background{};
+    std::shared_ptr<rf::Material> plateMaterial{}; // "_Tint" is the level colour
+    std::shared_ptr<rf::Material> baseMaterial{}, particleMaterial{}, newPlaneMaterial{}, bgMaterial{};
+    rf::Ref<rf::Image> currentLevelImage{}, nextLevelImage{};
+    rf::Ref<rf::MeshRenderer> playerMesh{}; // the ball; the mesh filter beside it takes the skin's mesh
+
+    void VisitRefs(rf::RefVisitor& visit) {
+        visit(_winPrefab);
+        visit(stackParent);
+        visit(ballSelector);
+        visit(background);
+        visit(currentLevelImage);
+        visit(nextLevelImage);
+        visit(playerMesh);
+    }
+};
+
+class LevelSpawner : public rf::Behaviour<LevelSpawner>, private LevelSpawnerDesc {
 public:
+    explicit LevelSpawner(const LevelSpawnerDesc& desc = {}) : LevelSpawnerDesc(desc) {}
+
     void Awake() override;
     void Update() override { BallLockState(); }
+    void VisitRefs(rf::RefVisitor& visit) override {
+        LevelSpawnerDesc::VisitRefs(visit);
+        visit(_selectedEasyPlatforms);
+        visit(_selectedHardPlatforms);
+        visit(stackPlatforms);
+        visit(_normalPlatforms);
+        visit(_winPlatform);
+    }
 
     // The shop's selection: wears the skin, reports the usage of the one left, stores the choice.
     void OnSelectBall(int id);
@@ -39,46 +74,17 @@ public:
     // Parks every created stack in the pool.
     void PoolingStack();
 
-    void VisitRefs(rf::RefVisitor& visit) override {
-        visit(_selectedEasyPlatforms);
-        visit(_selectedHardPlatforms);
-        visit(_winPrefab);
-        visit(stackParent);
-        visit(stackPlatforms);
-        visit(ballSelector);
-        visit(background);
-        visit(_normalPlatforms);
-        visit(_winPlatform);
-        visit(currentLevelImage);
-        visit(nextLevelImage);
-        visit(playerMesh);
-    }
-
-    std::shared_ptr<const StackList> platformStackList;
-    std::vector<rf::Ref<StackManager>> _selectedEasyPlatforms = std::vector<rf::Ref<StackManager>>(10);
-    std::vector<rf::Ref<StackManager>> _selectedHardPlatforms = std::vector<rf::Ref<StackManager>>(11);
-    rf::Ref<rf::GameObject> _winPrefab; // template named WinPlatform; its touched part is tagged "Finish"
-    rf::Ref<rf::Transform> stackParent;
-    std::vector<rf::Ref<StackManager>> stackPlatforms; // top to bottom
-    std::shared_ptr<BallView> ballView;                // the skin catalogue
-    rf::Ref<BallSelector> ballSelector;                // the skin shop
-    rf::Ref<rf::Image> background;
-    rf::Ref<rf::GameObject> _normalPlatforms; // the stack created last
-    rf::Ref<rf::GameObject> _winPlatform;
+    // Read by the ball, the screens, the score keeper and the level analytics.
+    using LevelSpawnerDesc::ballView;
+    using LevelSpawnerDesc::plateMaterial;
     int _level = 1;
-    int _platformAddition = 7;
-    std::shared_ptr<rf::Material> plateMaterial; // "_Tint" is the level colour
-    std::shared_ptr<rf::Material> baseMaterial, particleMaterial, newPlaneMaterial, bgMaterial;
-    rf::Ref<rf::Image> currentLevelImage, nextLevelImage;
-    rf::Ref<rf::MeshRenderer> playerMesh; // the ball; the mesh filter beside it takes the skin's mesh
-    int number = 0;
-    int normalPattern = 0;
-    int ezPattern = 0;
-    int totalPlatforms = 0;
+    int totalPlatforms = 0; // rings in the level
 
-    // What the build drew, for tools and tests.
-    int selectedFamily = -1;
-    int selectedTheme = -1;
+    // What the build made and drew, for tools and tests.
+    const std::vector<rf::Ref<StackManager>>& Stacks() const { return stackPlatforms; }
+    rf::GameObject* WinPlatform() const { return _winPlatform.Get(); }
+    int SelectedFamily() const { return selectedFamily; }
+    int SelectedTheme() const { return selectedTheme; }
 
 private:
     void SetBallData();
@@ -92,8 +98,18 @@ private:
     void CreateStack(const StackManager& stackTemplate);
     void ChainStacks();
     void SpawnWinPlatform();
-};
 
-inline constexpr const char* kLevelKey = "Level";
+    std::vector<rf::Ref<StackManager>> _selectedEasyPlatforms = std::vector<rf::Ref<StackManager>>(10);
+    std::vector<rf::Ref<StackManager>> _selectedHardPlatforms = std::vector<rf::Ref<StackManager>>(11);
+    std::vector<rf::Ref<StackManager>> stackPlatforms; // top to bottom
+    rf::Ref<rf::GameObject> _normalPlatforms;          // the stack created last
+    rf::Ref<rf::GameObject> _winPlatform;
+    [[maybe_unused]] int _platformAddition = 7; // authored default; nothing depends on it
+    int number = 0;                             // stack budget of levels from 5 on
+    int normalPattern = 0;
+    int ezPattern = 0;
+    int selectedFamily = -1;
+    int selectedTheme = -1;
+};
 
 } // namespace game

@@ -1,5 +1,6 @@
 #include "game/tower/NewPlatformController.hpp"
 
+#include "game/common/PoolTags.hpp"
 #include "game/play/Platforms.hpp"
 #include "game/play/Player.hpp"
 #include "game/pool/Pooler.hpp"
@@ -14,10 +15,11 @@ void NewPlatformController::InitPlatforms() {
         PlatformPartController* part = _platforms[i].Get();
         if (!part) continue;
         const uint8_t kind = platformsPartType[i];
-        if (kind != kBadPartKind && kind != kGoodPartKind) continue;
-        part->gameObject().SetTag(kind == kBadPartKind ? kBadPlatformTag : kGoodPlatformTag);
+        if (kind != KindCode(PartKind::Bad) && kind != KindCode(PartKind::Good)) continue;
+        const bool bad = kind == KindCode(PartKind::Bad);
+        part->gameObject().SetTag(bad ? kBadPlatformTag : kGoodPlatformTag);
         if (auto* renderer = part->GetComponent<rf::MeshRenderer>())
-            renderer->material().SetColor(kind == kBadPartKind ? kBadColor : kGoodColor);
+            renderer->material().SetColor(bad ? kBadColor : kGoodColor);
     }
 }
 
@@ -40,7 +42,7 @@ void NewPlatformController::BreakAllPlatforms() {
 
 rf::Routine NewPlatformController::RemoveParts() {
     co_await rf::WaitForSeconds{1.0f};
-    Pooler::AddPlatformToPool("Platforms", gameObject());
+    Pooler::AddPlatformToPool(kPlatformsPoolTag, gameObject());
 }
 
 } // namespace game

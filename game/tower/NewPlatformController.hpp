@@ -1,5 +1,6 @@
 #pragma once
 // A ring of the tower: knows the kind of each of its parts and breaks all of them at once.
+#include "game/tower/PartKind.hpp"
 #include "platform/core/Core.hpp"
 #include "platform/render/Material.hpp"
 
@@ -11,15 +12,23 @@ namespace game {
 
 class PlatformPartController;
 
-// Kind codes of platformsPartType; any other code leaves the part as authored.
-inline constexpr uint8_t kBadPartKind = 0;
-inline constexpr uint8_t kGoodPartKind = 1;
 inline constexpr const char* kGoodPlatformTag = "GoodPlatform";
 inline constexpr const char* kBadPlatformTag = "BadPlatform";
 inline constexpr const char* kFinishTag = "Finish";
 
-class NewPlatformController : public rf::Behaviour<NewPlatformController> {
+struct NewPlatformControllerDesc {
+    std::vector<uint8_t> platformsPartType{};                  // a PartKind code per part
+    std::vector<rf::Ref<PlatformPartController>> _platforms{}; // the parts, index for index
+
+    void VisitRefs(rf::RefVisitor& visit) { visit(_platforms); }
+};
+
+class NewPlatformController : public rf::Behaviour<NewPlatformController>, private NewPlatformControllerDesc {
 public:
+    explicit NewPlatformController(const NewPlatformControllerDesc& desc = {})
+        : NewPlatformControllerDesc(desc) {}
+    const NewPlatformControllerDesc& desc() const { return *this; }
+
     // Tags and colours every part by its kind code.
     void InitPlatforms();
     void SetRandomPlatformMat(const std::shared_ptr<rf::Material>& mat);
@@ -27,10 +36,7 @@ public:
     // in the pool one second later. Safe to call more than once.
     void BreakAllPlatforms();
 
-    void VisitRefs(rf::RefVisitor& visit) override { visit(_platforms); }
-
-    std::vector<uint8_t> platformsPartType;
-    std::vector<rf::Ref<PlatformPartController>> _platforms;
+    void VisitRefs(rf::RefVisitor& visit) override { NewPlatformControllerDesc::VisitRefs(visit); }
 
     static constexpr rf::Color kBadColor{0.0f, 0.18431373f, 0.25490198f, 1.0f};
     static constexpr rf::Color kGoodColor{1.0f, 1.0f, 1.0f, 1.0f};

@@ -8,13 +8,19 @@ namespace game {
 
 class PlatformPartController;
 
-class PlatformController : public rf::Behaviour<PlatformController> {
+struct PlatformControllerDesc {
+    std::vector<rf::Ref<PlatformPartController>> _platforms{};
+
+    void VisitRefs(rf::RefVisitor& visit) { visit(_platforms); }
+};
+
+class PlatformController : public rf::Behaviour<PlatformController>, private PlatformControllerDesc {
 public:
+    explicit PlatformController(const PlatformControllerDesc& desc = {}) : PlatformControllerDesc(desc) {}
+
     void BreakAllPlatforms();
 
-    void VisitRefs(rf::RefVisitor& visit) override { visit(_platforms); }
-
-    std::vector<rf::Ref<PlatformPartController>> _platforms;
+    void VisitRefs(rf::RefVisitor& visit) override { PlatformControllerDesc::VisitRefs(visit); }
 
 private:
     rf::Routine RemoveParts();

@@ -9,8 +9,16 @@ namespace game {
 
 class PlatformController;
 
-class PlatformPartController : public rf::Behaviour<PlatformPartController> {
+struct PlatformPartControllerDesc {
+    float _moveSpeed = 1.5f; // upward share of the launch direction
+};
+
+class PlatformPartController : public rf::Behaviour<PlatformPartController>,
+                               private PlatformPartControllerDesc {
 public:
+    explicit PlatformPartController(const PlatformPartControllerDesc& desc = {})
+        : PlatformPartControllerDesc(desc) {}
+
     void Awake() override;
 
     // Frees the part from its ring: it falls, spins and no longer blocks the ball.
@@ -27,10 +35,11 @@ public:
     // Set by every part to the plain ring breaker of its parent ring, if that ring has one.
     static inline rf::Ref<PlatformController> platformController;
 
+private:
+    // Looked up on the part when it is created.
     rf::Ref<rf::Rigidbody> _rb;
     rf::Ref<rf::MeshRenderer> _mr;
     rf::Ref<rf::Collider> _collider;
-    float _moveSpeed = 1.5f; // upward share of the launch direction
 };
 
 } // namespace game

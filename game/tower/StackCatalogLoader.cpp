@@ -108,13 +108,13 @@ private:
         for (size_t i = 0; i < kinds.size(); ++i) {
             switch (kinds[i]) {
             case 'G':
-                codes.push_back(kGoodPart);
+                codes.push_back(KindCode(PartKind::Good));
                 break;
             case 'B':
-                codes.push_back(kBadPart);
+                codes.push_back(KindCode(PartKind::Bad));
                 break;
             case '.':
-                codes.push_back(kGapPart);
+                codes.push_back(KindCode(PartKind::Gap));
                 break;
             default:
                 Fail(where, "sector " + std::to_string(i) + " is '" + std::string(1, kinds[i]) +

@@ -14,6 +14,7 @@
 // One character per sector of a ring, in sector order: G good part, B bad part,
 // . gap (no part). The first ring sits at the template's root with no turn of its own; the
 // rings below it are laid out by the stack itself.
+#include "game/tower/PartKind.hpp"
 #include "platform/core/Math.hpp"
 
 #include <cstdint>
@@ -24,11 +25,6 @@
 #include <vector>
 
 namespace game {
-
-// Part kind codes of a ring, as the rings' platformsPartType holds them.
-inline constexpr uint8_t kBadPart = 0;
-inline constexpr uint8_t kGoodPart = 1;
-inline constexpr uint8_t kGapPart = 9; // no part is built in this sector
 
 inline constexpr int kMinStackRings = 10;
 inline constexpr int kMaxStackRings = 15;
@@ -42,7 +38,7 @@ struct ThemeDescription {
 struct StackDescription {
     std::string name;
     int sideNumber = 8;
-    std::vector<std::vector<uint8_t>> rings; // top to bottom, one kind code per sector
+    std::vector<std::vector<uint8_t>> rings; // top to bottom, one PartKind code per sector
 };
 
 struct FamilyDescription {

@@ -9,9 +9,6 @@ namespace game {
 class StackList {
 public:
     std::vector<StackObject> stackList;
-
-    // Easy and hard template stacks of every family together.
-    size_t TemplateCount() const;
 };
 
 } // namespace game

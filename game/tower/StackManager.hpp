@@ -11,8 +11,17 @@ namespace game {
 inline constexpr float kRingSpacing = 0.5f; // vertical distance between consecutive rings
 inline constexpr float kRingTwist = 5.0f;   // degrees each ring turns back from the one above
 
-class StackManager : public rf::Behaviour<StackManager> {
+struct StackManagerDesc {
+    std::vector<rf::Ref<rf::GameObject>> platformArray{}; // the rings, top to bottom
+    int sideNumber = 0;                                   // equal sectors of a ring
+
+    void VisitRefs(rf::RefVisitor& visit) { visit(platformArray); }
+};
+
+class StackManager : public rf::Behaviour<StackManager>, private StackManagerDesc {
 public:
+    explicit StackManager(const StackManagerDesc& desc = {}) : StackManagerDesc(desc) {}
+
     void InitPlatforms();
     // Each ring below the first sits kRingSpacing lower and kRingTwist degrees back.
     void SetPlatformRotation();
@@ -22,10 +31,11 @@ public:
     // Local yaw of the last ring plus the stack's own local yaw, in degrees.
     float LastPlatformRotation() const;
 
-    void VisitRefs(rf::RefVisitor& visit) override { visit(platformArray); }
+    void VisitRefs(rf::RefVisitor& visit) override { StackManagerDesc::VisitRefs(visit); }
 
-    std::vector<rf::Ref<rf::GameObject>> platformArray;
-    int sideNumber = 0;
+    // The level builder counts the rings and turns stacks by whole sectors.
+    using StackManagerDesc::platformArray;
+    using StackManagerDesc::sideNumber;
 };
 
 } // namespace game

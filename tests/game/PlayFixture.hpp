@@ -64,8 +64,8 @@ struct PlayWorld {
         rf::Scene& templates = harness.engine.scenes().Templates();
         rf::GameObject& splash = content::BuildSplashTemplate(templates, rf::Material::Create("Splash"));
         rf::GameObject& object = scene().CreateObject("Pooler");
-        auto& pool = object.AddComponent<game::Pooler>();
-        pool.platformPooler.emplace_back("Platforms");
+        auto& pool = object.AddComponent<game::Pooler>(
+            game::PoolerDesc{.platformPooler = {game::PoolerPlatform("Platforms")}});
         game::Pooler::CreatePool("splash", &splash, 4);
         return pool;
     }
@@ -78,8 +78,7 @@ struct PlayWorld {
         rf::GameObject& stackTemplate =
             content::BuildStackTemplate(templates, description, ring, rf::Material::Create("Parts"));
         rf::GameObject& tower = scene().CreateObject("Tower");
-        auto& platforms = tower.AddComponent<game::Platforms>();
-        platforms.speed = towerSpeed;
+        tower.AddComponent<game::Platforms>(game::PlatformsDesc{.speed = towerSpeed});
         rf::GameObject& stack = rf::Instantiate(stackTemplate, &tower.transform(), false);
         auto& manager = *stack.GetComponent<game::StackManager>();
         manager.InitPlatforms();
@@ -95,14 +94,14 @@ struct PlayWorld {
         return finish;
     }
 
-    game::Player& MakeBall(rf::Vec3 position) {
+    game::Player& MakeBall(rf::Vec3 position, const game::PlayerDesc& desc = {}) {
         rf::GameObject& ball = scene().CreateObject("Player");
         ball.transform().SetPosition(position);
         ball.transform().SetLocalScale(rf::Vec3(content::SceneValues().ballRadius * 2.0f));
         ball.AddComponent<rf::SphereCollider>().SetRadius(0.5f);
         auto& body = ball.AddComponent<rf::Rigidbody>();
         body.SetConstraints(rf::FreezePositionX | rf::FreezePositionZ | rf::FreezeRotation);
-        auto& player = ball.AddComponent<game::Player>();
+        auto& player = ball.AddComponent<game::Player>(desc);
         if (game::Platforms* tower = game::Platforms::instance.Get()) tower->player = &player;
         return player;
     }

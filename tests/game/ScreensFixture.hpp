@@ -26,7 +26,7 @@ struct ScreensWorld : playtest::PlayWorld {
     }
 
     game::GameUI& ui() { return *game::GameUI::instance(); }
-    game::Player& player() { return *ui()._player; }
+    game::Player& player() { return *ui().desc()._player; }
 
     static rf::Vec2 ScreenPoint(rf::GameObject& element) {
         const rf::Canvas* canvas = element.transform().root().gameObject().GetComponent<rf::Canvas>();

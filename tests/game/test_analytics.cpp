@@ -69,8 +69,7 @@ struct Playthrough : ::testing::Test, ServicesSetup, screenstest::ScreensWorld {
         harness.engine.input().PushDown({540, 1000});
         ASSERT_TRUE(StepUntil(
             [&] {
-                player()._overpowerBuildUp = overpowered ? 1.0f : 0.0f;
-                player()._isOverPowered = overpowered;
+                player().StageOverpower(overpowered ? 1.0f : 0.0f);
                 return player().playerState == until;
             },
             6000));
@@ -82,9 +81,10 @@ struct Playthrough : ::testing::Test, ServicesSetup, screenstest::ScreensWorld {
         ASSERT_EQ(player().playerState, PlayerState::Play);
     }
     void ReplayFromGameOver() {
-        ASSERT_TRUE(StepUntil([&] { return ui().gameOverUI->activeSelf(); }, 600)) << "the offer runs out";
+        ASSERT_TRUE(StepUntil([&] { return ui().desc().gameOverUI->activeSelf(); }, 600))
+            << "the offer runs out";
         bestScores.push_back(std::to_string(rf::Prefs::GetInt("Highscore")));
-        Tap(*ui().gameOverUI);
+        Tap(*ui().desc().gameOverUI);
         Step(2); // the reload
         ASSERT_EQ(player().playerState, PlayerState::Prepare);
     }
@@ -97,20 +97,20 @@ TEST_F(Playthrough, EveryEventWithItsParametersInOrder) {
     StartRun();
     Hold(false, PlayerState::Dead);
     ui().RevivePlayer(); // what a watched advert grants
-    EXPECT_EQ(levelLog().numberTries, 1) << "a revive is not a new try";
+    EXPECT_EQ(levelLog().NumberTries(), 1) << "a revive is not a new try";
     Hold(false, PlayerState::Dead); // straight to game over
     ReplayFromGameOver();
-    EXPECT_EQ(levelLog().numberTries, 2);
+    EXPECT_EQ(levelLog().NumberTries(), 2);
     StartRun();
     Hold(false, PlayerState::Dead);
     ReplayFromGameOver();
-    EXPECT_EQ(levelLog().numberTries, 3);
+    EXPECT_EQ(levelLog().NumberTries(), 3);
 
     StartRun();
-    const float started = levelLog().timeStartLevel;
+    const float started = levelLog().TimeStartLevel();
     Hold(true, PlayerState::Finish);
     const int playTime = ShowLogFireBase::RoundedSeconds(rf::Time::time() - started);
-    EXPECT_EQ(levelLog().numberTries, 1) << "a finished level starts its counters again";
+    EXPECT_EQ(levelLog().NumberTries(), 1) << "a finished level starts its counters again";
 
     game::ScoreHandler& keeper = *game::ScoreHandler::instance;
     game::LevelSpawner& spawner = *rf::GameObject::Find("LevelSpawner")->GetComponent<game::LevelSpawner>();

@@ -12,8 +12,7 @@ TEST_F(PlayFixture, CameraFollowsDownAndStopsAboveTheFinish) {
     rf::GameObject& ball = scene().CreateObject("Ball");
     rf::GameObject& camera = scene().CreateObject("Camera");
     camera.transform().SetPosition({0, 0, -5});
-    auto& follow = camera.AddComponent<game::CameraFollow>();
-    follow._player = &ball.transform();
+    camera.AddComponent<game::CameraFollow>(game::CameraFollowDesc{._player = &ball.transform()});
 
     struct Frame {
         float ballY, cameraY;
@@ -37,16 +36,15 @@ TEST_F(PlayFixture, TowerListRecyclesAnEmptiedChildAndTurnsOnGameTime) {
         scene().CreateObject("Ring", &stacks[i]->transform());
     }
     game::Platforms::instance = nullptr;
-    auto& platforms = tower.AddComponent<game::Platforms>();
-    platforms.speed = 90;
+    auto& platforms = tower.AddComponent<game::Platforms>(game::PlatformsDesc{.speed = 90});
     Step();
-    ASSERT_EQ(platforms.gameObjectList.size(), 2u);
+    ASSERT_EQ(platforms.WindowOrder().size(), 2u);
     EXPECT_TRUE(stacks[0]->activeSelf() && stacks[1]->activeSelf()) << "fewer children than the window";
 
     stacks[0]->transform().GetChild(0).SetParent(nullptr, true);
     Step();
-    EXPECT_EQ(platforms.gameObjectList[0].Get(), stacks[1]);
-    EXPECT_EQ(platforms.gameObjectList[1].Get(), stacks[0]);
+    EXPECT_EQ(platforms.WindowOrder()[0].Get(), stacks[1]);
+    EXPECT_EQ(platforms.WindowOrder()[1].Get(), stacks[0]);
     EXPECT_FALSE(stacks[0]->activeSelf());
 
     rf::Time::SetTimeScale(0);

@@ -1,5 +1,6 @@
 // The level builder: the count rules, the chained tower of the real game scene, the level key.
 #include "PlayFixture.hpp"
+#include "game/common/PrefKeys.hpp"
 #include "game/tower/LevelSpawner.hpp"
 
 namespace {
@@ -49,7 +50,7 @@ struct Built {
 // Checks the chaining of every ring of the built tower and returns what was built.
 Built CheckTower(int level) {
     playtest::PlayWorld world;
-    rf::Prefs::SetInt(game::kLevelKey, level);
+    rf::Prefs::SetInt(game::kLevelPref, level);
     world.LoadGameScene();
     auto* spawner = rf::FindObjectOfType<game::LevelSpawner>();
     EXPECT_NE(spawner, nullptr);
@@ -57,7 +58,7 @@ Built CheckTower(int level) {
     EXPECT_EQ(spawner->_level, level);
     int total = 0;
     std::vector<rf::Transform*> rings;
-    for (auto& stack : spawner->stackPlatforms) {
+    for (auto& stack : spawner->Stacks()) {
         EXPECT_TRUE(stack->gameObject().activeSelf());
         total += int(stack->platformArray.size());
         for (auto& ring : stack->platformArray) rings.push_back(&ring->transform());
@@ -71,7 +72,7 @@ Built CheckTower(int level) {
         if (level < 6) {
             EXPECT_NEAR(turn, 5.0f, 0.05f) << level << " ring " << i;
         } else {
-            const int sides = spawner->stackPlatforms.back()->sideNumber;
+            const int sides = spawner->Stacks().back()->sideNumber;
             const float sector = float(360 / sides);
             const float jump = rf::Wrap360(5.0f - turn + 0.01f) - 0.01f; // whole sectors forward
             const float sectors = jump / sector;
@@ -86,8 +87,8 @@ Built CheckTower(int level) {
         EXPECT_NEAR(finish->transform().position().y, rings.back()->position().y - 0.5f, 1e-3f);
     }
     game::Player* player = rf::FindObjectOfType<game::Player>();
-    EXPECT_EQ(player ? player->totalPlatforms : -1, total);
-    return {int(spawner->stackPlatforms.size()), total};
+    EXPECT_EQ(player ? player->TotalPlatforms() : -1, total);
+    return {int(spawner->Stacks().size()), total};
 }
 
 TEST(LevelBuild, GameSceneChainsTheTowerForEachLevel) {
@@ -98,12 +99,12 @@ TEST(LevelBuild, GameSceneChainsTheTowerForEachLevel) {
 }
 
 TEST_F(PlayFixture, FreshInstallStoresLevelOneSoTheNextLevelIsTwo) {
-    ASSERT_FALSE(rf::Prefs::HasKey(game::kLevelKey));
+    ASSERT_FALSE(rf::Prefs::HasKey(game::kLevelPref));
     LoadGameScene();
-    EXPECT_EQ(rf::Prefs::GetInt(game::kLevelKey, 0), 1);
+    EXPECT_EQ(rf::Prefs::GetInt(game::kLevelPref, 0), 1);
     rf::FindObjectOfType<game::LevelSpawner>()->IncreaseTheLevel();
     Step();
-    EXPECT_EQ(rf::Prefs::GetInt(game::kLevelKey, 0), 2);
+    EXPECT_EQ(rf::Prefs::GetInt(game::kLevelPref, 0), 2);
     EXPECT_EQ(rf::FindObjectOfType<game::LevelSpawner>()->_level, 2);
 }
 
@@ -112,7 +113,8 @@ TEST_F(PlayFixture, BounceWithoutASplashPoolStillBounces) {
     MakeTower({std::vector<uint8_t>(8, 1)});
     game::Player& player = MakeBall({0, 0.6f, -1.3f});
     Step();
-    ASSERT_TRUE(StepUntil([&] { return player._rb->velocity().y > 1.0f; }, 120));
+    const rf::Rigidbody& body = *player.GetComponent<rf::Rigidbody>();
+    ASSERT_TRUE(StepUntil([&] { return body.velocity().y > 1.0f; }, 120));
     std::vector<rf::ParticleSystem*> splashes;
     harness.engine.FindObjectsOfType(splashes);
     EXPECT_TRUE(splashes.empty());

@@ -25,24 +25,26 @@ Seen seen;
 struct ContactProbe : rf::Behaviour<ContactProbe> {
     void OnCollisionEnter(const rf::Collision&) override {
         if (seen.contacts++ == 0) {
-            seen.firstVelocityY = seen.player->_rb->velocity().y;
+            seen.firstVelocityY = seen.player->GetComponent<rf::Rigidbody>()->velocity().y;
             seen.firstBounced = seen.collidedFlag;
             seen.firstBreaks = int(rf::Haptics::Count(rf::HapticImpulse::Light));
         }
-        seen.lastProgress = seen.player->levelSliderFill->fillAmount();
+        seen.lastProgress = seen.player->desc().levelSliderFill->fillAmount();
     }
 };
 
-void InstallHooks(game::Player& player) {
+// The ball with a progress fill of its own, as the screens give it, watched by the probe.
+game::Player& MakeWatchedBall(PlayWorld& world, rf::Vec3 position) {
+    rf::GameObject& progress = world.scene().CreateObject("Progress");
+    game::Player& player = world.MakeBall(position, {.levelSliderFill = &progress.AddComponent<rf::Image>()});
     seen = Seen{};
     seen.player = &player;
     // Breaks are counted by their light impulses, which need a sound manager with vibration on.
-    player.gameObject().scene().CreateObject("SoundManager").AddComponent<game::SoundManager>();
+    world.scene().CreateObject("SoundManager").AddComponent<game::SoundManager>();
     rf::Haptics::ResetCounts();
-    rf::GameObject& progress = player.gameObject().scene().CreateObject("Progress");
-    player.levelSliderFill = &progress.AddComponent<rf::Image>();
     player.gameObject().AddComponent<ContactProbe>();
     game::Hooks().setLimbsCollided = [](bool value) { seen.collidedFlag = value; };
+    return player;
 }
 
 enum class Surface { Good, Bad, BadOverpowered, Finish };
@@ -72,23 +74,20 @@ Outcome Play(const Case& c) {
         const uint8_t kind = c.surface == Surface::Good ? 1 : 0;
         world.MakeTower({std::vector<uint8_t>(8, kind)});
     }
-    game::Player& player = world.MakeBall({0, 0.6f, -1.3f});
-    player.totalPlatforms = 4;
-    InstallHooks(player);
+    game::Player& player = MakeWatchedBall(world, {0, 0.6f, -1.3f});
+    player.StageRingCount(4);
     world.Step();
     player.playerState = game::PlayerState::Play;
     if (c.clicked) {
         world.harness.engine.input().PushDown({10, 10});
         world.Step(); // the press is read: held and pending
     }
-    player._isClicked = c.clicked;
-    player.onePlatformBreak = c.tap;
+    player.StagePointer(c.clicked, c.tap);
     const bool overpowered = c.surface == Surface::BadOverpowered;
-    player._isOverPowered = overpowered;
-    player._overpowerBuildUp = overpowered ? 1.0f : 0.0f;
+    player.StageOverpower(overpowered ? 1.0f : 0.0f);
     world.StepUntil([] { return seen.contacts > 0; }, 120);
     return Outcome{seen.firstBounced, seen.firstBreaks, player.playerState == game::PlayerState::Dead,
-                   player.playerState == game::PlayerState::Finish, player.onePlatformBreak};
+                   player.playerState == game::PlayerState::Finish, player.HasPendingTap()};
 }
 
 TEST(PlayerContact, FirstContactOutcomeTable) {
@@ -125,13 +124,12 @@ TEST(PlayerContact, FirstContactOutcomeTable) {
 }
 
 TEST_F(PlayFixture, OverpowerChargesInOneAndAQuarterSecondsThenDrains) {
-    game::Player& player = MakeBall({0, 50, -1.3f});
     rf::GameObject& bar = scene().CreateObject("Bar");
     auto& fill = scene().CreateObject("Fill", &bar.transform()).AddComponent<rf::Image>();
-    player._overpowerBar = &bar;
-    player._overpowerFill = &fill;
+    game::Player& player = MakeBall({0, 50, -1.3f}, {._overpowerBar = &bar, ._overpowerFill = &fill});
     Step();
-    player._rb->SetIsKinematic(true); // hangs in the air: the charge is all that changes
+    // Hangs in the air: the charge is all that changes.
+    player.GetComponent<rf::Rigidbody>()->SetIsKinematic(true);
     player.playerState = game::PlayerState::Play;
     rf::Time::SetTimeScale(1.5f);
 
@@ -140,22 +138,22 @@ TEST_F(PlayFixture, OverpowerChargesInOneAndAQuarterSecondsThenDrains) {
     EXPECT_FALSE(bar.activeSelf());
     Step(2); // 0.383 s: 0.307
     EXPECT_TRUE(bar.activeSelf());
-    EXPECT_NEAR(fill.fillAmount(), player._overpowerBuildUp, 1e-6f);
+    EXPECT_NEAR(fill.fillAmount(), player.OverpowerCharge(), 1e-6f);
     Step(49); // 1.2 s
-    EXPECT_FALSE(player._isOverPowered);
+    EXPECT_FALSE(player.IsOverPowered());
     Step(4); // 1.267 s
-    EXPECT_TRUE(player._isOverPowered);
+    EXPECT_TRUE(player.IsOverPowered());
     EXPECT_EQ(fill.color, (rf::Color{1, 0, 0, 1}));
 
     // The charge drains over 3.33 s whatever the pointer does; the bar stays up under 0.3.
     Step(150); // 2.5 s of draining, still held
-    EXPECT_TRUE(player._isOverPowered);
-    EXPECT_LT(player._overpowerBuildUp, 0.3f);
+    EXPECT_TRUE(player.IsOverPowered());
+    EXPECT_LT(player.OverpowerCharge(), 0.3f);
     EXPECT_TRUE(bar.activeSelf());
     harness.engine.input().PushUp({5, 5});
     Step(54); // 3.4 s
-    EXPECT_FALSE(player._isOverPowered);
-    EXPECT_EQ(player._overpowerBuildUp, 0.0f);
+    EXPECT_FALSE(player.IsOverPowered());
+    EXPECT_EQ(player.OverpowerCharge(), 0.0f);
     Step();
     EXPECT_FALSE(bar.activeSelf());
 
@@ -164,15 +162,14 @@ TEST_F(PlayFixture, OverpowerChargesInOneAndAQuarterSecondsThenDrains) {
     Step(30); // 0.5 s: 0.4
     harness.engine.input().PushUp({5, 5});
     Step(30); // 0.5 s: 0.15
-    EXPECT_NEAR(player._overpowerBuildUp, 0.15f, 0.02f);
+    EXPECT_NEAR(player.OverpowerCharge(), 0.15f, 0.02f);
 }
 
 TEST_F(PlayFixture, TapReleasedBeforeLandingBreaksExactlyOneGoodRing) {
     MakePool();
     game::StackManager& stack = MakeTower(std::vector<std::vector<uint8_t>>(4, std::vector<uint8_t>(8, 1)));
-    game::Player& player = MakeBall({0, 1.2f, -1.3f});
-    player.totalPlatforms = 4;
-    InstallHooks(player);
+    game::Player& player = MakeWatchedBall(*this, {0, 1.2f, -1.3f});
+    player.StageRingCount(4);
     Step();
     player.playerState = game::PlayerState::Play;
     harness.engine.input().PushDown({5, 5});
@@ -180,13 +177,13 @@ TEST_F(PlayFixture, TapReleasedBeforeLandingBreaksExactlyOneGoodRing) {
     harness.engine.input().PushUp({5, 5});
     Step();
     ASSERT_TRUE(StepUntil([&] { return seen.contacts > 0; }, 120));
-    EXPECT_EQ(player.currentBrokenPlatforms, 1);
+    EXPECT_EQ(player.BrokenPlatforms(), 1);
     EXPECT_GT(seen.firstVelocityY, 0.0f) << "the ball bounces too: the pointer is no longer held";
-    EXPECT_FALSE(player.onePlatformBreak);
+    EXPECT_FALSE(player.HasPendingTap());
     EXPECT_EQ(stack.transform().childCount(), 3);
     // Later landings only bounce.
     StepUntil([&] { return seen.contacts > 3; }, 600);
-    EXPECT_EQ(player.currentBrokenPlatforms, 1);
+    EXPECT_EQ(player.BrokenPlatforms(), 1);
     EXPECT_FLOAT_EQ(seen.lastProgress, 0.25f) << "the progress is set on every contact";
 }
 
@@ -196,23 +193,22 @@ TEST_F(PlayFixture, HeldBallSmashesDownToTheFinishAndFinishesOnce) {
     game::StackManager& stack =
         MakeTower(std::vector<std::vector<uint8_t>>(size_t(rings), std::vector<uint8_t>(8, 1)));
     MakeFinish(stack.LastPlatformPosition() - 0.5f);
-    game::Player& player = MakeBall({0, 0.6f, -1.3f});
-    player.totalPlatforms = rings;
-    InstallHooks(player);
+    game::Player& player = MakeWatchedBall(*this, {0, 0.6f, -1.3f});
+    player.StageRingCount(rings);
     auto& levelLog = scene().CreateObject("ShowLogFireBase").AddComponent<game::ShowLogFireBase>();
     Step();
-    levelLog.numberTries = 4;
+    for (int replay = 0; replay < 3; ++replay) levelLog.AddNumberTriesLevel(); // the fourth try
     player.playerState = game::PlayerState::Play;
     harness.engine.input().PushDown({5, 5});
     ASSERT_TRUE(StepUntil([&] { return player.playerState == game::PlayerState::Finish; }, 600));
-    EXPECT_EQ(levelLog.numberTries, 1) << "the level is reported complete";
-    const float reportedAt = levelLog.timeStartLevel;
-    EXPECT_EQ(player.currentBrokenPlatforms, rings);
+    EXPECT_EQ(levelLog.NumberTries(), 1) << "the level is reported complete";
+    const float reportedAt = levelLog.TimeStartLevel();
+    EXPECT_EQ(player.BrokenPlatforms(), rings);
     EXPECT_FLOAT_EQ(seen.lastProgress, 1.0f);
-    EXPECT_FALSE(player._isClicked);
+    EXPECT_FALSE(player.IsClicked());
     // It keeps bouncing on the finish platform; the level is reported complete once.
     Step(180);
-    EXPECT_FLOAT_EQ(levelLog.timeStartLevel, reportedAt) << "and only once";
+    EXPECT_FLOAT_EQ(levelLog.TimeStartLevel(), reportedAt) << "and only once";
     EXPECT_EQ(player.playerState, game::PlayerState::Finish);
     EXPECT_GT(seen.contacts, 1);
 }

@@ -38,13 +38,11 @@ struct PoolFixture : ::testing::Test {
     Pooler& MakePool(std::vector<game::PoolerConfig> configs,
                      game::InitOnHelper initOn = game::InitOnHelper::Awake, const char* name = "Pooler") {
         rf::GameObject& object = h.scene().CreateObject(name);
-        object.SetActive(false);
-        Pooler& pool = object.AddComponent<Pooler>();
-        pool.ConfigPools = std::move(configs);
-        pool.platformPooler = {game::PoolerPlatform("Platforms"), game::PoolerPlatform("Stack")};
-        pool.InitOn = initOn;
-        object.SetActive(true);
-        return pool;
+        return object.AddComponent<Pooler>(game::PoolerDesc{
+            .InitOn = initOn,
+            .ConfigPools = std::move(configs),
+            .platformPooler = {game::PoolerPlatform("Platforms"), game::PoolerPlatform("Stack")},
+        });
     }
     static size_t Queued(const Pooler& pool, const std::string& tag) {
         return pool.PoolDictionary().at(tag).size();
@@ -204,7 +202,7 @@ TEST_F(PoolFixture, CreatePoolKeepsAnAuthoredRecordForGrowth) {
     EXPECT_TRUE(pool.PoolDictionary().empty());
     // The authored record wins over the call's template and size once the pool runs dry.
     Pooler::CreatePool("splash", &spark, 1);
-    ASSERT_EQ(pool.ConfigPools.size(), 1u);
+    ASSERT_EQ(pool.desc().ConfigPools.size(), 1u);
     EXPECT_EQ(Queued(pool, "splash"), 1u);
     EXPECT_EQ(Spawn()->name(), "Spark");
     EXPECT_EQ(Spawn()->name(), "Splash");
@@ -256,8 +254,8 @@ TEST_F(PoolFixture, ADestroyedHolderIsMadeAgainAndItsLostCopiesAreReplaced) {
 
 TEST_F(PoolFixture, TheRegisteredPoolGoesWithItsSceneUnlessKept) {
     h.engine.scenes().Register(1, "Game", [this](rf::Scene& scene) {
-        rf::GameObject& object = scene.CreateObject("Pooler");
-        object.AddComponent<Pooler>().ConfigPools.emplace_back("splash", &splash, 1);
+        scene.CreateObject("Pooler").AddComponent<Pooler>(
+            game::PoolerDesc{.ConfigPools = {game::PoolerConfig("splash", &splash, 1)}});
     });
     h.engine.scenes().LoadScene(1);
     h.Step();

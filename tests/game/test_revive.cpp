@@ -27,25 +27,25 @@ struct ReviveFixture : ScreensFixture {
 TEST_F(ReviveFixture, CountdownDrainsInFiveGameSecondsThenGameOver) {
     game::GameUI& ui = this->ui();
     Die();
-    EXPECT_TRUE(ui.reviveUI->activeSelf());
-    EXPECT_FALSE(ui.gameOverUI->activeSelf());
+    EXPECT_TRUE(ui.desc().reviveUI->activeSelf());
+    EXPECT_FALSE(ui.desc().gameOverUI->activeSelf());
     int frames = 1; // the offer drains one frame as it opens
-    while (ui.reviveUI->activeSelf() && frames < 400) {
+    while (ui.desc().reviveUI->activeSelf() && frames < 400) {
         Step();
         ++frames;
     }
     EXPECT_NEAR(frames * kGameFrame, game::GameUI::reviveTime, 2 * kGameFrame);
-    EXPECT_EQ(ui.reviveCountdown->fillAmount(), 0.0f);
-    EXPECT_TRUE(ui.gameOverUI->activeSelf());
-    EXPECT_TRUE(ui.blurImg->activeSelf());
-    EXPECT_FALSE(ui.inGameUI->activeSelf());
-    EXPECT_EQ(ui.gameOverScoreText->text, std::to_string(game::ScoreHandler::instance->score));
-    EXPECT_EQ(ui.gameOverBestText->text, std::to_string(rf::Prefs::GetInt(game::kHighscorePref, 0)));
+    EXPECT_EQ(ui.desc().reviveCountdown->fillAmount(), 0.0f);
+    EXPECT_TRUE(ui.desc().gameOverUI->activeSelf());
+    EXPECT_TRUE(ui.desc().blurImg->activeSelf());
+    EXPECT_FALSE(ui.desc().inGameUI->activeSelf());
+    EXPECT_EQ(ui.desc().gameOverScoreText->text, std::to_string(game::ScoreHandler::instance->score));
+    EXPECT_EQ(ui.desc().gameOverBestText->text, std::to_string(rf::Prefs::GetInt(game::kHighscorePref, 0)));
 }
 
 TEST_F(ReviveFixture, DeclineAppearsAfterOneAndAHalfSecondsAndEndsTheRun) {
     game::GameUI& ui = this->ui();
-    rf::GameObject& decline = ui.noThanksTxt->gameObject();
+    rf::GameObject& decline = ui.desc().noThanksTxt->gameObject();
     Die();
     Step(int(game::GameUI::kDeclineDelay / kGameFrame) - 2);
     EXPECT_FALSE(decline.activeSelf()) << "not before 1.5 s";
@@ -53,13 +53,13 @@ TEST_F(ReviveFixture, DeclineAppearsAfterOneAndAHalfSecondsAndEndsTheRun) {
     EXPECT_TRUE(decline.activeSelf());
     Step(int(0.5f / kGameFrame) + 1);
     EXPECT_FLOAT_EQ(decline.GetComponent<rf::Text>()->color.a, 1.0f) << "faded in over 0.5 s";
-    EXPECT_GT(ui.reviveCountdown->fillAmount(), 0.5f);
+    EXPECT_GT(ui.desc().reviveCountdown->fillAmount(), 0.5f);
     Tap(decline);
-    const float fill = ui.reviveCountdown->fillAmount();
-    EXPECT_FALSE(ui.reviveUI->activeSelf());
-    EXPECT_TRUE(ui.gameOverUI->activeSelf());
+    const float fill = ui.desc().reviveCountdown->fillAmount();
+    EXPECT_FALSE(ui.desc().reviveUI->activeSelf());
+    EXPECT_TRUE(ui.desc().gameOverUI->activeSelf());
     Step(10);
-    EXPECT_FLOAT_EQ(ui.reviveCountdown->fillAmount(), fill) << "the countdown stops with the offer";
+    EXPECT_FLOAT_EQ(ui.desc().reviveCountdown->fillAmount(), fill) << "the countdown stops with the offer";
 }
 
 TEST_F(ReviveFixture, SecondDeathAfterARevivePassesStraightToGameOver) {
@@ -68,15 +68,15 @@ TEST_F(ReviveFixture, SecondDeathAfterARevivePassesStraightToGameOver) {
     ui.RevivePlayer(); // what a watched advert grants
     Step();
     EXPECT_EQ(player().playerState, PlayerState::Revived);
-    EXPECT_TRUE(ui.inGameUI->activeSelf());
-    EXPECT_FALSE(ui.blurImg->activeSelf());
-    EXPECT_FALSE(ui.gameOverUI->activeSelf());
+    EXPECT_TRUE(ui.desc().inGameUI->activeSelf());
+    EXPECT_FALSE(ui.desc().blurImg->activeSelf());
+    EXPECT_FALSE(ui.desc().gameOverUI->activeSelf());
 
-    ui.reviveUI->SetActive(false);
+    ui.desc().reviveUI->SetActive(false);
     Die();
     Step();
-    EXPECT_FALSE(ui.reviveUI->activeSelf()) << "no second offer";
-    EXPECT_TRUE(ui.gameOverUI->activeSelf());
+    EXPECT_FALSE(ui.desc().reviveUI->activeSelf()) << "no second offer";
+    EXPECT_TRUE(ui.desc().gameOverUI->activeSelf());
     EXPECT_EQ(WarningsShown(ui), 0);
 }
 
@@ -84,18 +84,18 @@ TEST_F(ReviveFixture, NoAdvertShowsAWarningAndTheOfferStays) {
     game::GameUI& ui = this->ui();
     Die();
     Step(5);
-    const float before = ui.reviveCountdown->fillAmount();
-    Tap(ui.reviveBtn->gameObject());
+    const float before = ui.desc().reviveCountdown->fillAmount();
+    Tap(ui.desc().reviveBtn->gameObject());
     EXPECT_EQ(WarningsShown(ui), 1);
-    EXPECT_TRUE(ui.reviveUI->activeSelf());
+    EXPECT_TRUE(ui.desc().reviveUI->activeSelf());
     EXPECT_EQ(player().playerState, PlayerState::Dead);
-    EXPECT_LT(ui.reviveCountdown->fillAmount(), before) << "the countdown keeps running";
-    Tap(ui.reviveBtn->gameObject());
+    EXPECT_LT(ui.desc().reviveCountdown->fillAmount(), before) << "the countdown keeps running";
+    Tap(ui.desc().reviveBtn->gameObject());
     EXPECT_EQ(WarningsShown(ui), 2) << "each press shows its own popup";
     // A popup lives one game second: fade in, hold, fade out.
     Step(int(1.0f / kGameFrame) + 4);
     EXPECT_EQ(WarningsShown(ui), 0);
-    EXPECT_TRUE(ui.reviveUI->activeSelf());
+    EXPECT_TRUE(ui.desc().reviveUI->activeSelf());
 }
 
 } // namespace

@@ -30,17 +30,18 @@ TEST(Screens, PanelsFollowTheBallState) {
         SCOPED_TRACE(row.name);
         ScreensWorld world;
         game::GameUI& ui = world.ui();
-        const std::pair<rf::Ref<rf::GameObject>, Want> panels[] = {{ui.firstUI, row.first},
-                                                                   {ui.inGameUI, row.inGame},
-                                                                   {ui.finishUI, row.finish},
-                                                                   {ui.gameOverUI, row.gameOver},
-                                                                   {ui.blurImg, row.blur}};
+        const std::pair<rf::Ref<rf::GameObject>, Want> panels[] = {{ui.desc().firstUI, row.first},
+                                                                   {ui.desc().inGameUI, row.inGame},
+                                                                   {ui.desc().finishUI, row.finish},
+                                                                   {ui.desc().gameOverUI, row.gameOver},
+                                                                   {ui.desc().blurImg, row.blur}};
         // Every panel starts opposite to what the row wants; a panel left alone starts shown.
         for (const auto& [panel, want] : panels) panel->SetActive(want != Want::On);
         if (row.state == PlayerState::Play) {
             // The finish and game-over panels and the blur cover the whole screen: let the
             // starting tap pass through them.
-            for (const rf::Ref<rf::GameObject>& panel : {ui.finishUI, ui.gameOverUI, ui.blurImg}) {
+            for (const rf::Ref<rf::GameObject>& panel :
+                 {ui.desc().finishUI, ui.desc().gameOverUI, ui.desc().blurImg}) {
                 std::vector<rf::Graphic*> graphics;
                 panel->GetComponentsInChildren(graphics, true);
                 for (rf::Graphic* graphic : graphics) graphic->raycastTarget = false;
@@ -59,20 +60,20 @@ TEST_F(ScreensFixture, StartingTapCountsOnlyOffTheInterface) {
     game::GameUI& ui = this->ui();
     rf::GameObject& settings = *rf::GameObject::Find("SettingsButton");
 
-    Tap(ui.shopBtn->gameObject());
+    Tap(ui.desc().shopBtn->gameObject());
     EXPECT_EQ(player().playerState, PlayerState::Prepare) << "the shop button";
-    EXPECT_TRUE(ui.shopPanel->activeSelf());
+    EXPECT_TRUE(ui.desc().shopPanel->activeSelf());
     Step(30); // the shop grows in over 0.5 s
-    Tap(ui.closeShopBtn->gameObject());
+    Tap(ui.desc().closeShopBtn->gameObject());
     Step(30); // the shop shrinks away over 0.5 s
-    EXPECT_FALSE(ui.shopPanel->activeSelf());
+    EXPECT_FALSE(ui.desc().shopPanel->activeSelf());
     EXPECT_EQ(player().playerState, PlayerState::Prepare) << "the shop's close button";
 
     Tap(settings);
     EXPECT_EQ(player().playerState, PlayerState::Prepare) << "the settings button";
-    EXPECT_TRUE(ui.allButtons->activeSelf());
+    EXPECT_TRUE(ui.desc().allButtons->activeSelf());
     Tap(settings);
-    EXPECT_FALSE(ui.allButtons->activeSelf()) << "a second press hides the group";
+    EXPECT_FALSE(ui.desc().allButtons->activeSelf()) << "a second press hides the group";
 
     // The screen-wide tap picture is marked to be ignored: a tap on it starts the run.
     std::vector<rf::RaycastResult> hits;
@@ -91,8 +92,8 @@ TEST_F(ScreensFixture, StartingTapOnEmptySpaceStarts) {
     ASSERT_TRUE(hits.empty());
     Tap({540, 1000});
     EXPECT_EQ(player().playerState, PlayerState::Play);
-    EXPECT_FALSE(ui().firstUI->activeSelf());
-    EXPECT_TRUE(ui().inGameUI->activeSelf());
+    EXPECT_FALSE(ui().desc().firstUI->activeSelf());
+    EXPECT_TRUE(ui().desc().inGameUI->activeSelf());
 }
 
 TEST_F(ScreensFixture, GameRunsAtOneAndAHalfTimesRealTime) {
@@ -113,22 +114,22 @@ TEST_F(ScreensFixture, SwitchPicturesFollowTheSwitchesOnlyBeforeTheRun) {
     sound._soundPlay = false;
     sound.isHaptic = false;
     Step();
-    EXPECT_EQ(shown(ui.soundButton), ui.soundOffImg);
-    EXPECT_EQ(shown(ui.hapticButton), ui.hapticOffImg);
-    EXPECT_EQ(shown(ui.musicButton), ui.musicOnImg);
+    EXPECT_EQ(shown(ui.desc().soundButton), ui.desc().soundOffImg);
+    EXPECT_EQ(shown(ui.desc().hapticButton), ui.desc().hapticOffImg);
+    EXPECT_EQ(shown(ui.desc().musicButton), ui.desc().musicOnImg);
 
     player().playerState = PlayerState::Play;
     sound._soundPlay = true;
     Step();
-    EXPECT_EQ(shown(ui.soundButton), ui.soundOffImg);
+    EXPECT_EQ(shown(ui.desc().soundButton), ui.desc().soundOffImg);
 }
 
 TEST_F(ScreensFixture, FinishPanelNamesTheLevelAndMovesOn) {
     const int level = rf::Prefs::GetInt(game::kLevelPref, 0);
     player().playerState = PlayerState::Finish;
     Step();
-    EXPECT_EQ(ui().finishLevelText->text, "Level " + std::to_string(level));
-    Tap(*ui().finishUI);
+    EXPECT_EQ(ui().desc().finishLevelText->text, "Level " + std::to_string(level));
+    Tap(*ui().desc().finishUI);
     Step(2);
     EXPECT_EQ(rf::Prefs::GetInt(game::kLevelPref, 0), level + 1);
     ASSERT_NE(game::GameUI::instance(), nullptr);

@@ -19,13 +19,13 @@ using game::UnlockType;
 struct Shop : ::testing::Test, playtest::PlayWorld {
     game::BallView& catalogue() { return *content::SkinCatalogue(); }
     game::BallSelector& shop() { return *rf::FindObjectOfType<game::BallSelector>(); }
-    BallViewUI& cell(int id) { return *shop().listBallUi.at(size_t(id)); }
+    BallViewUI& cell(int id) { return *shop().Cells().at(size_t(id)); }
     const game::Ball& First(UnlockType type, bool locked = true) {
         for (const game::Ball& ball : catalogue().listData)
             if (ball.unlockType == type && ball.isLocked == locked) return ball;
         throw std::runtime_error("no such skin");
     }
-    void Tap(int id) { cell(id).button->Click(); }
+    void Tap(int id) { cell(id).desc().button->Click(); }
     rf::Color Outline(int id) { return cell(id).GetComponent<rf::Outline>()->effectColor; }
     static bool Shown(const rf::Ref<rf::Text>& line) { return line && line->gameObject().activeSelf(); }
 };
@@ -65,34 +65,34 @@ TEST_F(Shop, EachKindOfCellShowsItsStateLockLineAdvertIconAndOutline) {
     for (const Row& row : rows) {
         SCOPED_TRACE(row.cell);
         BallViewUI& view = cell(row.id);
-        EXPECT_EQ(Shown(view.itemSelectState), row.stateLine != nullptr);
+        EXPECT_EQ(Shown(view.desc().itemSelectState), row.stateLine != nullptr);
         if (row.stateLine) {
-            EXPECT_EQ(view.itemSelectState->text, row.stateLine);
+            EXPECT_EQ(view.desc().itemSelectState->text, row.stateLine);
         }
-        EXPECT_EQ(Shown(view.itemLockState), !row.lockLine.empty());
+        EXPECT_EQ(Shown(view.desc().itemLockState), !row.lockLine.empty());
         if (!row.lockLine.empty()) {
-            EXPECT_EQ(view.itemLockState->text, row.lockLine);
+            EXPECT_EQ(view.desc().itemLockState->text, row.lockLine);
         }
-        EXPECT_EQ(view.adsIcon->activeSelf(), row.advertIcon);
+        EXPECT_EQ(view.desc().adsIcon->activeSelf(), row.advertIcon);
         EXPECT_EQ(Outline(row.id), row.outline);
     }
     // The advert skin's lock line moves aside for the advert icon.
-    EXPECT_EQ(cell(ads.id).itemLockState->GetComponent<rf::RectTransform>()->anchoredPosition,
+    EXPECT_EQ(cell(ads.id).desc().itemLockState->GetComponent<rf::RectTransform>()->anchoredPosition,
               rf::Vec2(-15, -5));
 }
 
 TEST_F(Shop, OneCellPerSkinInCatalogueOrderWithExactlyOneSelected) {
     rf::Prefs::SetInt(game::kBallIdPref, 0);
     LoadGameScene();
-    ASSERT_EQ(shop().listBallUi.size(), catalogue().listData.size());
+    ASSERT_EQ(shop().Cells().size(), catalogue().listData.size());
     int selected = 0;
-    for (size_t i = 0; i < shop().listBallUi.size(); ++i) {
-        EXPECT_EQ(shop().listBallUi[i]->id, int(i));
-        EXPECT_EQ(shop().listBallUi[i]->icon->sprite, catalogue().listData[i].icon);
-        selected += shop().listBallUi[i]->isSelected;
+    for (size_t i = 0; i < shop().Cells().size(); ++i) {
+        EXPECT_EQ(shop().Cells()[i]->id, int(i));
+        EXPECT_EQ(shop().Cells()[i]->desc().icon->sprite, catalogue().listData[i].icon);
+        selected += shop().Cells()[i]->IsSelected();
     }
     EXPECT_EQ(selected, 1);
-    EXPECT_TRUE(cell(0).isSelected);
+    EXPECT_TRUE(cell(0).IsSelected());
 }
 
 TEST_F(Shop, TappingAnUnlockedCellWearsAndStoresItWhileLockedCellsChangeNothing) {
@@ -105,37 +105,37 @@ TEST_F(Shop, TappingAnUnlockedCellWearsAndStoresItWhileLockedCellsChangeNothing)
     EXPECT_EQ(rf::Prefs::GetInt(game::kBallIdPref, -1), other.id);
     EXPECT_EQ(ball.GetComponent<rf::MeshFilter>()->mesh(), other.mesh);
     EXPECT_EQ(ball.GetComponent<rf::MeshRenderer>()->sharedMaterial(), other.material);
-    EXPECT_TRUE(cell(other.id).isSelected);
-    EXPECT_FALSE(cell(0).isSelected);
-    EXPECT_EQ(cell(0).itemSelectState->text, "unlocked");
+    EXPECT_TRUE(cell(other.id).IsSelected());
+    EXPECT_FALSE(cell(0).IsSelected());
+    EXPECT_EQ(cell(0).desc().itemSelectState->text, "unlocked");
 
     // Taps on locked score and level skins are ignored.
     for (UnlockType type : {UnlockType::Score, UnlockType::Level}) {
         const game::Ball& locked = First(type);
         Tap(locked.id);
-        EXPECT_FALSE(cell(locked.id).isSelected);
+        EXPECT_FALSE(cell(locked.id).IsSelected());
         EXPECT_EQ(rf::Prefs::GetInt(game::kBallIdPref, -1), other.id);
     }
 
     // Tapping the worn skin again keeps it worn and selected.
     Tap(other.id);
-    EXPECT_TRUE(cell(other.id).isSelected);
+    EXPECT_TRUE(cell(other.id).IsSelected());
     EXPECT_EQ(rf::Prefs::GetInt(game::kBallIdPref, -1), other.id);
 }
 
 TEST_F(Shop, AnAdvertSkinWithNoAdvertReadyCountsNothingAndShowsTheWarning) {
     LoadGameScene();
     game::GameUI* screens = game::GameUI::instance();
-    ASSERT_TRUE(screens && screens->warning);
-    const std::string popupName = screens->warning->name() + "(Clone)";
+    ASSERT_TRUE(screens && screens->desc().warning);
+    const std::string popupName = screens->desc().warning->name() + "(Clone)";
     const game::Ball& ads = First(UnlockType::Ads);
-    const std::string before = cell(ads.id).itemLockState->text;
+    const std::string before = cell(ads.id).desc().itemLockState->text;
 
     Tap(ads.id);
     EXPECT_EQ(cell(ads.id).watchAds, 0);
-    EXPECT_EQ(cell(ads.id).itemLockState->text, before);
+    EXPECT_EQ(cell(ads.id).desc().itemLockState->text, before);
     EXPECT_TRUE(ads.isLocked);
-    EXPECT_TRUE(cell(ads.id).isLocked);
+    EXPECT_TRUE(cell(ads.id).IsLocked());
     EXPECT_NE(rf::GameObject::Find(popupName), nullptr);
 }
 
@@ -143,12 +143,12 @@ TEST_F(Shop, TheScreensOpenAndCloseThisShop) {
     LoadGameScene();
     game::GameUI* screens = game::GameUI::instance();
     ASSERT_TRUE(screens);
-    EXPECT_EQ(screens->ballView.Get(), &shop().gameObject());
-    ASSERT_TRUE(screens->shopPanel && screens->closeShopBtn && screens->unlockSkin);
-    EXPECT_FALSE(screens->shopPanel->activeSelf());
+    EXPECT_EQ(screens->desc().ballView.Get(), &shop().gameObject());
+    ASSERT_TRUE(screens->desc().shopPanel && screens->desc().closeShopBtn && screens->desc().unlockSkin);
+    EXPECT_FALSE(screens->desc().shopPanel->activeSelf());
     EXPECT_EQ(shop().transform().localScale(), rf::Vec3(0.0f));
     // The cells are built while the shop is closed.
-    EXPECT_EQ(shop().listBallUi.size(), catalogue().listData.size());
+    EXPECT_EQ(shop().Cells().size(), catalogue().listData.size());
 }
 
 } // namespace

@@ -175,7 +175,7 @@ TEST_F(Skins, TheStoredChoiceDressesTheBallAtEveryLoad) {
     LoadGameScene();
     EXPECT_EQ(ballMesh().mesh(), catalogue().listData[7].mesh);
     EXPECT_EQ(ballRenderer().sharedMaterial(), catalogue().listData[7].material);
-    EXPECT_TRUE(shop().listBallUi[7]->isSelected);
+    EXPECT_TRUE(shop().Cells()[7]->IsSelected());
 }
 
 TEST(SkinRules, ScoreAndLevelSkinsUnlockInTheFirstFrameTheirThresholdIsStored) {
@@ -268,7 +268,7 @@ TEST_F(Skins, AStoredChoiceWithNoSkinWearsSkinZeroWithAWarning) {
     EXPECT_EQ(ballMesh().mesh(), catalogue().listData[0].mesh);
     EXPECT_EQ(ballRenderer().sharedMaterial(), catalogue().listData[0].material);
     EXPECT_EQ(rf::Prefs::GetInt(game::kBallIdPref, -1), 0);
-    EXPECT_TRUE(shop().listBallUi[0]->isSelected);
+    EXPECT_TRUE(shop().Cells()[0]->IsSelected());
     ASSERT_FALSE(warnings.empty());
     EXPECT_NE(warnings[0].find("ball_Id 42"), std::string::npos) << warnings[0];
 }
@@ -312,7 +312,7 @@ TEST(SkinUsage, ChangingSkinReportsTheRunsPlayedInTheSkinLeftBehind) {
     ASSERT_TRUE(game::GameFirebase::IsInitialized());
     game::ScoreHandler& keeper = *game::ScoreHandler::instance;
     game::BallSelector& shop = world.shop();
-    auto tap = [&](int id) { shop.listBallUi.at(size_t(id))->button->Click(); };
+    auto tap = [&](int id) { shop.Cells().at(size_t(id))->desc().button->Click(); };
 
     keeper.skinCount = 4; // four finished runs in skin 2, whose record started at 0
     world.Step(30);
@@ -323,7 +323,7 @@ TEST(SkinUsage, ChangingSkinReportsTheRunsPlayedInTheSkinLeftBehind) {
     EXPECT_EQ(keeper.skinCount, 0);
     EXPECT_EQ(rf::Prefs::GetInt(game::kBallIdPref, -1), 5);
     ASSERT_TRUE(game::ShowLogFireBase::Instance());
-    EXPECT_EQ(game::ShowLogFireBase::Instance()->timeStartLevel, rf::Time::time())
+    EXPECT_EQ(game::ShowLogFireBase::Instance()->TimeStartLevel(), rf::Time::time())
         << "the level timer restarts";
 
     // The skin already worn: nothing to report.

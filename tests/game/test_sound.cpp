@@ -31,7 +31,7 @@ struct SoundFixture : playtest::PlayFixture {
     ~SoundFixture() override { harness.engine.RemoveModule(audio.get()); }
 
     game::Player& GamePlayer() { return *rf::FindObjectOfType<game::Player>(); }
-    rf::AudioSource& Music() { return *game::BGMController::instance->_audioSource; }
+    rf::AudioSource& Music() { return *game::BGMController::instance->GetComponent<rf::AudioSource>(); }
 
     // One-shots of clip at the given gain.
     int OneShots(const std::shared_ptr<rf::AudioClip>& clip, float gain) const {
@@ -79,7 +79,7 @@ TEST_F(SoundFixture, SwitchesStartOnFlipOnlyTheirOwnAndOutliveAReloadWithoutBein
     }
     sound->SoundOnOff(); // sound off, vibration off, music on going into the reload
 
-    const rf::AudioClip* bounce = GamePlayer().bounceClip.get();
+    const rf::AudioClip* bounce = GamePlayer().desc().bounceClip.get();
     harness.engine.scenes().LoadScene(content::kGameSceneIndex);
     Step(3);
     EXPECT_EQ(game::SoundManager::instance.Get(), sound)
@@ -90,7 +90,7 @@ TEST_F(SoundFixture, SwitchesStartOnFlipOnlyTheirOwnAndOutliveAReloadWithoutBein
     harness.engine.FindObjectsOfType(controllers);
     EXPECT_EQ(controllers.size(), 1u);
     EXPECT_EQ(Events(Kind::Start, content::Sounds().music), 1) << "one music voice, never restarted";
-    EXPECT_EQ(GamePlayer().bounceClip.get(), bounce) << "the reload reuses the clips made at start-up";
+    EXPECT_EQ(GamePlayer().desc().bounceClip.get(), bounce) << "the reload reuses the clips made at start-up";
 
     // Nothing of the switches reaches the preference store: only the game's progress keys.
     const std::set<std::string> progressKeys{
@@ -162,15 +162,13 @@ TEST(Vibration, FollowsItsSwitchOnBreaksAndDeath) {
         auto& sound = holder.AddComponent<game::SoundManager>();
         if (!c.vibration) sound.HapticOnOff();
         game::Player& player = world.MakeBall({0, 0.6f, -1.3f});
-        player.totalPlatforms = 1;
+        player.StageRingCount(1);
         world.Step();
         player.playerState = game::PlayerState::Play;
         rf::Haptics::ResetCounts();
         world.harness.engine.input().PushDown({10, 10});
         world.StepUntil(
-            [&] {
-                return player.currentBrokenPlatforms > 0 || player.playerState == game::PlayerState::Dead;
-            },
+            [&] { return player.BrokenPlatforms() > 0 || player.playerState == game::PlayerState::Dead; },
             120);
         world.Step(10);
         SCOPED_TRACE(testing::Message() << "vibration " << c.vibration << ", part " << int(c.part));
@@ -183,7 +181,7 @@ TEST_F(SoundFixture, TheBallPlaysItsEffectsInTheGameScene) {
     LoadGameScene();
     game::Player& player = GamePlayer();
     const content::GameSounds& clips = content::Sounds();
-    ASSERT_EQ(player.bounceClip, clips.bounce);
+    ASSERT_EQ(player.desc().bounceClip, clips.bounce);
 
     ASSERT_TRUE(StepUntil([&] { return OneShots(clips.bounce, 0.5f) > 0; }, 120))
         << "the waiting ball bounces";
@@ -193,14 +191,14 @@ TEST_F(SoundFixture, TheBallPlaysItsEffectsInTheGameScene) {
     harness.engine.input().PushDown({10, 10});
     const bool ended = StepUntil(
         [&] {
-            player._overpowerBuildUp = 0.0f;
+            player.StageOverpower(0.0f);
             return player.playerState == game::PlayerState::Dead ||
                    player.playerState == game::PlayerState::Finish;
         },
         6000);
     ASSERT_TRUE(ended);
-    EXPECT_EQ(OneShots(clips.ringBreak, 0.5f), player.currentBrokenPlatforms);
-    EXPECT_GT(player.currentBrokenPlatforms, 0);
+    EXPECT_EQ(OneShots(clips.ringBreak, 0.5f), player.BrokenPlatforms());
+    EXPECT_GT(player.BrokenPlatforms(), 0);
     EXPECT_EQ(OneShots(clips.overpowerBreak, 0.5f), 0);
     if (player.playerState == game::PlayerState::Dead)
         EXPECT_EQ(OneShots(clips.death, 1.0f), 1);
@@ -208,7 +206,7 @@ TEST_F(SoundFixture, TheBallPlaysItsEffectsInTheGameScene) {
         EXPECT_EQ(OneShots(clips.win, 0.8f), 1);
 
     // An overpowered smash has its own sound.
-    player._isOverPowered = true;
+    player.StageOverpower(1.0f);
     player.IncreaseScore();
     EXPECT_EQ(OneShots(clips.overpowerBreak, 0.5f), 1);
 }

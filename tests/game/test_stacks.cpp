@@ -19,7 +19,7 @@ double BadShare(const game::StackDescription& stack) {
     int bad = 0, sectors = 0;
     for (const auto& ring : stack.rings)
         for (uint8_t kind : ring) {
-            bad += kind == game::kBadPart;
+            bad += kind == game::KindCode(game::PartKind::Bad);
             ++sectors;
         }
     return double(bad) / double(sectors);
@@ -60,7 +60,8 @@ TEST(StackCatalogue, KindsAndColoursAreReadAsTheRingsAndThemesUseThem) {
     EXPECT_EQ(stack.name, "Easy");
     EXPECT_EQ(stack.sideNumber, 8);
     ASSERT_EQ(stack.rings.size(), 10u);
-    EXPECT_EQ(stack.rings[3], (std::vector<uint8_t>{1, 0, game::kGapPart, 1, 1, 1, 1, 1}));
+    EXPECT_EQ(stack.rings[3],
+              (std::vector<uint8_t>{1, 0, game::KindCode(game::PartKind::Gap), 1, 1, 1, 1, 1}));
     const game::ThemeDescription& theme = catalogue.families[0].themes[0];
     EXPECT_FLOAT_EQ(theme.partColor.r, 1.0f);
     EXPECT_FLOAT_EQ(theme.partColor.g, 128.0f / 255.0f);

@@ -42,17 +42,17 @@ TEST_F(TapFixture, QuickTapInPlayBreaksOneRingAndLeavesTheBallFree) {
     Step(60); // bouncing on the top ring
     game::Player& ball = player();
     QuickTap(kOverTower);
-    EXPECT_TRUE(ball.onePlatformBreak) << "the press is a pending tap";
-    EXPECT_FALSE(ball._isClicked) << "nothing is held any more";
+    EXPECT_TRUE(ball.HasPendingTap()) << "the press is a pending tap";
+    EXPECT_FALSE(ball.IsClicked()) << "nothing is held any more";
 
-    ASSERT_TRUE(StepUntil([&] { return ball.currentBrokenPlatforms > 0; }, 120));
-    EXPECT_EQ(ball.currentBrokenPlatforms, 1);
-    EXPECT_FALSE(ball.onePlatformBreak);
+    ASSERT_TRUE(StepUntil([&] { return ball.BrokenPlatforms() > 0; }, 120));
+    EXPECT_EQ(ball.BrokenPlatforms(), 1);
+    EXPECT_FALSE(ball.HasPendingTap());
     Step(180); // three seconds of bounces on good rings
-    EXPECT_EQ(ball.currentBrokenPlatforms, 1) << "one tap, one ring";
-    EXPECT_FALSE(ball._isOverPowered);
-    EXPECT_EQ(ball._overpowerBuildUp, 0.0f) << "a tap charges nothing";
-    EXPECT_GT(ball._rb->velocity().y + 1.0f, 0.0f) << "not driven down";
+    EXPECT_EQ(ball.BrokenPlatforms(), 1) << "one tap, one ring";
+    EXPECT_FALSE(ball.IsOverPowered());
+    EXPECT_EQ(ball.OverpowerCharge(), 0.0f) << "a tap charges nothing";
+    EXPECT_GT(ball.GetComponent<rf::Rigidbody>()->velocity().y + 1.0f, 0.0f) << "not driven down";
 }
 
 TEST_F(TapFixture, HoldFollowsThePointerWhateverOneFrameBrings) {
@@ -76,7 +76,7 @@ TEST_F(TapFixture, HoldFollowsThePointerWhateverOneFrameBrings) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         // Hung in the air: contacts neither clear the pending tap nor end the run.
-        ball._rb->SetIsKinematic(true);
+        ball.GetComponent<rf::Rigidbody>()->SetIsKinematic(true);
         if (c.heldBefore) {
             harness.engine.input().PushDown(kOverTower);
             Step();
@@ -85,13 +85,13 @@ TEST_F(TapFixture, HoldFollowsThePointerWhateverOneFrameBrings) {
             event == Down ? harness.engine.input().PushDown(kOverTower)
                           : harness.engine.input().PushUp(kOverTower);
         Step();
-        EXPECT_EQ(ball._isClicked, c.clicked);
-        EXPECT_EQ(ball._isClicked, rf::Input::GetMouseButton(0)) << "held exactly when the pointer is";
-        EXPECT_EQ(ball.onePlatformBreak, c.pendingTap);
+        EXPECT_EQ(ball.IsClicked(), c.clicked);
+        EXPECT_EQ(ball.IsClicked(), rf::Input::GetMouseButton(0)) << "held exactly when the pointer is";
+        EXPECT_EQ(ball.HasPendingTap(), c.pendingTap);
         if (rf::Input::GetMouseButton(0)) harness.engine.input().PushUp(kOverTower);
         Step();
-        EXPECT_FALSE(ball._isClicked);
-        ball.onePlatformBreak = false;
+        EXPECT_FALSE(ball.IsClicked());
+        ball.StagePointer(ball.IsClicked(), false);
     }
 }
 
@@ -99,31 +99,31 @@ TEST_F(TapFixture, QuickStartingTapStartsTheRunWithoutDrivingTheBall) {
     MakeEveryPartGood();
     QuickTap(kOverTower);
     EXPECT_EQ(player().playerState, PlayerState::Play);
-    EXPECT_FALSE(ui().firstUI->activeSelf());
-    EXPECT_TRUE(ui().inGameUI->activeSelf());
+    EXPECT_FALSE(ui().desc().firstUI->activeSelf());
+    EXPECT_TRUE(ui().desc().inGameUI->activeSelf());
     Step(120);
-    EXPECT_FALSE(player()._isClicked);
-    EXPECT_LE(player().currentBrokenPlatforms, 1) << "at most the starting tap's own ring";
+    EXPECT_FALSE(player().IsClicked());
+    EXPECT_LE(player().BrokenPlatforms(), 1) << "at most the starting tap's own ring";
 }
 
 TEST_F(TapFixture, StartingTapIsJudgedWherePressed) {
-    const rf::Vec2 shop = ScreenPoint(ui().shopBtn->gameObject());
+    const rf::Vec2 shop = ScreenPoint(ui().desc().shopBtn->gameObject());
     // Pressed on the shop button, let go over the tower before the frame: a tap on the
     // interface, so no run; and no click either, as the release was elsewhere.
     QuickTap(shop, kOverTower);
     EXPECT_EQ(player().playerState, PlayerState::Prepare);
-    EXPECT_FALSE(ui().shopPanel->activeSelf());
+    EXPECT_FALSE(ui().desc().shopPanel->activeSelf());
     // Pressed over the tower, let go on the shop button: the run starts, the shop stays shut.
     QuickTap(kOverTower, shop);
     EXPECT_EQ(player().playerState, PlayerState::Play);
-    EXPECT_FALSE(ui().shopPanel->activeSelf());
+    EXPECT_FALSE(ui().desc().shopPanel->activeSelf());
 }
 
 TEST_F(TapFixture, ReviveButtonsTakeQuickTapsAndClickOnlyOnRelease) {
     StartRun();
     Die();
     game::GameUI& ui = this->ui();
-    const rf::Vec2 revive = ScreenPoint(ui.reviveBtn->gameObject());
+    const rf::Vec2 revive = ScreenPoint(ui.desc().reviveBtn->gameObject());
     QuickTap(revive);
     EXPECT_EQ(WarningsShown(ui), 1) << "a quick tap on the revive button asks for an advert";
 
@@ -143,10 +143,10 @@ TEST_F(TapFixture, ReviveButtonsTakeQuickTapsAndClickOnlyOnRelease) {
     Step();
     EXPECT_EQ(WarningsShown(ui), 2);
 
-    ASSERT_TRUE(StepUntil([&] { return ui.noThanksTxt->gameObject().activeInHierarchy(); }, 120));
-    QuickTap(ScreenPoint(ui.noThanksTxt->gameObject()));
-    EXPECT_FALSE(ui.reviveUI->activeSelf());
-    EXPECT_TRUE(ui.gameOverUI->activeSelf()) << "a quick tap declines";
+    ASSERT_TRUE(StepUntil([&] { return ui.desc().noThanksTxt->gameObject().activeInHierarchy(); }, 120));
+    QuickTap(ScreenPoint(ui.desc().noThanksTxt->gameObject()));
+    EXPECT_FALSE(ui.desc().reviveUI->activeSelf());
+    EXPECT_TRUE(ui.desc().gameOverUI->activeSelf()) << "a quick tap declines";
 }
 
 } // namespace

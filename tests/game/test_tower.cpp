@@ -20,12 +20,12 @@ TEST_F(PlayFixture, PartKindsSetTagsAndOwnColours) {
         {2, "Untagged", rf::Color::White()}, // any other code keeps the template's tag and colour
     };
     for (const Case& c : cases) {
-        rf::GameObject& part = ring._platforms[c.part]->gameObject();
+        rf::GameObject& part = ring.desc()._platforms[c.part]->gameObject();
         EXPECT_EQ(part.tag(), c.tag) << c.part;
         EXPECT_EQ(part.GetComponent<rf::MeshRenderer>()->activeMaterial()->color(), c.color) << c.part;
     }
     // Each part got its own copy: the bad colour did not reach the shared material.
-    EXPECT_FALSE(ring._platforms[2]->GetComponent<rf::MeshRenderer>()->HasOwnMaterial());
+    EXPECT_FALSE(ring.desc()._platforms[2]->GetComponent<rf::MeshRenderer>()->HasOwnMaterial());
 }
 
 TEST_F(PlayFixture, StackLayoutSpacesAndTwistsRings) {
@@ -41,11 +41,10 @@ TEST_F(PlayFixture, StackLayoutSpacesAndTwistsRings) {
 
     // One ring keeps its authored pose.
     rf::GameObject& single = scene().CreateObject("Single");
-    auto& one = single.AddComponent<game::StackManager>();
     rf::GameObject& only = scene().CreateObject("Ring", &single.transform());
     only.transform().SetLocalPosition({0, 2, 0});
     only.transform().SetLocalEulerAngles({0, 30, 0});
-    one.platformArray.emplace_back(&only);
+    auto& one = single.AddComponent<game::StackManager>(game::StackManagerDesc{.platformArray = {&only}});
     one.SetPlatformRotation();
     EXPECT_NEAR(only.transform().localPosition().y, 2.0f, 1e-6f);
     EXPECT_NEAR(only.transform().localEulerAngles().y, 30.0f, 1e-3f);
@@ -55,19 +54,20 @@ TEST_F(PlayFixture, RingBrokenTwiceScoresOnceAndIsParkedOnceAfterOneSecond) {
     MakePool();
     game::StackManager& stack = MakeTower({{1, 1, 1, 1, 1, 1, 1, 1}, {1, 1, 1, 1, 1, 1, 1, 1}});
     game::Player& player = MakeBall({0, 20, -1.3f}); // far above: no contact during the test
-    player._rb->SetIsKinematic(true);
+    player.GetComponent<rf::Rigidbody>()->SetIsKinematic(true);
     Step();
     game::NewPlatformController& ring = RingOf(stack, 0);
     rf::GameObject& ringObject = ring.gameObject();
 
     ring.BreakAllPlatforms();
     ring.BreakAllPlatforms();
-    EXPECT_EQ(player.currentBrokenPlatforms, 1);
+    EXPECT_EQ(player.BrokenPlatforms(), 1);
     EXPECT_EQ(ringObject.transform().parent(), nullptr) << "a broken ring leaves its stack";
     EXPECT_EQ(stack.transform().childCount(), 1);
-    for (auto& part : ring._platforms) {
-        EXPECT_FALSE(part->_rb->isKinematic());
-        EXPECT_FALSE(part->_collider->enabled()) << "the ball passes through falling parts";
+    for (auto& part : ring.desc()._platforms) {
+        EXPECT_FALSE(part->GetComponent<rf::Rigidbody>()->isKinematic());
+        EXPECT_FALSE(part->GetComponent<rf::Collider>()->enabled())
+            << "the ball passes through falling parts";
     }
 
     rf::Time::SetTimeScale(1.5f);
@@ -96,7 +96,7 @@ TEST_F(PlayFixture, PartsFlyAwayFromTheRingAxis) {
         float sign; // of the x velocity
     };
     for (const Case& c : {Case{0, -1.0f}, Case{2, 1.0f}, Case{6, -1.0f}}) {
-        const rf::Vec3 v = ring._platforms[c.part]->_rb->velocity();
+        const rf::Vec3 v = ring.desc()._platforms[c.part]->GetComponent<rf::Rigidbody>()->velocity();
         EXPECT_GT(v.x * c.sign, 0.0f) << "part " << c.part;
         EXPECT_GT(v.y, 0.0f) << "part " << c.part << " is launched upward";
     }

@@ -1,0 +1,264 @@
+#include "content/IconArt.hpp"
+
+#include "content/PicturePainter.hpp"
+
+#include <cmath>
+#include <vector>
+
+namespace content {
+namespace {
+
+// Pictures are painted at half the canvas size they are shown at.
+constexpr float kPictureScale = 0.5f;
+
+// A white card with a soft shadow under it.
+std::shared_ptr<rf::Sprite> Card(Vec2 canvasSize, float canvasRadius) {
+    Painter p(int(canvasSize.x * kPictureScale), int(canvasSize.y * kPictureScale));
+    const float r = canvasRadius * kPictureScale, margin = 14.0f;
+    const Vec2 half = p.centre() - Vec2(margin);
+    p.Fill([&](Vec2 q) { return RoundBox(q, p.centre() + Vec2(0, -6), half, r); }, kShadow, 12.0f);
+    p.Fill([&](Vec2 q) { return RoundBox(q, p.centre(), half, r); }, kWhite);
+    return p.ToSprite();
+}
+
+constexpr int kIcon = 192; // icon pictures are square
+
+// A round button: a disc with a soft shadow; the icon is painted over it in icon units
+// (0..1 across the disc, y up).
+template <class Paint>
+std::shared_ptr<rf::Sprite> RoundButton(rf::Color disc, const Paint& paint) {
+    Painter p(kIcon, kIcon);
+    const Vec2 c = p.centre();
+    const float r = kIcon * 0.44f;
+    p.Fill([&](Vec2 q) { return Circle(q, c + Vec2(0, -5), r); }, kShadow, 8.0f);
+    p.Fill([&](Vec2 q) { return Circle(q, c, r); }, disc);
+    paint(
+        p, [&](Vec2 q) { return (q - c) / (2.0f * r) + Vec2(0.5f); }, 2.0f * r);
+    return p.ToSprite();
+}
+
+// Helpers to paint a shape given in icon units.
+struct IconPen {
+    Painter& p;
+    Vec2 origin;
+    float scale;
+    Vec2 ToPixels(Vec2 u) const { return origin + (u - Vec2(0.5f)) * scale; }
+    template <class Sdf>
+    void Fill(const Sdf& unitSdf, rf::Color colour) {
+        p.Fill([&](Vec2 q) { return unitSdf((q - origin) / scale + Vec2(0.5f)) * scale; }, colour);
+    }
+    template <class Sdf>
+    void Erase(const Sdf& unitSdf) {
+        p.Erase([&](Vec2 q) { return unitSdf((q - origin) / scale + Vec2(0.5f)) * scale; });
+    }
+};
+
+template <class Draw>
+std::shared_ptr<rf::Sprite> Icon(rf::Color disc, const Draw& draw) {
+    return RoundButton(disc, [&](Painter& p, auto, float size) {
+        IconPen pen{p, p.centre(), size};
+        draw(pen);
+    });
+}
+
+void Slash(IconPen& pen) {
+    pen.Fill([](Vec2 u) { return Segment(u, {0.25f, 0.75f}, {0.75f, 0.25f}, 0.075f); }, kWhite);
+    pen.Fill([](Vec2 u) { return Segment(u, {0.27f, 0.73f}, {0.73f, 0.27f}, 0.04f); }, kRed);
+}
+
+void Speaker(IconPen& pen, rf::Color ink, bool waves) {
+    pen.Fill([](Vec2 u) { return RoundBox(u, {0.33f, 0.5f}, {0.07f, 0.09f}, 0.02f); }, ink);
+    pen.Fill(
+        [](Vec2 u) {
+            return Polygon(u, {{0.33f, 0.41f}, {0.50f, 0.28f}, {0.50f, 0.72f}, {0.33f, 0.59f}}) - 0.015f;
+        },
+        ink);
+    if (!waves) return;
+    pen.Fill([](Vec2 u) { return Arc(u, {0.50f, 0.5f}, 0.11f, 0.045f, -45.0f, 45.0f); }, ink);
+    pen.Fill([](Vec2 u) { return Arc(u, {0.50f, 0.5f}, 0.20f, 0.045f, -50.0f, 50.0f); }, ink);
+}
+
+void Note(IconPen& pen, rf::Color ink) {
+    pen.Fill([](Vec2 u) { return Circle(u, {0.36f, 0.33f}, 0.075f); }, ink);
+    pen.Fill([](Vec2 u) { return Circle(u, {0.62f, 0.38f}, 0.075f); }, ink);
+    pen.Fill([](Vec2 u) { return RoundBox(u, {0.415f, 0.50f}, {0.022f, 0.17f}, 0.01f); }, ink);
+    pen.Fill([](Vec2 u) { return RoundBox(u, {0.675f, 0.55f}, {0.022f, 0.17f}, 0.01f); }, ink);
+    pen.Fill(
+        [](Vec2 u) {
+            return Polygon(u, {{0.395f, 0.62f}, {0.697f, 0.68f}, {0.697f, 0.76f}, {0.395f, 0.70f}});
+        },
+        ink);
+}
+
+void Vibrate(IconPen& pen, rf::Color ink) {
+    pen.Fill(
+        [](Vec2 u) {
+            return std::fabs(RoundBox(u, {0.5f, 0.5f}, {0.11f, 0.19f}, 0.04f)) - 0.022f;
+        },
+        ink);
+    pen.Fill([](Vec2 u) { return Circle(u, {0.5f, 0.37f}, 0.02f); }, ink);
+    for (float side : {-1.0f, 1.0f}) {
+        pen.Fill(
+            [side](Vec2 u) {
+                return Segment(u, {0.5f + side * 0.19f, 0.40f}, {0.5f + side * 0.19f, 0.60f}, 0.02f);
+            },
+            ink);
+        pen.Fill(
+            [side](Vec2 u) {
+                return Segment(u, {0.5f + side * 0.26f, 0.44f}, {0.5f + side * 0.26f, 0.56f}, 0.02f);
+            },
+            ink);
+    }
+}
+
+void Gear(IconPen& pen, rf::Color ink) {
+    pen.Fill(
+        [](Vec2 u) {
+            float d = Circle(u, {0.5f, 0.5f}, 0.19f);
+            for (int i = 0; i < 8; ++i) {
+                const float a = float(i) * 0.785398f;
+                const Vec2 dir{std::cos(a), std::sin(a)};
+                const Vec2 local{glm::dot(u - Vec2(0.5f), dir),
+                                 glm::dot(u - Vec2(0.5f), Vec2(-dir.y, dir.x))};
+                d = std::min(d, RoundBox(local, {0.22f, 0.0f}, {0.06f, 0.05f}, 0.015f));
+            }
+            return d;
+        },
+        ink);
+    pen.Erase([](Vec2 u) { return Circle(u, {0.5f, 0.5f}, 0.085f); });
+}
+
+void Bag(IconPen& pen, rf::Color ink) {
+    pen.Fill([](Vec2 u) { return Arc(u, {0.5f, 0.56f}, 0.10f, 0.045f, 0.0f, 180.0f); }, ink);
+    pen.Fill(
+        [](Vec2 u) {
+            return Polygon(u, {{0.28f, 0.56f}, {0.72f, 0.56f}, {0.68f, 0.24f}, {0.32f, 0.24f}}) - 0.02f;
+        },
+        ink);
+    pen.Erase([](Vec2 u) { return Circle(u, {0.5f, 0.42f}, 0.05f); });
+}
+
+void PlayTriangle(IconPen& pen, rf::Color ink, Vec2 centre, float size) {
+    pen.Fill(
+        [=](Vec2 u) {
+            const Vec2 c = centre;
+            return Polygon(u, {{c.x - size * 0.4f, c.y - size * 0.5f},
+                               {c.x + size * 0.55f, c.y},
+                               {c.x - size * 0.4f, c.y + size * 0.5f}}) -
+                   0.02f;
+        },
+        ink);
+}
+
+std::vector<Vec2> StarPoints(Vec2 centre, float outer, float inner) {
+    std::vector<Vec2> points;
+    for (int i = 0; i < 10; ++i) {
+        const float a = 1.5707963f + float(i) * 0.6283185f;
+        const float r = (i % 2 == 0) ? outer : inner;
+        points.push_back(centre + r * Vec2(std::cos(a), std::sin(a)));
+    }
+    return points;
+}
+
+} // namespace
+
+std::shared_ptr<rf::Sprite> Pill(Vec2 canvasSize, float canvasRadius, rf::Color colour) {
+    Painter p(int(canvasSize.x * kPictureScale), int(canvasSize.y * kPictureScale));
+    const float r = std::min(canvasRadius * kPictureScale, std::min(p.width(), p.height()) * 0.5f);
+    p.Fill([&](Vec2 q) { return RoundBox(q, p.centre(), p.centre() - Vec2(1.0f), r); }, colour);
+    return p.ToSprite();
+}
+
+ScreenPictures::ScreenPictures() {
+    {
+        Painter p(128, 128);
+        p.Fill([&](Vec2 q) { return Circle(q, p.centre(), 62.0f); }, kWhite);
+        disc = p.ToSprite();
+    }
+    {
+        Painter p(320, 320);
+        p.Fill([&](Vec2 q) { return std::fabs(Circle(q, p.centre(), 140.0f)) - 16.0f; }, kWhite);
+        ring = p.ToSprite();
+    }
+    {
+        // A finger's touch and its ripples.
+        Painter p(kIcon, kIcon);
+        const Vec2 c = p.centre();
+        p.Fill([&](Vec2 q) { return Circle(q, c, 28.0f); }, kWhite);
+        p.Fill([&](Vec2 q) { return std::fabs(Circle(q, c, 52.0f)) - 6.0f; }, WithAlpha(kWhite, 0.75f));
+        p.Fill([&](Vec2 q) { return std::fabs(Circle(q, c, 80.0f)) - 5.0f; }, WithAlpha(kWhite, 0.4f));
+        tapHint = p.ToSprite();
+    }
+    {
+        // The blur: a darkening that deepens towards the edges.
+        Painter p(108, 192);
+        p.Fill([](Vec2) { return -1.0f; }, kWhite);
+        p.Alpha([&](Vec2 q) {
+            const Vec2 d = (q - p.centre()) / p.centre();
+            return std::clamp(0.55f + 0.35f * glm::dot(d, d), 0.0f, 0.92f);
+        });
+        blur = p.ToSprite();
+    }
+    {
+        // Shade rising from the bottom of the start screen, under the tap prompt.
+        Painter p(8, 256);
+        p.Fill([](Vec2) { return -1.0f; }, kWhite);
+        p.Alpha([](Vec2 q) { return std::pow(std::clamp(1.0f - q.y / 256.0f, 0.0f, 1.0f), 2.2f); });
+        bottomShade = p.ToSprite();
+    }
+    bar = Pill({480, 44}, 22);
+    card = Card({860, 820}, 70);
+    pillGreen = Pill({600, 150}, 75, kGreen);
+    pillRed = Pill({600, 150}, 75, kRed);
+    warning = Pill({880, 150}, 75, WithAlpha(kInk, 0.92f));
+    {
+        Painter p(256, 256);
+        const Vec2 c = p.centre();
+        p.Fill([&](Vec2 q) { return Polygon(q, StarPoints(c + Vec2(0, -6), 118, 52)) - 6.0f; }, kShadow,
+               8.0f);
+        p.Fill([&](Vec2 q) { return Polygon(q, StarPoints(c, 118, 52)) - 6.0f; }, kWhite);
+        p.Fill([&](Vec2 q) { return Polygon(q, StarPoints(c, 100, 44)) - 4.0f; }, kGold);
+        star = p.ToSprite();
+    }
+    const rf::Color off = kGrey;
+    soundOn = Icon(kWhite, [](IconPen& pen) { Speaker(pen, kInk, true); });
+    soundOff = Icon(kWhite, [&](IconPen& pen) {
+        Speaker(pen, off, true);
+        Slash(pen);
+    });
+    musicOn = Icon(kWhite, [](IconPen& pen) { Note(pen, kInk); });
+    musicOff = Icon(kWhite, [&](IconPen& pen) {
+        Note(pen, off);
+        Slash(pen);
+    });
+    hapticOn = Icon(kWhite, [](IconPen& pen) { Vibrate(pen, kInk); });
+    hapticOff = Icon(kWhite, [&](IconPen& pen) {
+        Vibrate(pen, off);
+        Slash(pen);
+    });
+    gear = Icon(kWhite, [](IconPen& pen) { Gear(pen, kInk); });
+    shop = Icon(kGold, [](IconPen& pen) { Bag(pen, kWhite); });
+    revive = Icon(kGreen, [](IconPen& pen) {
+        pen.Fill([](Vec2 u) { return RoundBox(u, {0.47f, 0.5f}, {0.17f, 0.12f}, 0.03f); }, kWhite);
+        pen.Fill(
+            [](Vec2 u) {
+                return Polygon(u, {{0.62f, 0.5f}, {0.76f, 0.62f}, {0.76f, 0.38f}}) - 0.01f;
+            },
+            kWhite);
+        PlayTriangle(pen, kGreen, {0.45f, 0.5f}, 0.11f);
+    });
+    replay = Icon(WithAlpha(kWhite, 0.0f), [](IconPen& pen) {
+        pen.Fill([](Vec2 u) { return Arc(u, {0.5f, 0.5f}, 0.22f, 0.07f, 100.0f, 400.0f); }, kWhite);
+        pen.Fill([](Vec2 u) { return Polygon(u, {{0.36f, 0.82f}, {0.36f, 0.58f}, {0.55f, 0.71f}}); }, kWhite);
+    });
+    next = Icon(WithAlpha(kWhite, 0.0f), [](IconPen& pen) {
+        PlayTriangle(pen, kWhite, {0.5f, 0.5f}, 0.45f);
+    });
+}
+
+const ScreenPictures& ScreenArt() {
+    static const ScreenPictures pictures;
+    return pictures;
+}
+
+} // namespace content

@@ -1,0 +1,16 @@
+#include "game/screens/CanvasFit.hpp"
+
+#include "platform/render/Screen.hpp"
+#include "platform/ui/Canvas.hpp"
+
+namespace game {
+
+void CanvasFit::Fit() {
+    rf::Canvas* canvas = GetComponent<rf::Canvas>();
+    if (!canvas) return;
+    const rf::Vec2 screen = rf::Screen::size();
+    const rf::Vec2 reference = canvas->referenceResolution;
+    canvas->matchWidthOrHeight = screen.x * reference.y > reference.x * screen.y ? 1.0f : 0.0f;
+}
+
+} // namespace game
