@@ -1,6 +1,7 @@
 // ringfall: entry point. Exit codes: 0 done, 1 failed (bad content, unwritable data), 2 bad arguments.
 #include "app/Autoplay.hpp"
 #include "app/Commands.hpp"
+#include "app/IconCommand.hpp"
 #include "app/TowerCommand.hpp"
 
 #include <cstdlib>
@@ -26,6 +27,8 @@ int Run(const app::Options& options) {
         return app::RunPrefsCommand(options);
     case app::Command::Tower:
         return app::RunTowerCommand(options);
+    case app::Command::Icon:
+        return app::RunIconCommand(options);
     case app::Command::Play:
         break;
     }
