@@ -25,9 +25,9 @@ constexpr float kPi = 3.14159265f;
 // of the icon's size, y down. Angles go round the ellipse from +x towards the viewer.
 struct RingLook {
     float centreX = 0.5f, centreY = 0.6f;
-    float outerX = 0.38f, outerY = 0.16f;
-    float innerX = 0.13f, innerY = 0.055f;
-    float depth = 0.055f;                            // the side seen below the top face
+    float outerX = 0.35f, outerY = 0.15f; // the farthest edge stays 0.39 from the middle
+    float innerX = 0.12f, innerY = 0.05f;
+    float depth = 0.05f;                             // the side seen below the top face
     float badFrom = 0.52f * kPi, badTo = 0.9f * kPi; // the dark part
 };
 

@@ -1,6 +1,7 @@
 #include "app/WebRunner.hpp"
 
 #include "app/Modules.hpp"
+#include "app/SceneChangeSaver.hpp"
 #include "app/Session.hpp"
 #include "content/Scenes.hpp"
 #include "game/play/Player.hpp"
@@ -36,21 +37,6 @@ namespace {
 
 // What the page reports through ringfall_page_event.
 enum class PageEvent { Shown = 0, Hidden = 1, Unloading = 2 };
-
-// A level change reloads the game scene right after storing the new level: the store goes to
-// the browser's storage at once, so a reload that follows cannot lose it.
-class SaveOnSceneChange final : public rf::EngineModule {
-public:
-    void SceneUnloading(rf::Scene&) override { pending_ = true; }
-    void EndFrame() override {
-        if (!pending_) return;
-        pending_ = false;
-        rf::Prefs::Save();
-    }
-
-private:
-    bool pending_ = false;
-};
 
 // The stored preference file goes back into the page's files before the store reads it.
 void RestorePrefsFile(const std::filesystem::path& file) {
@@ -171,7 +157,7 @@ private:
     Session session_;
     std::unique_ptr<rf::CanvasWindow> window_;
     std::unique_ptr<Modules> modules_;
-    SaveOnSceneChange saver_;
+    SceneChangeSaver saver_;
     bool hidden_ = false, stopped_ = false, readyShown_ = false;
     char state_[512] = {};
 };
