@@ -121,14 +121,14 @@ async function pixelStats(page, png) {
 
 // Holds until a few rings have broken or the ball has died. A ball that dies on its first
 // contact (a dark part right under it) breaks nothing: the level is loaded again and played
-// once more, up to three times.
+// once more, up to five times.
 async function holdUntilRingsBreak(page, press, release) {
   for (let attempt = 1; ; attempt++) {
     await press();
     await waitFor(page, 'rings to break', (s) => s.broken >= 3 || s.playerState === 3, 6000).catch(() => null);
     await release();
     const now = await state(page);
-    if (now.broken > 0 || attempt === 3) return now;
+    if (now.broken > 0 || attempt === 5) return now;
     console.log(`note: the ball died on its first ring (attempt ${attempt}); playing again`);
     await page.reload();
     await waitForGame(page);
@@ -200,9 +200,10 @@ async function phoneRun(browser, url) {
   now = await waitFor(page, 'the run to start', (s) => s.playerState === 1, 5000).catch((e) => e);
   check(!(now instanceof Error), 'a tap starts the run', now instanceof Error ? now.message : '');
   const soundAfter = await page.evaluate(() => window.ringfall.sound());
-  check(soundBefore.length > 0 && soundBefore.every((s) => s === 'suspended') &&
-        soundAfter.every((s) => s === 'running'), 'the first tap starts the sound',
-        `${soundBefore} -> ${soundAfter}`);
+  check(soundBefore.states.length > 0 && soundBefore.states.every((s) => s === 'suspended') &&
+        soundAfter.states.every((s) => s === 'running'), 'the first tap starts the sound',
+        `${soundBefore.states} -> ${soundAfter.states}`);
+  check(soundAfter.playing > 0, 'music and effects are playing', `${soundAfter.playing} voices`);
 
   now = await holdUntilRingsBreak(page, async () => touch(cdp, 'touchStart', ...at), async () => {
     await page.screenshot({path: path.join(options.shots, 'playing.png')});
@@ -225,7 +226,8 @@ async function phoneRun(browser, url) {
   check(entry('Level') === SEEDED_LEVEL && entry('Highscore') === later.highscore && later.highscore > 0,
         'the preferences are stored at the pause', `Level ${entry('Level')}, Highscore ${entry('Highscore')}`);
   check(log.lines.some((line) => line.includes('"pause_game"')), 'the analytics event of the pause is on the console');
-  check((await page.evaluate(() => window.ringfall.sound())).every((s) => s !== 'running'), 'the sound stops with the page');
+  check((await page.evaluate(() => window.ringfall.sound())).states.every((s) => s !== 'running'),
+        'the sound stops with the page');
   await page.bringToFront();
   await other.close();
   const resumed = await waitFor(page, 'the resume', (s) => !s.hidden && s.frame > later.frame, 5000).catch(() => null);
