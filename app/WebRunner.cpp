@@ -52,7 +52,11 @@ void RestorePrefsFile(const std::filesystem::path& file) {
 
 class WebRunner {
 public:
-    explicit WebRunner(const Options& options) : session_(options, ClockKind::Real) {}
+    explicit WebRunner(const Options& options) : session_(options, ClockKind::Real) {
+        // The page's files live in memory: a log file there would only grow. The console has
+        // every line already.
+        rf::Log::CloseFile();
+    }
 
     bool Start() {
         rf::Engine& engine = session_.engine();

@@ -268,6 +268,36 @@ async function mouseRun(browser, url) {
   await context.close();
 }
 
+// What a player sees when the game cannot run: a message in place of the game, not a blank page.
+async function failureRuns(browser, url) {
+  const cases = [
+    {what: 'without WebGL 2 the page says so', expect: /needs WebGL 2/,
+     prepare: (page) => page.evaluateOnNewDocument(() => {
+       const getContext = HTMLCanvasElement.prototype.getContext;
+       HTMLCanvasElement.prototype.getContext = function (kind, ...rest) {
+         return kind === 'webgl2' ? null : getContext.call(this, kind, ...rest);
+       };
+     })},
+    {what: 'a module that fails to download is reported', expect: /could not be (loaded|downloaded)|stopped/,
+     prepare: async (page) => {
+       await page.setRequestInterception(true);
+       page.on('request', (request) => request.url().endsWith('.wasm') ? request.abort() : request.continue());
+     }},
+  ];
+  for (const {what, expect, prepare} of cases) {
+    const context = await browser.createBrowserContext();
+    const page = await context.newPage();
+    await prepare(page);
+    await page.goto(url);
+    const text = await page.waitForFunction((pattern) => {
+      const status = document.getElementById('status');
+      return !status.hidden && new RegExp(pattern).test(status.textContent) && status.textContent;
+    }, {timeout: 20000}, expect.source).then((handle) => handle.jsonValue(), () => null);
+    check(text !== null, what, text || 'no message');
+    await context.close();
+  }
+}
+
 async function offlineRun(page, server, highscore) {
   server.kill();
   await new Promise((resolve) => server.once('exit', resolve));
@@ -289,6 +319,7 @@ const browser = await puppeteer.launch({executablePath: options.chromium, headle
 try {
   const {page, highscore} = await phoneRun(browser, url);
   await mouseRun(browser, url);
+  await failureRuns(browser, url);
   await offlineRun(page, server, highscore);
 } catch (error) {
   check(false, 'the browser test ran to the end', error.stack || String(error));
