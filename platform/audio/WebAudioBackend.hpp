@@ -1,7 +1,7 @@
 #pragma once
 // Sound output in the browser (web build only), straight on Web Audio: one buffer per clip,
-// one buffer source and gain per playing voice. Smaller than Emscripten's OpenAL emulation
-// and its runtime by about a tenth of the whole download. The page resumes the context on the
+// one buffer source and gain per playing voice. Emscripten's OpenAL emulation and the runtime
+// it brings weigh 9 KB more of the download (brotli). The page resumes the context on the
 // first tap (browsers start it suspended); until then voices play into a suspended context.
 // Without Web Audio the backend is silent and accepts every command.
 #include "platform/audio/AudioBackend.hpp"
