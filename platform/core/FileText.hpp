@@ -1,6 +1,6 @@
 #pragma once
 // A whole file read into memory with the C library, not the iostreams: those bring the C++
-// locale machinery along, an eighth of the web build's code (28 KB of its download).
+// locale machinery along, an eighth of the web build's code.
 #include <filesystem>
 #include <optional>
 #include <string>
