@@ -46,8 +46,10 @@ Options ParseCommandLine(int argc, const char* const* argv) {
     Options options;
     std::vector<std::string_view> args(argv + 1, argv + argc);
     size_t i = 0;
-    if (!args.empty() && (args[0] == "prefs" || args[0] == "tower")) {
-        options.command = args[0] == "prefs" ? Command::Prefs : Command::Tower;
+    if (!args.empty() && (args[0] == "prefs" || args[0] == "tower" || args[0] == "icon")) {
+        options.command = args[0] == "prefs"   ? Command::Prefs
+                          : args[0] == "tower" ? Command::Tower
+                                               : Command::Icon;
         i = 1;
     }
     auto value = [&](std::string_view flag) -> std::string_view {
@@ -91,6 +93,12 @@ Options ParseCommandLine(int argc, const char* const* argv) {
             options.reset = true;
         else if (options.command == Command::Tower && arg == "--level")
             options.level = ParseNumber<int>(arg, value(arg), 1);
+        else if (options.command == Command::Icon && arg == "--size")
+            options.iconSize = ParseNumber<int>(arg, value(arg), 16);
+        else if (options.command == Command::Icon && arg == "--theme")
+            options.iconTheme = std::string(value(arg));
+        else if (options.command == Command::Icon && arg == "--out")
+            options.iconOut = std::string(value(arg));
         else
             throw UsageError("unknown argument '" + std::string(arg) + "'");
     }
@@ -102,6 +110,7 @@ const char* UsageText() {
     return R"(usage: ringfall [options]                 play (a window, or headless when there is no display)
        ringfall prefs [--data-dir DIR] [--reset] list (or clear) the stored preferences
        ringfall tower --level L [--seed S]       print a level's tower as JSON
+       ringfall icon --size PX --out FILE.png [--theme NAME]   draw the app icon (the web build's)
 options:
   --headless            run without a window
   --frames N            headless: stop after N frames

@@ -8,7 +8,7 @@
 
 namespace app {
 
-enum class Command { Play, Prefs, Tower, Help, Version };
+enum class Command { Play, Prefs, Tower, Icon, Help, Version };
 enum class ClockKind { Manual, Real };
 
 struct Options {
@@ -22,11 +22,14 @@ struct Options {
     bool fullscreen = false;
     std::filesystem::path screenshot;
     long screenshotAfterFrames = 60;
-    std::optional<int> autoplay;  // number of level attempts
-    std::filesystem::path record; // write the run's seed and pointer events here
-    std::filesystem::path replay; // headless: play a recorded run back
-    bool reset = false;           // prefs --reset
-    int level = 1;                // tower --level
+    std::optional<int> autoplay;   // number of level attempts
+    std::filesystem::path record;  // write the run's seed and pointer events here
+    std::filesystem::path replay;  // headless: play a recorded run back
+    bool reset = false;            // prefs --reset
+    int level = 1;                 // tower --level
+    int iconSize = 512;            // icon --size
+    std::string iconTheme;         // icon --theme (empty: the first theme)
+    std::filesystem::path iconOut; // icon --out
 };
 
 struct UsageError : std::runtime_error {

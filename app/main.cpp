@@ -2,6 +2,7 @@
 // 2 bad arguments (a replay file that cannot be read or has a bad line among them).
 #include "app/Autoplay.hpp"
 #include "app/Commands.hpp"
+#include "app/IconCommand.hpp"
 #include "app/TowerCommand.hpp"
 
 #include <cstdlib>
@@ -27,6 +28,8 @@ int Run(const app::Options& options) {
         return app::RunPrefsCommand(options);
     case app::Command::Tower:
         return app::RunTowerCommand(options);
+    case app::Command::Icon:
+        return app::RunIconCommand(options);
     case app::Command::Play:
         break;
     }

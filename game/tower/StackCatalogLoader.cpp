@@ -1,11 +1,11 @@
 #include "game/tower/StackCatalogLoader.hpp"
 
 #include "game/common/JsonFieldReader.hpp"
+#include "platform/core/FileText.hpp"
 
 #include <algorithm>
 #include <cctype>
 #include <cstdint>
-#include <fstream>
 #include <initializer_list>
 #include <iterator>
 #include <map>
@@ -145,10 +145,9 @@ StackCatalogDescription StackCatalogLoader::Parse(std::string_view text, std::st
 
 StackCatalogDescription StackCatalogLoader::LoadFile(const std::filesystem::path& file) {
     const std::string fileName = file.filename().string();
-    std::ifstream in(file, std::ios::binary);
-    if (!in) throw StackCatalogError(fileName + ": cannot open " + file.string());
-    const std::string text{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-    return Parse(text, fileName);
+    const std::optional<std::string> text = rf::ReadFileText(file);
+    if (!text) throw StackCatalogError(fileName + ": cannot open " + file.string());
+    return Parse(*text, fileName);
 }
 
 } // namespace game

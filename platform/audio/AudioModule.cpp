@@ -2,7 +2,11 @@
 
 #include "platform/audio/AudioListener.hpp"
 #include "platform/audio/AudioSource.hpp"
+#ifdef __EMSCRIPTEN__
+#include "platform/audio/WebAudioBackend.hpp"
+#else
 #include "platform/audio/OpenALBackend.hpp"
+#endif
 #include "platform/core/Log.hpp"
 
 #include <algorithm>
@@ -36,7 +40,11 @@ AudioModule* AudioModule::Current() {
 }
 
 std::unique_ptr<AudioBackend> AudioModule::DefaultBackend() {
+#ifdef __EMSCRIPTEN__
+    return std::make_unique<WebAudioBackend>();
+#else
     return std::make_unique<OpenALBackend>();
+#endif
 }
 
 int AudioModule::ActiveVoiceCount() const {

@@ -1,5 +1,6 @@
 #include "platform/core/Prefs.hpp"
 
+#include "platform/core/BrowserStorage.hpp"
 #include "platform/core/Log.hpp"
 
 #include <cerrno>
@@ -178,7 +179,7 @@ std::string FloatText(float value) {
 bool SyncFile(int fd) {
 #if defined(__EMSCRIPTEN__)
     (void)fd;
-    return true; // browser storage is synchronised separately on pause and quit
+    return true; // the page's files are in memory: Save hands the text to the browser's storage
 #else
     return ::fsync(fd) == 0;
 #endif
@@ -342,10 +343,19 @@ bool PrefsStore::Save() {
         return false;
     }
     std::string reason;
-    if (!WriteAtomically(file_, SerialiseDocument(values_), reason)) {
+    const std::string text = SerialiseDocument(values_);
+    if (!WriteAtomically(file_, text, reason)) {
         Log::Error("prefs: could not save " + file_.string() + ": " + reason + "; the previous file is kept");
         return false;
     }
+#if defined(__EMSCRIPTEN__)
+    // In the browser the file goes with the page; its storage is what survives a reload.
+    if (!BrowserStorage::Save(file_.string(), text)) {
+        Log::Error("prefs: the browser refused to store " + file_.string() +
+                   " (storage turned off or full); progress will not survive a reload");
+        return false;
+    }
+#endif
     return true;
 }
 

@@ -1,4 +1,21 @@
-// The one place the PNG writer's implementation is compiled.
+// The one place the PNG writer's implementation is compiled. The browser has nowhere to
+// write a screenshot to, so the web build leaves the writer out.
+#include "platform/core/Log.hpp"
+#include "platform/render/RenderModule.hpp"
+
+#ifdef __EMSCRIPTEN__
+
+namespace rf {
+
+bool WritePng(const std::string& path, const Picture&) {
+    Log::Warning("Screenshot: the browser cannot write files; " + path + " not written");
+    return false;
+}
+
+} // namespace rf
+
+#else
+
 #define STB_IMAGE_WRITE_IMPLEMENTATION
 #if defined(__GNUC__)
 #pragma GCC diagnostic push
@@ -8,9 +25,6 @@
 #if defined(__GNUC__)
 #pragma GCC diagnostic pop
 #endif
-
-#include "platform/core/Log.hpp"
-#include "platform/render/RenderModule.hpp"
 
 #include <algorithm>
 #include <vector>
@@ -38,3 +52,5 @@ bool WritePng(const std::string& path, const Picture& picture) {
 }
 
 } // namespace rf
+
+#endif

@@ -1,9 +1,9 @@
 #include "platform/services/ServiceSettings.hpp"
 
+#include "platform/core/FileText.hpp"
 #include "platform/core/Log.hpp"
 
 #include <array>
-#include <fstream>
 #include <iterator>
 #include <nlohmann/json.hpp>
 
@@ -129,15 +129,9 @@ std::string Position(std::string_view text, size_t byte) {
     return "line " + std::to_string(line) + ", column " + std::to_string(column);
 }
 
-std::optional<std::string> ReadWholeFile(const std::filesystem::path& file) {
-    std::ifstream in(file, std::ios::binary);
-    if (!in) return std::nullopt;
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
 // Applies one file; on a fault logs it and leaves `settings` as it was.
 void ApplyFile(ServiceSettings& settings, const std::filesystem::path& file, bool required) {
-    const std::optional<std::string> text = ReadWholeFile(file);
+    const std::optional<std::string> text = ReadFileText(file);
     if (!text) {
         if (required) Log::Error("settings: cannot read " + file.string() + "; using the built-in defaults");
         return;

@@ -1,9 +1,9 @@
 #include "platform/ui/Font.hpp"
 
+#include "platform/core/FileText.hpp"
 #include "platform/core/Log.hpp"
 
 #include <array>
-#include <fstream>
 #include <iterator>
 #include <vector>
 
@@ -17,9 +17,15 @@ namespace {
 constexpr int kBuckets[] = {12, 16, 20, 24, 32, 40, 48, 64, 80, 96, 128};
 constexpr int kBucketCount = int(std::size(kBuckets));
 
+// Debian's fonts-dejavu-core folder on the desktop; the web build packs a subset of the same
+// two fonts into its own file system (RINGFALL_FONT_DIR set by the build).
+#ifndef RINGFALL_FONT_DIR
+#define RINGFALL_FONT_DIR "/usr/share/fonts/truetype/dejavu"
+#endif
+
 const char* FontPath(FontStyle style) {
-    return style == FontStyle::Bold ? "/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf"
-                                    : "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
+    return style == FontStyle::Bold ? RINGFALL_FONT_DIR "/DejaVuSans-Bold.ttf"
+                                    : RINGFALL_FONT_DIR "/DejaVuSans.ttf";
 }
 
 struct FontFile {
@@ -32,8 +38,8 @@ const std::vector<unsigned char>* LoadFontFile(FontStyle style) {
     FontFile& file = files[int(style)];
     if (!file.tried) {
         file.tried = true;
-        std::ifstream in(FontPath(style), std::ios::binary);
-        if (in) file.bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+        if (const std::optional<std::string> bytes = ReadFileText(FontPath(style)))
+            file.bytes.assign(bytes->begin(), bytes->end());
         if (file.bytes.empty())
             Log::Error(std::string("Font not found (install fonts-dejavu-core): ") + FontPath(style));
     }

@@ -33,6 +33,11 @@ TEST(CommandLine, AcceptsTheDocumentedOptions) {
     EXPECT_EQ(prefs.command, app::Command::Prefs);
     EXPECT_TRUE(prefs.reset);
     EXPECT_EQ(Parse({"tower", "--level", "7"}).level, 7);
+    const app::Options icon = Parse({"icon", "--size", "192", "--theme", "Ocean", "--out", "icon.png"});
+    EXPECT_EQ(icon.command, app::Command::Icon);
+    EXPECT_EQ(icon.iconSize, 192);
+    EXPECT_EQ(icon.iconTheme, "Ocean");
+    EXPECT_EQ(icon.iconOut, "icon.png");
     EXPECT_EQ(Parse({"--version"}).command, app::Command::Version);
     const app::Options replay = Parse({"--headless", "--replay", "run.replay", "--record", "again.replay"});
     EXPECT_EQ(replay.replay, "run.replay");
@@ -61,6 +66,8 @@ TEST(CommandLine, RejectsBadArgumentsWithAReason) {
         {{"--headless", "--replay", "r", "--record", "./r"},
          "--record would overwrite the file being replayed"},
         {{"tower", "--record", "r"}, "unknown argument '--record'"},
+        {{"icon", "--size", "8"}, "--size needs a whole number of at least 16"},
+        {{"icon", "--level", "2"}, "unknown argument '--level'"},
     };
     for (const auto& [args, reason] : cases) {
         try {

@@ -1,0 +1,136 @@
+#!/usr/bin/env python3
+"""Packs the web build's site: the page, the service worker and the manifest from web/site,
+the module (.js and .wasm), and the icons drawn by the desktop ringfall. Writes a brotli and a
+gzip copy of every compressible file for the server, and prints the size of everything the
+page downloads (raw, gzip, brotli), also kept as sizes.json beside the site folder."""
+import argparse
+import gzip
+import hashlib
+import json
+import os
+import shutil
+import subprocess
+import sys
+from pathlib import Path
+
+ICON_SIZES = (192, 512)
+# The stack catalogue's theme the icons are drawn in; the page and the manifest take its colour.
+ICON_THEME = 'Ocean'
+COMPRESSIBLE = {'.html', '.js', '.wasm', '.webmanifest', '.json', '.txt', '.css'}
+
+
+def fail(message):
+    sys.exit('pack_site: ' + message)
+
+
+def theme_colour(source_root):
+    """The page's colour: the bottom of the icon theme's background."""
+    stacks = json.loads((source_root / 'content' / 'data' / 'stacks.json').read_text())
+    for family in stacks.get('families', []):
+        for theme in family.get('themes', []):
+            if theme.get('name') == ICON_THEME:
+                return theme['background']['bottom']
+    fail('content/data/stacks.json has no theme named %s for the icons' % ICON_THEME)
+
+
+def draw_icons(tool, out):
+    if not os.access(tool, os.X_OK):
+        fail('the icons are drawn by the desktop ringfall, which is not built at %s: run '
+             'scripts/web.sh, or "cmake --preset desktop && cmake --build --preset desktop '
+             '--target ringfall" first (or point RINGFALL_HOST_RINGFALL at one)' % tool)
+    for size in ICON_SIZES:
+        target = out / ('icon-%d.png' % size)
+        result = subprocess.run([str(tool), 'icon', '--size', str(size), '--theme', ICON_THEME,
+                                 '--out', str(target)],
+                                stdout=subprocess.PIPE, stderr=subprocess.STDOUT, text=True)
+        if result.returncode != 0 or not target.is_file():
+            fail('%s icon --size %d failed:\n%s' % (tool, size, result.stdout))
+
+
+def fill_template(path, values):
+    text = path.read_text()
+    for key, value in values.items():
+        text = text.replace(key, value)
+    path.write_text(text)
+
+
+def build_version(out, names):
+    digest = hashlib.sha256()
+    for name in sorted(names):
+        digest.update(name.encode() + b'\0' + (out / name).read_bytes())
+    return digest.hexdigest()[:16]
+
+
+def brotli(data_path):
+    result = subprocess.run(['brotli', '--quality=11', '--stdout', str(data_path)],
+                            stdout=subprocess.PIPE, check=True)
+    return result.stdout
+
+
+def compress(out, name):
+    """Writes name.br and name.gz (compressible files only) and returns the three sizes."""
+    path = out / name
+    raw = path.read_bytes()
+    if path.suffix not in COMPRESSIBLE:
+        return len(raw), len(raw), len(raw)
+    packed_br = brotli(path)
+    packed_gz = gzip.compress(raw, compresslevel=9, mtime=0)
+    (out / (name + '.br')).write_bytes(packed_br)
+    (out / (name + '.gz')).write_bytes(packed_gz)
+    return len(raw), len(packed_gz), len(packed_br)
+
+
+def report(rows):
+    kb = lambda n: '%.1f' % (n / 1024.0)
+    width = max(len(name) for name, *_ in rows)
+    lines = ['%-*s %10s %10s %10s' % (width, 'file', 'raw KB', 'gzip KB', 'brotli KB')]
+    for name, raw, gz, br in rows:
+        lines.append('%-*s %10s %10s %10s' % (width, name, kb(raw), kb(gz), kb(br)))
+    totals = [sum(row[i] for row in rows) for i in (1, 2, 3)]
+    lines.append('%-*s %10s %10s %10s' % (width, 'everything', *map(kb, totals)))
+    return '\n'.join(lines), totals
+
+
+def main():
+    parser = argparse.ArgumentParser(description=__doc__)
+    parser.add_argument('--page', required=True, type=Path, help='web/site')
+    parser.add_argument('--module', required=True, type=Path, help='path of ringfall.js without .js')
+    parser.add_argument('--icon-tool', required=True, type=Path, help='a desktop ringfall program')
+    parser.add_argument('--out', required=True, type=Path)
+    args = parser.parse_args()
+
+    out = args.out
+    if out.exists():
+        shutil.rmtree(out)
+    out.mkdir(parents=True)
+    for name in ('index.html', 'manifest.webmanifest', 'sw.js'):
+        shutil.copyfile(args.page / name, out / name)
+    for suffix in ('.js', '.wasm'):
+        source = args.module.with_suffix(suffix)
+        if not source.is_file():
+            fail('the module %s is missing' % source)
+        shutil.copyfile(source, out / ('ringfall' + suffix))
+    draw_icons(args.icon_tool.resolve(), out)
+
+    colour = theme_colour(args.page.resolve().parents[1])
+    for name in ('index.html', 'manifest.webmanifest'):
+        fill_template(out / name, {'__THEME_COLOUR__': colour})
+
+    cached = ['index.html', 'ringfall.js', 'ringfall.wasm', 'manifest.webmanifest'] + \
+             ['icon-%d.png' % size for size in ICON_SIZES]
+    fill_template(out / 'sw.js', {
+        '__CACHE_VERSION__': build_version(out, cached),
+        '__PRECACHE_FILES__': json.dumps(['./'] + cached),
+    })
+
+    downloads = cached + ['sw.js']
+    rows = [(name, *compress(out, name)) for name in downloads]
+    table, (raw, gz, br) = report(rows)
+    print('Ringfall web site in %s; what the page downloads:\n%s' % (out, table))
+    sizes = {'files': {name: {'raw': r, 'gzip': g, 'brotli': b} for name, r, g, b in rows},
+             'total': {'raw': raw, 'gzip': gz, 'brotli': br}}
+    (out.parent / 'sizes.json').write_text(json.dumps(sizes, indent=2) + '\n')
+
+
+if __name__ == '__main__':
+    main()
