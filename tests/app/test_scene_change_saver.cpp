@@ -5,6 +5,7 @@
 #include "app/Session.hpp"
 #include "content/Scenes.hpp"
 #include "game/common/PrefKeys.hpp"
+#include "game/tower/LevelSpawner.hpp"
 #include "platform/core/Prefs.hpp"
 #include "support/TempDir.hpp"
 
