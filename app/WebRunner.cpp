@@ -110,7 +110,7 @@ public:
                       "\"screen\":[%d,%d],\"safeArea\":[%g,%g,%g,%g]}",
                       (unsigned long long)engine.frameCount(), hidden_ ? "true" : "false",
                       stopped_ ? "true" : "false", player ? int(player->playerState) : -1,
-                      keeper ? int(keeper->score) : -1, player ? player->currentBrokenPlatforms : -1,
+                      keeper ? int(keeper->score) : -1, player ? player->BrokenPlatforms() : -1,
                       rf::Prefs::GetInt(game::kLevelPref, 0), rf::Prefs::GetInt(game::kHighscorePref, 0),
                       (unsigned long long)rf::Haptics::Count(), rf::Screen::width(), rf::Screen::height(),
                       double(safe.x), double(safe.y), double(safe.width), double(safe.height));
