@@ -38,11 +38,8 @@ bool HasDisplay() {
 } // namespace
 
 int RunAutoplay(const Options& options) {
-    // The bot's progress lives in memory: every run with a seed starts from level 1. The store
-    // outlives the session, whose engine may still read preferences as it shuts down.
-    rf::PrefsStore memoryPrefs;
-    Session session(options, ClockKind::Manual);
-    rf::Prefs::Use(&memoryPrefs);
+    // The bot's progress lives in memory: every run with a seed starts from level 1.
+    Session session(options, ClockKind::Manual, PrefsKind::Memory);
     rf::Engine& engine = session.engine();
 
     std::unique_ptr<rf::Window> window;
@@ -85,8 +82,8 @@ int RunAutoplay(const Options& options) {
     std::snprintf(summary, sizeof summary,
                   "autoplay: %d attempts, %d finished, %d dead, best score %d, %.2f game seconds, %ld "
                   "frames, seed %llu",
-                  reported, finished, dead, memoryPrefs.GetInt(game::kHighscorePref, 0), double(totalSeconds),
-                  bot.frame(), static_cast<unsigned long long>(session.seed()));
+                  reported, finished, dead, session.prefs().GetInt(game::kHighscorePref, 0),
+                  double(totalSeconds), bot.frame(), static_cast<unsigned long long>(session.seed()));
     std::cout << summary << "\n";
     if (bot.stuck()) {
         std::cerr << "ringfall: autoplay made no progress for " << AutoplayBot::kMaxFramesPerAttempt

@@ -1,8 +1,11 @@
 #pragma once
 // Engine objects (game objects and components) and the generation handles that refer to them.
-// A handle is a slot index plus a generation; a destroyed object frees its slot at once, so
-// every handle to it reads as empty from that moment, even though the object itself is only
-// removed at the end of the frame.
+// A handle is a slot index plus a generation in the object table of one engine, stamped with
+// that table's serial; a destroyed object frees its slot at once, so every handle to it reads
+// as empty from that moment, even though the object itself is only removed at the end of the
+// frame. Handles resolve through the engine the facades reach (see Engine::TryGet): a handle
+// from another engine, or from one that is gone, reads as empty there and never reaches one of
+// its objects.
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -14,17 +17,60 @@ namespace rf {
 struct ObjectId {
     uint32_t index = 0; // 0 is the null handle
     uint32_t generation = 0;
+    uint32_t table = 0; // serial of the engine's object table that gave it out
     friend bool operator==(const ObjectId&, const ObjectId&) = default;
+    // Unique within one table.
     uint64_t Key() const { return (uint64_t(generation) << 32) | index; }
+};
+
+// A number that tells engines (and the handles they give out) apart for the life of the
+// process: one made later never reuses it. Identities only; no engine state lives here.
+uint32_t NextInstanceSerial();
+
+class Object;
+
+// The slot table of one engine: the owner of every ObjectId it hands out. Used on the frame
+// thread.
+class ObjectTable {
+public:
+    ObjectTable();
+    ~ObjectTable();
+    ObjectTable(const ObjectTable&) = delete;
+    ObjectTable& operator=(const ObjectTable&) = delete;
+
+    // Gives the object an id in this table; an object already holding one keeps it.
+    void Register(Object& object);
+    Object* Resolve(ObjectId id) const {
+        if (id.table != serial_ || id.index == 0 || id.index >= slots_.size()) return nullptr;
+        const Slot& slot = slots_[id.index];
+        return slot.generation == id.generation ? slot.object : nullptr;
+    }
+    uint32_t serial() const { return serial_; }
+    size_t liveCount() const { return slots_.size() - 1 - free_.size(); }
+
+private:
+    friend class Object;
+    struct Slot {
+        Object* object = nullptr;
+        uint32_t generation = 1;
+    };
+    void Release(ObjectId id);
+
+    uint32_t serial_;
+    std::vector<Slot> slots_{1}; // slot 0 stays unused: a zero index is the null handle
+    std::vector<uint32_t> free_;
 };
 
 class Object {
 public:
-    Object();
-    Object(const Object&);
+    Object() = default;
+    // A copy is a new object: it gets an id of its own when it joins an engine.
+    Object(const Object&) : Object() {}
     Object& operator=(const Object&) = delete;
     virtual ~Object();
 
+    // Null until the object belongs to an engine (a game object from birth, a component once
+    // attached).
     ObjectId Id() const { return id_; }
     // False from the moment Destroy is called on it (or on an ancestor).
     bool IsAlive() const { return alive_; }
@@ -32,10 +78,13 @@ public:
     // Frees the handle slot: every Ref to this object reads empty from now on.
     void Kill();
 
+    // Through the engine the facades reach on this thread; null without one.
     static Object* Resolve(ObjectId id);
 
 private:
+    friend class ObjectTable;
     ObjectId id_;
+    ObjectTable* table_ = nullptr;
     bool alive_ = true;
 };
 

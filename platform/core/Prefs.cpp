@@ -1,5 +1,6 @@
 #include "platform/core/Prefs.hpp"
 
+#include "platform/core/Engine.hpp"
 #include "platform/core/Log.hpp"
 
 #include <cerrno>
@@ -380,21 +381,8 @@ bool PrefsStore::ResetFile(const fs::path& file) {
     return true;
 }
 
-namespace {
-PrefsStore* boundStore = nullptr;
-
-PrefsStore& MemoryStore() {
-    static PrefsStore store;
-    return store;
-}
-} // namespace
-
-void Prefs::Use(PrefsStore* store) {
-    boundStore = store;
-}
-
 PrefsStore& Prefs::Store() {
-    return boundStore ? *boundStore : MemoryStore();
+    return Engine::Get().prefs();
 }
 
 } // namespace rf

@@ -63,11 +63,11 @@ private:
     bool unreadableFileInPlace_ = false;
 };
 
-// The store game code talks to: whichever store the application bound with Use, or an
-// in-memory store when none is bound.
+// The store game code talks to: the one of the engine the facades reach (Engine::TryGet; the
+// session binds its store there with Engine::UsePrefs). Throws std::logic_error when this thread
+// has no engine.
 class Prefs {
 public:
-    static void Use(PrefsStore* store);
     static PrefsStore& Store();
 
     static int GetInt(std::string_view key, int defaultValue = 0) {

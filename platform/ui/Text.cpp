@@ -146,8 +146,9 @@ void BreakLines(std::string_view text, const FontAtlas& atlas, float scale, bool
     lines.push_back({lineStart, text.size(), width});
 }
 
+// Scratch kept for its storage; one per thread, as engines on other threads lay out text too.
 std::vector<Line>& LineScratch() {
-    static std::vector<Line> lines;
+    thread_local std::vector<Line> lines;
     return lines;
 }
 

@@ -126,12 +126,12 @@ TEST(OpenALBackend, WithoutADeviceWarnsOnceAndEverythingStillWorks) {
     h.Step(30);
     source.UnPause();
     h.Step(90);
-    h.engine.RemoveModule(&audio);
 
     EXPECT_NEAR(pausedAt, 0.5f, 0.03f);
     EXPECT_TRUE(source.isPlaying());
     EXPECT_NEAR(source.time(), 0.0f, 0.03f) << "0.5 s paused, then 1.5 s on a 2 s loop";
     EXPECT_EQ(audio.ActiveVoiceCount(), 1);
+    h.engine.RemoveModule(&audio);
     ASSERT_EQ(log.warnings.size(), 1u);
     EXPECT_NE(log.warnings[0].find("silently"), std::string::npos) << log.warnings[0];
 }
