@@ -1,6 +1,7 @@
 #include "platform/core/Prefs.hpp"
 
 #include "platform/core/Engine.hpp"
+#include "platform/core/Files.hpp"
 #include "platform/core/Log.hpp"
 
 #include <cerrno>
@@ -43,22 +44,6 @@ fs::path FreeAsideName(const fs::path& file, std::string_view suffix) {
         candidate = WithSuffix(base, "." + std::to_string(n));
     }
     return candidate;
-}
-
-bool ReadWholeFile(const fs::path& file, std::string& text, std::string& reason) {
-    std::FILE* stream = std::fopen(file.string().c_str(), "rb");
-    if (!stream) {
-        reason = "could not open it: " + ErrnoText(errno);
-        return false;
-    }
-    char buffer[8192];
-    size_t count;
-    while ((count = std::fread(buffer, 1, sizeof buffer, stream)) > 0) text.append(buffer, count);
-    const bool failed = std::ferror(stream) != 0;
-    const int error = errno;
-    std::fclose(stream);
-    if (failed) reason = "could not read it: " + ErrnoText(error);
-    return !failed;
 }
 
 bool ParseValue(const std::string& type, const json& value, std::variant<int, float, std::string>& out) {
@@ -251,10 +236,10 @@ void PrefsStore::Load() {
     std::error_code error;
     if (fs::symlink_status(file_, error).type() == fs::file_type::not_found) return;
 
-    std::string text;
     std::string reason;
     ValueMap loaded;
-    if (ReadWholeFile(file_, text, reason) && ParseDocument(text, loaded, reason)) {
+    const std::optional<std::string> text = ReadWholeFile(file_, &reason);
+    if (text && ParseDocument(*text, loaded, reason)) {
         values_ = std::move(loaded);
         return;
     }

@@ -1,10 +1,11 @@
 #include "platform/ui/Font.hpp"
 
+#include "platform/core/Files.hpp"
 #include "platform/core/Log.hpp"
 
 #include <array>
-#include <fstream>
-#include <iterator>
+#include <optional>
+#include <string>
 #include <vector>
 
 #define STB_TRUETYPE_IMPLEMENTATION
@@ -32,8 +33,8 @@ const std::vector<unsigned char>* LoadFontFile(FontStyle style) {
     FontFile& file = files[int(style)];
     if (!file.tried) {
         file.tried = true;
-        std::ifstream in(FontPath(style), std::ios::binary);
-        if (in) file.bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+        if (const std::optional<std::string> bytes = ReadWholeFile(FontPath(style)))
+            file.bytes.assign(bytes->begin(), bytes->end());
         if (file.bytes.empty())
             Log::Error(std::string("Font not found (install fonts-dejavu-core): ") + FontPath(style));
     }

@@ -3,6 +3,7 @@
 #include "AudioTestSupport.hpp"
 #include "platform/audio/OpenALBackend.hpp"
 #include "platform/audio/Synth.hpp"
+#include "platform/core/Files.hpp"
 #include "platform/core/Log.hpp"
 
 #include <chrono>
@@ -60,8 +61,7 @@ uint16_t Le16(const char* p) {
 
 // Reads 16-bit integer or 32-bit float WAV data, plain or in the extensible format.
 bool ReadWav(const fs::path& file, Wav& out) {
-    std::ifstream in(file, std::ios::binary);
-    std::vector<char> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    const std::string bytes = rf::ReadWholeFile(file).value_or(std::string());
     if (bytes.size() < 12 || std::memcmp(bytes.data(), "RIFF", 4) || std::memcmp(bytes.data() + 8, "WAVE", 4))
         return false;
     int format = 0, bits = 0;
