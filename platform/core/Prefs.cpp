@@ -336,9 +336,24 @@ bool PrefsStore::Save() {
 }
 
 std::vector<PrefsStore::Entry> PrefsStore::Entries() const {
+    return EntriesOf(values_);
+}
+
+PrefsStore::Listing PrefsStore::Inspect(const fs::path& file) {
+    Listing listing;
+    std::error_code error;
+    if (fs::symlink_status(file, error).type() == fs::file_type::not_found) return listing;
+    listing.exists = true;
+    ValueMap values;
+    const std::optional<std::string> text = ReadWholeFile(file, &listing.problem);
+    if (text && ParseDocument(*text, values, listing.problem)) listing.entries = EntriesOf(values);
+    return listing;
+}
+
+std::vector<PrefsStore::Entry> PrefsStore::EntriesOf(const ValueMap& values) {
     std::vector<Entry> entries;
-    entries.reserve(values_.size());
-    for (const auto& [key, value] : values_) {
+    entries.reserve(values.size());
+    for (const auto& [key, value] : values) {
         if (const int* number = std::get_if<int>(&value)) {
             entries.push_back({key, "int", std::to_string(*number)});
         } else if (const float* real = std::get_if<float>(&value)) {
