@@ -146,7 +146,7 @@ void Engine::Create(Component& component) {
     if (!component.awoken_) {
         component.awoken_ = true;
         const uint8_t mask = component.TickMask();
-        const TickEntry entry{component.Id(), &component};
+        const TickEntry entry{ObjectTable::Local(component.Id()), &component};
         if (mask & kTicksUpdate) update_.push_back(entry);
         if (mask & kTicksFixedUpdate) fixedUpdate_.push_back(entry);
         if (mask & kTicksLateUpdate) lateUpdate_.push_back(entry);
@@ -158,7 +158,7 @@ void Engine::Create(Component& component) {
         Invoke(component, &Component::OnEnable);
         if (!component.started_ && !component.startQueued_) {
             component.startQueued_ = true;
-            pendingStart_.push_back({component.Id(), &component});
+            pendingStart_.push_back({ObjectTable::Local(component.Id()), &component});
         }
     }
 }

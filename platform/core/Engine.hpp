@@ -184,7 +184,7 @@ public:
 
 private:
     struct TickEntry {
-        ObjectId id;
+        ObjectTable::LocalId id;
         Component* component;
     };
     struct RoutineRun {

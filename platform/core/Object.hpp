@@ -40,8 +40,17 @@ public:
 
     // Gives the object an id in this table; an object already holding one keeps it.
     void Register(Object& object);
-    Object* Resolve(ObjectId id) const {
-        if (id.table != serial_ || id.index == 0 || id.index >= slots_.size()) return nullptr;
+    Object* Resolve(ObjectId id) const { return id.table == serial_ ? Resolve(Local(id)) : nullptr; }
+
+    // An id known to come from this table, without its stamp: the engine's own per-frame lists
+    // keep these, half the size.
+    struct LocalId {
+        uint32_t index = 0;
+        uint32_t generation = 0;
+    };
+    static LocalId Local(ObjectId id) { return {id.index, id.generation}; }
+    Object* Resolve(LocalId id) const {
+        if (id.index == 0 || id.index >= slots_.size()) return nullptr;
         const Slot& slot = slots_[id.index];
         return slot.generation == id.generation ? slot.object : nullptr;
     }
