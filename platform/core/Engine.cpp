@@ -1,7 +1,6 @@
 #include "platform/core/Engine.hpp"
 
 #include "platform/core/Log.hpp"
-#include "platform/core/Prefs.hpp"
 
 #include <algorithm>
 #include <cstdlib>

@@ -51,8 +51,5 @@ void RenderSettings::SetBackground(std::shared_ptr<Texture> picture) {
 const std::shared_ptr<Texture>& RenderSettings::background() {
     return Current().background;
 }
-void RenderSettings::Reset() {
-    if (Engine* engine = Engine::TryGet()) Of(*engine) = Values{};
-}
 
 } // namespace rf

@@ -48,7 +48,6 @@ public:
     // Drawn behind everything, stretched to the whole screen; null for none.
     static void SetBackground(std::shared_ptr<Texture> picture);
     static const std::shared_ptr<Texture>& background();
-    static void Reset();
 };
 
 } // namespace rf
