@@ -31,6 +31,10 @@ Engine::Engine(Clock* clock) : frameThread_(std::this_thread::get_id()), scenes_
     componentDestroyQueue_.reserve(64);
     flushObjects_.reserve(256);
     flushComponents_.reserve(64);
+    // Room for every kind of live list and module up front: the first of a kind may come
+    // during play.
+    extensions_.reserve(32);
+    moduleTable_.reserve(16);
 }
 
 void Engine::Shutdown() {
@@ -60,7 +64,7 @@ Engine::~Engine() {
     for (EngineModule* module : modules_) module->engine_ = nullptr;
     modules_.clear();
     moduleTable_.clear();
-    current_ = previous;
+    SetCurrent(previous);
 }
 
 Engine& Engine::Get() {
@@ -145,7 +149,7 @@ void Engine::Create(Component& component) {
     if (!component.awoken_) {
         component.awoken_ = true;
         const uint8_t mask = component.TickMask();
-        const TickEntry entry{ObjectTable::Local(component.Id()), &component};
+        const TickEntry entry{component.Id(), &component};
         if (mask & kTicksUpdate) update_.push_back(entry);
         if (mask & kTicksFixedUpdate) fixedUpdate_.push_back(entry);
         if (mask & kTicksLateUpdate) lateUpdate_.push_back(entry);
@@ -157,7 +161,7 @@ void Engine::Create(Component& component) {
         Invoke(component, &Component::OnEnable);
         if (!component.started_ && !component.startQueued_) {
             component.startQueued_ = true;
-            pendingStart_.push_back({ObjectTable::Local(component.Id()), &component});
+            pendingStart_.push_back({component.Id(), &component});
         }
     }
 }

@@ -75,7 +75,7 @@ public:
     // Other threads have none, so a handle never resolves off the frame thread.
     static Engine* TryGet() { return current_; }
     static Engine& Get(); // throws when this thread has none
-    void MakeCurrent() { current_ = this; }
+    void MakeCurrent() { SetCurrent(this); }
 
     // One frame: input; pending starts; fixed steps (fixed callbacks, module steps with
     // contacts); frame tick; routines and module advance; late tick; render; overlay;
@@ -184,7 +184,7 @@ public:
 
 private:
     struct TickEntry {
-        ObjectTable::LocalId id;
+        ObjectId id;
         Component* component;
     };
     struct RoutineRun {
@@ -217,6 +217,10 @@ private:
     void Invoke(Component& component, void (Component::*callback)());
     void CompactTickLists();
 
+    static void SetCurrent(Engine* engine) {
+        current_ = engine;
+        ObjectTable::current_ = engine ? &engine->objects_ : nullptr;
+    }
     static inline thread_local Engine* current_ = nullptr;
 
     // First, so that it outlives the scenes and every object in them.

@@ -1,7 +1,5 @@
 #include "platform/core/Object.hpp"
 
-#include "platform/core/Engine.hpp"
-
 #include <atomic>
 
 namespace rf {
@@ -11,7 +9,16 @@ uint32_t NextInstanceSerial() {
     return next.fetch_add(1, std::memory_order_relaxed);
 }
 
-ObjectTable::ObjectTable() : serial_(NextInstanceSerial()) {}
+namespace {
+// One count for every engine of the process: a generation is never given out twice (until the
+// count wraps, after four billion objects), so a handle can only ever reach its own object.
+uint32_t NextGeneration() {
+    static std::atomic<uint32_t> next{1};
+    uint32_t generation = next.fetch_add(1, std::memory_order_relaxed);
+    while (generation == 0) generation = next.fetch_add(1, std::memory_order_relaxed);
+    return generation;
+}
+} // namespace
 
 ObjectTable::~ObjectTable() {
     // Objects that outlive the table (none should) must not reach back into it.
@@ -29,9 +36,11 @@ void ObjectTable::Register(Object& object) {
         index = uint32_t(slots_.size());
         slots_.emplace_back();
     }
-    slots_[index].object = &object;
+    Slot& slot = slots_[index];
+    slot.object = &object;
+    slot.generation = NextGeneration();
     object.table_ = this;
-    object.id_ = {index, slots_[index].generation, serial_};
+    object.id_ = {index, slot.generation};
 }
 
 void ObjectTable::Release(ObjectId id) {
@@ -39,7 +48,7 @@ void ObjectTable::Release(ObjectId id) {
     Slot& slot = slots_[id.index];
     if (slot.generation != id.generation) return;
     slot.object = nullptr;
-    ++slot.generation;
+    slot.generation = 0;
     free_.push_back(id.index);
 }
 
@@ -51,11 +60,6 @@ void Object::Kill() {
     if (!alive_) return;
     alive_ = false;
     if (table_) table_->Release(id_);
-}
-
-Object* Object::Resolve(ObjectId id) {
-    const Engine* engine = Engine::TryGet();
-    return engine ? engine->objects().Resolve(id) : nullptr;
 }
 
 } // namespace rf

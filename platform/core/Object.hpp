@@ -1,11 +1,11 @@
 #pragma once
 // Engine objects (game objects and components) and the generation handles that refer to them.
-// A handle is a slot index plus a generation in the object table of one engine, stamped with
-// that table's serial; a destroyed object frees its slot at once, so every handle to it reads
-// as empty from that moment, even though the object itself is only removed at the end of the
-// frame. Handles resolve through the engine the facades reach (see Engine::TryGet): a handle
-// from another engine, or from one that is gone, reads as empty there and never reaches one of
-// its objects.
+// A handle is a slot index in the object table of one engine plus a generation; a destroyed
+// object frees its slot at once, so every handle to it reads as empty from that moment, even
+// though the object itself is only removed at the end of the frame. Handles resolve through the
+// engine the facades reach (see Engine::TryGet). Generations are counted once for the whole
+// process, so no two objects of any engines ever share an id: a handle from another engine, or
+// from one that is gone, reads as empty and never reaches one of its objects.
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -15,16 +15,14 @@
 namespace rf {
 
 struct ObjectId {
-    uint32_t index = 0; // 0 is the null handle
-    uint32_t generation = 0;
-    uint32_t table = 0; // serial of the engine's object table that gave it out
+    uint32_t index = 0;      // 0 is the null handle
+    uint32_t generation = 0; // 0 is never given out
     friend bool operator==(const ObjectId&, const ObjectId&) = default;
-    // Unique within one table.
     uint64_t Key() const { return (uint64_t(generation) << 32) | index; }
 };
 
-// A number that tells engines (and the handles they give out) apart for the life of the
-// process: one made later never reuses it. Identities only; no engine state lives here.
+// A number that tells apart, for the life of the process, the makers of handles of their own
+// (a tween module): one made later never reuses it. Identities only; no engine state lives here.
 uint32_t NextInstanceSerial();
 
 class Object;
@@ -33,39 +31,34 @@ class Object;
 // thread.
 class ObjectTable {
 public:
-    ObjectTable();
+    ObjectTable() = default;
     ~ObjectTable();
     ObjectTable(const ObjectTable&) = delete;
     ObjectTable& operator=(const ObjectTable&) = delete;
 
     // Gives the object an id in this table; an object already holding one keeps it.
     void Register(Object& object);
-    Object* Resolve(ObjectId id) const { return id.table == serial_ ? Resolve(Local(id)) : nullptr; }
-
-    // An id known to come from this table, without its stamp: the engine's own per-frame lists
-    // keep these, half the size.
-    struct LocalId {
-        uint32_t index = 0;
-        uint32_t generation = 0;
-    };
-    static LocalId Local(ObjectId id) { return {id.index, id.generation}; }
-    Object* Resolve(LocalId id) const {
-        if (id.index == 0 || id.index >= slots_.size()) return nullptr;
+    Object* Resolve(ObjectId id) const {
+        if (id.index >= slots_.size()) return nullptr;
         const Slot& slot = slots_[id.index];
-        return slot.generation == id.generation ? slot.object : nullptr;
+        return slot.generation == id.generation ? slot.object : nullptr; // a free slot holds none
     }
-    uint32_t serial() const { return serial_; }
     size_t liveCount() const { return slots_.size() - 1 - free_.size(); }
+
+    // The table of the engine the facades reach on this thread (Engine::TryGet), kept beside
+    // it by the engine so that resolving a handle is a few inline loads.
+    static const ObjectTable* Current() { return current_; }
 
 private:
     friend class Object;
+    friend class Engine;
+    static inline thread_local const ObjectTable* current_ = nullptr;
     struct Slot {
         Object* object = nullptr;
-        uint32_t generation = 1;
+        uint32_t generation = 0;
     };
     void Release(ObjectId id);
 
-    uint32_t serial_;
     std::vector<Slot> slots_{1}; // slot 0 stays unused: a zero index is the null handle
     std::vector<uint32_t> free_;
 };
@@ -88,7 +81,10 @@ public:
     void Kill();
 
     // Through the engine the facades reach on this thread; null without one.
-    static Object* Resolve(ObjectId id);
+    static Object* Resolve(ObjectId id) {
+        const ObjectTable* table = ObjectTable::Current();
+        return table ? table->Resolve(id) : nullptr;
+    }
 
 private:
     friend class ObjectTable;
@@ -110,6 +106,10 @@ public:
 protected:
     ObjectId id_;
 };
+
+// Two words: a callback capturing a couple of handles still fits a std::function's own storage
+// and stays off the heap.
+static_assert(sizeof(RefBase) == 8);
 
 template <class T>
 class Ref : public RefBase {

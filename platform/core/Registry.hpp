@@ -38,7 +38,12 @@ public:
         size_t index_ = 0;
     };
 
-    Registry() = default;
+    // Room up front: the first of a kind may be enabled during play, and its list should not
+    // reach the heap again as the next few join.
+    Registry() {
+        items_.reserve(64);
+        slots_.reserve(64);
+    }
     Registry(const Registry&) = delete;
     Registry& operator=(const Registry&) = delete;
     // Items still listed (a scene torn down after its engine's lists) find themselves unlisted.

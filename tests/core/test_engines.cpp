@@ -50,9 +50,9 @@ TEST(TwoEngines, EachRunsItsOwnFramesObjectsHandlesAndState) {
     auto b = std::make_unique<World>(2);
     a.probe->foreign = b->mark;
     b->probe->foreign = a.mark;
-    // Both tables gave out the same first slots: only the table stamp keeps the handles apart.
+    // Both tables gave out the same first slot: only the generation keeps the handles apart.
     ASSERT_EQ(a.mark->Id().index, b->mark->Id().index);
-    ASSERT_EQ(a.mark->Id().generation, b->mark->Id().generation);
+    ASSERT_NE(a.mark->Id().generation, b->mark->Id().generation);
 
     a.h.Step(3);
     b->h.Step(2);
