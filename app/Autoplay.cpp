@@ -26,11 +26,8 @@ bool HasDisplay() {
 } // namespace
 
 int RunAutoplay(const Options& options) {
-    // The bot's progress lives in memory: every run with a seed starts from level 1. The store
-    // outlives the session, whose engine may still read preferences as it shuts down.
-    rf::PrefsStore memoryPrefs;
-    Session session(options, ClockKind::Manual);
-    rf::Prefs::Use(&memoryPrefs);
+    // The bot's progress lives in memory: every run with a seed starts from level 1.
+    Session session(options, ClockKind::Manual, PrefsKind::Memory);
     rf::Engine& engine = session.engine();
 
     std::unique_ptr<rf::Window> window;
@@ -68,8 +65,8 @@ int RunAutoplay(const Options& options) {
     engine.DeliverQuit();
     const bool recorded = !recorder || recorder->Finish(engine.frameCount());
 
-    std::cout << SummaryLine("autoplay", watcher, memoryPrefs.GetInt(game::kHighscorePref, 0), bot.frame(),
-                             session.seed())
+    std::cout << SummaryLine("autoplay", watcher, session.prefs().GetInt(game::kHighscorePref, 0),
+                             bot.frame(), session.seed())
               << "\n";
     if (bot.stuck()) {
         std::cerr << "ringfall: autoplay made no progress for " << AutoplayBot::kMaxFramesPerAttempt

@@ -1,4 +1,6 @@
-// `ringfall prefs`: what the game has stored, for players and for support.
+// `ringfall prefs`: what the game has stored, for players and for support. Listing only reads:
+// an unreadable store is reported and left exactly where it is, for support to look at; only
+// --reset moves the file (aside, never deleting it).
 #include "app/Commands.hpp"
 #include "app/Session.hpp"
 
@@ -17,10 +19,14 @@ int RunPrefsCommand(const Options& options) {
         std::cout << "preferences cleared (the old file was kept aside next to " << file.string() << ")\n";
         return 0;
     }
-    rf::PrefsStore store(file);
-    const auto entries = store.Entries();
-    if (entries.empty()) std::cout << "no preferences stored in " << file.string() << "\n";
-    for (const auto& entry : entries)
+    const rf::PrefsStore::Listing listing = rf::PrefsStore::Inspect(file);
+    if (!listing.problem.empty()) {
+        std::cerr << "ringfall prefs: " << file.string() << " is unreadable (" << listing.problem
+                  << "); it was left as it is (ringfall prefs --reset sets it aside)\n";
+        return 1;
+    }
+    if (listing.entries.empty()) std::cout << "no preferences stored in " << file.string() << "\n";
+    for (const auto& entry : listing.entries)
         std::cout << entry.key << "\t" << entry.type << "\t" << entry.value << "\n";
     return 0;
 }

@@ -64,7 +64,10 @@ int RunReplay(const Options& options) {
     }
     // Like the bot's runs, a replay keeps its progress in memory, starting from the
     // preferences the recorded run started from; the player's own store is left alone.
-    rf::PrefsStore memoryPrefs;
+    Options seeded = options;
+    seeded.seed = recording.seed;
+    Session session(seeded, ClockKind::Manual, PrefsKind::Memory);
+    rf::PrefsStore& memoryPrefs = session.prefs();
     for (const InputRecording::Pref& pref : recording.prefs) {
         if (pref.type == "int")
             memoryPrefs.SetInt(pref.key, std::atoi(pref.value.c_str()));
@@ -73,10 +76,6 @@ int RunReplay(const Options& options) {
         else
             memoryPrefs.SetString(pref.key, pref.value);
     }
-    Options seeded = options;
-    seeded.seed = recording.seed;
-    Session session(seeded, ClockKind::Manual);
-    rf::Prefs::Use(&memoryPrefs);
     rf::Engine& engine = session.engine();
     Modules modules(engine, Presentation::Headless);
     content::RegisterScenes(engine.scenes());

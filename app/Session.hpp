@@ -1,6 +1,8 @@
 #pragma once
 // Everything one run of the program sets up around the engine: the data directory, the log
-// file, the preference store, the random seed and the engine itself.
+// file, the preference store, the random seed and the engine itself. The session owns the
+// store, so it is the one that saves it: on pause, on quit and when the window closes (which
+// the runners deliver as quit), as the engine tells it.
 #include "app/CommandLine.hpp"
 #include "platform/core/Core.hpp"
 
@@ -9,22 +11,29 @@
 
 namespace app {
 
-class Session {
+// Where the run keeps preferences: the player's file, or memory only (the bot and the tower
+// inspector, which must not touch the player's progress).
+enum class PrefsKind { File, Memory };
+
+class Session final : public rf::ApplicationListener {
 public:
-    Session(const Options& options, ClockKind clock);
-    ~Session();
+    Session(const Options& options, ClockKind clock, PrefsKind prefs = PrefsKind::File);
+    ~Session() override;
     Session(const Session&) = delete;
     Session& operator=(const Session&) = delete;
 
     rf::Engine& engine() { return *engine_; }
     rf::ManualClock* manualClock() { return manualClock_; }
+    rf::PrefsStore& prefs() { return *prefs_; }
     const std::filesystem::path& dataDir() const { return dataDir_; }
     uint64_t seed() const { return seed_; }
+
+    void OnApplicationEvent(rf::ApplicationEvent event) override;
 
 private:
     std::filesystem::path dataDir_;
     uint64_t seed_ = 0;
-    std::unique_ptr<rf::PrefsStore> prefs_;
+    std::unique_ptr<rf::PrefsStore> prefs_; // outlives the engine, which reads it to the end
     std::unique_ptr<rf::Clock> clock_;
     rf::ManualClock* manualClock_ = nullptr;
     std::unique_ptr<rf::Engine> engine_;

@@ -41,15 +41,13 @@ float Round(float value) {
 } // namespace
 
 int RunTowerCommand(const Options& options, std::ostream& out) {
-    Session session(options, ClockKind::Manual);
+    // The inspector must not change the player's progress: it builds from a store of its own.
+    Session session(options, ClockKind::Manual, PrefsKind::Memory);
     rf::Engine& engine = session.engine();
     rf::PhysicsModule physics;
     rf::FxModule fx;
     engine.AddModule(&physics);
     engine.AddModule(&fx);
-    // The inspector must not change the player's progress: it builds from a store of its own.
-    rf::PrefsStore scratch;
-    rf::Prefs::Use(&scratch);
     rf::Prefs::SetInt(game::kLevelPref, options.level);
     content::RegisterScenes(engine.scenes());
     if (!engine.scenes().IsRegistered(content::kGameSceneIndex))
@@ -88,7 +86,6 @@ int RunTowerCommand(const Options& options, std::ostream& out) {
                              {"totalPlatforms", spawner->totalPlatforms},
                              {"finishY", finish ? Round(finish->transform().position().y) : 0.0f}};
     out << report.dump() << "\n";
-    rf::Prefs::Use(nullptr);
     return 0;
 }
 

@@ -26,13 +26,12 @@ struct HeadlessGame {
     app::Modules modules{engine, app::Presentation::Headless};
 
     explicit HeadlessGame(int level) {
-        rf::Prefs::Use(&prefs);
+        engine.UsePrefs(&prefs);
         prefs.SetInt("Level", level);
         rf::Random::InitState(11);
         rf::Log::SetConsoleLevel(rf::LogType::Error);
         content::RegisterScenes(engine.scenes());
     }
-    ~HeadlessGame() { rf::Prefs::Use(nullptr); }
     void Frame() {
         clock.Advance(kFrame);
         engine.Frame();

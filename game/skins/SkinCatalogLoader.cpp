@@ -1,13 +1,12 @@
 #include "game/skins/SkinCatalogLoader.hpp"
 
-#include "game/common/JsonFieldReader.hpp"
-#include "platform/core/FileText.hpp"
+#include "platform/core/Files.hpp"
+#include "platform/core/JsonFieldReader.hpp"
 
 #include <algorithm>
 #include <cctype>
 #include <cstdint>
 #include <initializer_list>
-#include <iterator>
 #include <nlohmann/json.hpp>
 #include <utility>
 
@@ -30,7 +29,7 @@ const Names<SkinPattern> kPatterns{{"plain", SkinPattern::Plain},
                                    {"spots", SkinPattern::Spots}};
 
 // Walks the parsed file and turns every broken rule into a message naming the field.
-class SkinReader : public JsonFieldReader<SkinCatalogError> {
+class SkinReader : public rf::JsonFieldReader<SkinCatalogError> {
 public:
     using JsonFieldReader::JsonFieldReader;
 
@@ -91,18 +90,13 @@ private:
 } // namespace
 
 std::vector<SkinDescription> SkinCatalogLoader::Parse(std::string_view text, std::string_view fileName) {
-    Json root;
-    try {
-        root = Json::parse(text.begin(), text.end());
-    } catch (const Json::parse_error& error) {
-        throw SkinCatalogError(std::string(fileName) + ": not valid JSON: " + error.what());
-    }
-    return SkinReader(fileName).Read(root);
+    SkinReader reader(fileName);
+    return reader.Read(reader.Parse(text));
 }
 
 std::vector<SkinDescription> SkinCatalogLoader::LoadFile(const std::filesystem::path& file) {
     const std::string fileName = file.filename().string();
-    const std::optional<std::string> text = rf::ReadFileText(file);
+    const std::optional<std::string> text = rf::ReadWholeFile(file);
     if (!text) throw SkinCatalogError(fileName + ": cannot open " + file.string());
     return Parse(*text, fileName);
 }

@@ -1,13 +1,12 @@
 #include "game/tower/StackCatalogLoader.hpp"
 
-#include "game/common/JsonFieldReader.hpp"
-#include "platform/core/FileText.hpp"
+#include "platform/core/Files.hpp"
+#include "platform/core/JsonFieldReader.hpp"
 
 #include <algorithm>
 #include <cctype>
 #include <cstdint>
 #include <initializer_list>
-#include <iterator>
 #include <map>
 #include <nlohmann/json.hpp>
 
@@ -17,7 +16,7 @@ namespace {
 using Json = nlohmann::json;
 
 // Walks the parsed file and turns every broken rule into a message naming the field.
-class CatalogReader : public JsonFieldReader<StackCatalogError> {
+class CatalogReader : public rf::JsonFieldReader<StackCatalogError> {
 public:
     using JsonFieldReader::JsonFieldReader;
 
@@ -134,18 +133,13 @@ private:
 } // namespace
 
 StackCatalogDescription StackCatalogLoader::Parse(std::string_view text, std::string_view fileName) {
-    Json root;
-    try {
-        root = Json::parse(text.begin(), text.end());
-    } catch (const Json::parse_error& error) {
-        throw StackCatalogError(std::string(fileName) + ": not valid JSON: " + error.what());
-    }
-    return CatalogReader(fileName).Read(root);
+    CatalogReader reader(fileName);
+    return reader.Read(reader.Parse(text));
 }
 
 StackCatalogDescription StackCatalogLoader::LoadFile(const std::filesystem::path& file) {
     const std::string fileName = file.filename().string();
-    const std::optional<std::string> text = rf::ReadFileText(file);
+    const std::optional<std::string> text = rf::ReadWholeFile(file);
     if (!text) throw StackCatalogError(fileName + ": cannot open " + file.string());
     return Parse(*text, fileName);
 }

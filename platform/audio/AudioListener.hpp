@@ -1,16 +1,17 @@
 #pragma once
-// Marks the object that hears the game. Its static volume scales every voice.
+// Marks the object that hears the game. Its volume scales every voice of its engine; the static
+// facade reaches the current engine's (Engine::TryGet), 1 without one.
 #include "platform/core/Component.hpp"
 
 namespace rf {
 
+class Engine;
+
 class AudioListener : public Behaviour<AudioListener> {
 public:
-    static float volume() { return volume_; }
-    static void SetVolume(float volume) { volume_ = volume; }
-
-private:
-    static inline float volume_ = 1.0f;
+    static float volume();
+    static void SetVolume(float volume);
+    static float VolumeOf(Engine& engine);
 };
 
 } // namespace rf

@@ -15,28 +15,34 @@
 namespace rf {
 
 namespace {
-
-// Live modules, newest last; they may be destroyed in any order.
-std::vector<AudioModule*>& LiveModules() {
-    static std::vector<AudioModule*> modules;
-    return modules;
-}
-
+// The listener's volume, kept per engine.
+struct ListenerVolume {
+    float value = 1.0f;
+};
 } // namespace
 
-AudioModule::AudioModule(std::unique_ptr<AudioBackend> backend)
-    : backend_(std::move(backend)), voices_(size_t(backend_->VoiceCount())) {
-    LiveModules().push_back(this);
+float AudioListener::VolumeOf(Engine& engine) {
+    return engine.Extension<ListenerVolume>().value;
+}
+float AudioListener::volume() {
+    Engine* engine = Engine::TryGet();
+    return engine ? VolumeOf(*engine) : 1.0f;
+}
+void AudioListener::SetVolume(float volume) {
+    if (Engine* engine = Engine::TryGet()) engine->Extension<ListenerVolume>().value = volume;
 }
 
+AudioModule::AudioModule(std::unique_ptr<AudioBackend> backend)
+    : backend_(std::move(backend)), voices_(size_t(backend_->VoiceCount())) {}
+
 AudioModule::~AudioModule() {
-    std::erase(LiveModules(), this);
     for (size_t slot = 0; slot < voices_.size(); ++slot)
         if (voices_[slot].active) Release(int(slot));
 }
 
 AudioModule* AudioModule::Current() {
-    return LiveModules().empty() ? nullptr : LiveModules().back();
+    Engine* engine = Engine::TryGet();
+    return engine ? engine->Module<AudioModule>() : nullptr;
 }
 
 std::unique_ptr<AudioBackend> AudioModule::DefaultBackend() {
@@ -54,7 +60,8 @@ int AudioModule::ActiveVoiceCount() const {
 
 float AudioModule::GainFor(const Voice& voice, const AudioSource* source) const {
     if (!source || source->mute) return 0.0f;
-    return std::max(0.0f, source->volume * voice.volumeScale * AudioListener::volume());
+    const float listener = engine() ? AudioListener::VolumeOf(*engine()) : AudioListener::volume();
+    return std::max(0.0f, source->volume * voice.volumeScale * listener);
 }
 
 // A free slot; when none is free, the oldest one-shot gives way (a missed tail of an old
@@ -173,7 +180,8 @@ void AudioModule::Advance(float /*dt*/, float unscaledDt) {
         Voice& voice = voices_[index];
         if (!voice.active) continue;
         const int slot = int(index);
-        auto* source = static_cast<AudioSource*>(Object::Resolve(voice.owner));
+        auto* source =
+            static_cast<AudioSource*>(engine() ? engine()->objects().Resolve(voice.owner) : nullptr);
         if (!source) { // the source was destroyed without being disabled first
             Release(slot);
             continue;

@@ -18,10 +18,9 @@ class AudioModule final : public EngineModule {
 public:
     explicit AudioModule(std::unique_ptr<AudioBackend> backend);
     ~AudioModule() override;
-    AudioModule(const AudioModule&) = delete;
-    AudioModule& operator=(const AudioModule&) = delete;
 
-    // The module sources play through: the most recently made one still alive.
+    // The module installed in the current engine (Engine::TryGet), or null. A source plays
+    // through the module of its own object's engine.
     static AudioModule* Current();
     // OpenAL on the default device (silent if there is none).
     static std::unique_ptr<AudioBackend> DefaultBackend();

@@ -1,7 +1,7 @@
 #pragma once
 // Plays clips on a game object: a main voice (Play / Pause / UnPause / Stop, optionally
-// looping) and any number of overlapping one-shots. Needs a live AudioModule; without one,
-// requests to play are ignored.
+// looping) and any number of overlapping one-shots. Needs an AudioModule installed in its
+// object's engine; without one, requests to play are ignored.
 #include "platform/audio/AudioClip.hpp"
 #include "platform/audio/AudioModule.hpp"
 #include "platform/core/Component.hpp"

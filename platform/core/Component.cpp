@@ -20,19 +20,20 @@ bool Component::IsActiveAndEnabled() const {
 void Component::SetEnabled(bool enabled) {
     if (enabled == enabled_) return;
     enabled_ = enabled;
-    if (Engine* engine = Engine::TryGet(); engine && owner_) engine->ComponentEnabledChanged(*this);
+    if (owner_) owner_->engine().ComponentEnabledChanged(*this);
 }
 
+// A component not yet attached has no engine of its own; the current one reports it.
 Routine Component::StartCoroutine(Routine routine) {
-    return Engine::Get().StartRoutine(*this, std::move(routine));
+    return (owner_ ? owner_->engine() : Engine::Get()).StartRoutine(*this, std::move(routine));
 }
 
 void Component::StopCoroutine(const Routine& routine) {
-    Engine::Get().StopRoutine(routine);
+    (owner_ ? owner_->engine() : Engine::Get()).StopRoutine(routine);
 }
 
 void Component::StopAllCoroutines() {
-    Engine::Get().StopRoutines(*this);
+    (owner_ ? owner_->engine() : Engine::Get()).StopRoutines(*this);
 }
 
 } // namespace rf

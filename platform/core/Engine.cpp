@@ -1,29 +1,27 @@
 #include "platform/core/Engine.hpp"
 
 #include "platform/core/Log.hpp"
-#include "platform/core/Prefs.hpp"
 
 #include <algorithm>
+#include <cstdlib>
+#include <cxxabi.h>
 #include <stdexcept>
 #include <unordered_map>
 
 namespace rf {
 
-Engine* Engine::current_ = nullptr;
-
 EngineModule::~EngineModule() {
-    if (Engine* engine = Engine::TryGet()) engine->RemoveModule(this);
+    if (engine_) engine_->RemoveModule(this);
 }
 
-Engine::Engine(Clock* clock) : frameThread_(std::this_thread::get_id()) {
-    if (current_) throw std::logic_error("only one Engine may run at a time");
+Engine::Engine(Clock* clock) : frameThread_(std::this_thread::get_id()), scenes_(*this) {
     if (!clock) {
         ownedClock_ = std::make_unique<RealClock>();
         clock = ownedClock_.get();
     }
     clock_ = clock;
     lastClock_ = clock_->Now();
-    current_ = this;
+    MakeCurrent();
     update_.reserve(1024);
     fixedUpdate_.reserve(256);
     lateUpdate_.reserve(256);
@@ -33,9 +31,14 @@ Engine::Engine(Clock* clock) : frameThread_(std::this_thread::get_id()) {
     componentDestroyQueue_.reserve(64);
     flushObjects_.reserve(256);
     flushComponents_.reserve(64);
+    // Room for every kind of live list and module up front: the first of a kind may come
+    // during play.
+    extensions_.reserve(32);
+    moduleTable_.reserve(16);
 }
 
 void Engine::Shutdown() {
+    MakeCurrent();
     for (auto& run : routines_) Routine::Stop(*run.state);
     routines_.clear();
     // Every live object goes the ordinary way, so destroy callbacks run.
@@ -47,19 +50,27 @@ void Engine::Shutdown() {
 }
 
 Engine::~Engine() {
+    // Destroy callbacks and destructors reach this engine through the facades; afterwards the
+    // engine that was current before (if another) is current again.
+    Engine* const previous = current_ == this ? nullptr : current_;
     Shutdown();
-    // Scenes go before the engine pointer is cleared so that destructors may still ask for it.
+    // Scenes go while this engine is still current so that destructors may still ask for it.
     scenes_.pending_.clear();
     scenes_.games_.clear();
     scenes_.active_ = nullptr;
     scenes_.live_.clear();
     scenes_.persistent_.reset();
     scenes_.templates_.reset();
-    current_ = nullptr;
+    for (EngineModule* module : modules_) module->engine_ = nullptr;
+    modules_.clear();
+    moduleTable_.clear();
+    SetCurrent(previous);
 }
 
 Engine& Engine::Get() {
-    if (!current_) throw std::logic_error("no Engine is running");
+    if (!current_)
+        throw std::logic_error(
+            "no Engine is current on this thread; the engine API is for an engine's frame thread");
     return *current_;
 }
 
@@ -67,12 +78,43 @@ void Engine::RequireFrameThread(const char* what) const {
     if (!IsFrameThread()) throw std::logic_error(std::string(what) + " is only possible on the frame thread");
 }
 
-void Engine::AddModule(EngineModule* module) {
-    if (std::find(modules_.begin(), modules_.end(), module) == modules_.end()) modules_.push_back(module);
+namespace {
+std::string TypeName(const std::type_info& type) {
+    int status = 0;
+    char* readable = abi::__cxa_demangle(type.name(), nullptr, nullptr, &status);
+    std::string name = status == 0 && readable ? readable : type.name();
+    std::free(readable);
+    return name;
+}
+} // namespace
+
+void Engine::Install(EngineModule& module, size_t slot, const std::type_info& type) {
+    if (module.engine_ == this) return;
+    if (module.engine_)
+        throw std::logic_error("AddModule: this " + TypeName(type) + " is installed in another engine");
+    if (slot < moduleTable_.size() && moduleTable_[slot])
+        throw std::logic_error("AddModule: a " + TypeName(type) + " is already installed; remove it first");
+    if (moduleTable_.size() <= slot) moduleTable_.resize(slot + 1, nullptr);
+    moduleTable_[slot] = &module;
+    modules_.push_back(&module);
+    module.engine_ = this;
+    module.slot_ = slot;
 }
 
 void Engine::RemoveModule(EngineModule* module) {
+    if (!module || module->engine_ != this) return;
     modules_.erase(std::remove(modules_.begin(), modules_.end(), module), modules_.end());
+    moduleTable_[module->slot_] = nullptr;
+    module->engine_ = nullptr;
+}
+
+void Engine::AddApplicationListener(ApplicationListener* listener) {
+    if (std::find(listeners_.begin(), listeners_.end(), listener) == listeners_.end())
+        listeners_.push_back(listener);
+}
+
+void Engine::RemoveApplicationListener(ApplicationListener* listener) {
+    listeners_.erase(std::remove(listeners_.begin(), listeners_.end(), listener), listeners_.end());
 }
 
 void Engine::Invoke(Component& component, void (Component::*callback)()) {
@@ -168,7 +210,7 @@ void Engine::RunPendingStarts() {
     // Starts may create further components; those join this same pass.
     for (size_t i = 0; i < pendingStart_.size(); ++i) {
         const TickEntry entry = pendingStart_[i];
-        if (!Object::Resolve(entry.id)) continue;
+        if (!objects_.Resolve(entry.id)) continue;
         Component& component = *entry.component;
         component.startQueued_ = false;
         if (component.started_ || !component.IsActiveAndEnabled()) continue; // OnEnable queues it again
@@ -183,7 +225,7 @@ void Engine::Tick(std::vector<TickEntry>& list, void (Component::*callback)()) {
     for (size_t i = 0; i < count; ++i) {
         const TickEntry entry = list[i];
         if (!entry.component) continue;
-        if (!Object::Resolve(entry.id)) {
+        if (!objects_.Resolve(entry.id)) {
             list[i].component = nullptr;
             ++deadTickEntries_;
             continue;
@@ -197,7 +239,7 @@ void Engine::CompactTickLists() {
     if (deadTickEntries_ < 64) return;
     for (auto* list : {&update_, &fixedUpdate_, &lateUpdate_})
         list->erase(std::remove_if(list->begin(), list->end(),
-                                   [](const TickEntry& entry) { return !Object::Resolve(entry.id); }),
+                                   [this](const TickEntry& entry) { return !objects_.Resolve(entry.id); }),
                     list->end());
     deadTickEntries_ = 0;
 }
@@ -206,6 +248,7 @@ void Engine::CompactTickLists() {
 
 void Engine::Frame() {
     RequireFrameThread("running a frame");
+    MakeCurrent();
     for (int paused : pendingPause_) DeliverPause(paused != 0);
     pendingPause_.clear();
 
@@ -225,15 +268,17 @@ void Engine::Frame() {
     RunPendingStarts();
     Tick(update_, &Component::Update);
     RunRoutines(RoutinePhase::Update);
-    for (EngineModule* module : modules_) module->Advance(float(time_.delta), float(time_.unscaledDelta));
+    // Index loops: a hook may add or remove modules.
+    for (size_t i = 0; i < modules_.size(); ++i)
+        modules_[i]->Advance(float(time_.delta), float(time_.unscaledDelta));
     Tick(lateUpdate_, &Component::LateUpdate);
-    for (EngineModule* module : modules_) module->Render();
-    for (EngineModule* module : modules_) module->Overlay();
+    for (size_t i = 0; i < modules_.size(); ++i) modules_[i]->Render();
+    for (size_t i = 0; i < modules_.size(); ++i) modules_[i]->Overlay();
     RunRoutines(RoutinePhase::EndOfFrame);
     FlushDestroys();
     ProcessSceneLoads();
     CompactTickLists();
-    for (EngineModule* module : modules_) module->EndFrame();
+    for (size_t i = 0; i < modules_.size(); ++i) modules_[i]->EndFrame();
 }
 
 void Engine::RunFixedSteps() {
@@ -246,7 +291,8 @@ void Engine::RunFixedSteps() {
         Tick(fixedUpdate_, &Component::FixedUpdate);
         const auto& live = scenes_.LiveScenes();
         for (size_t s = 0; s < live.size(); ++s)
-            for (EngineModule* module : modules_) module->FixedStep(*live[s], time_.fixedDeltaTime);
+            for (size_t m = 0; m < modules_.size(); ++m)
+                modules_[m]->FixedStep(*live[s], time_.fixedDeltaTime);
         time_.inFixedStep = false;
     }
     // Between frames the fixed clock trails the game clock by less than one step.
@@ -283,7 +329,7 @@ void Engine::RunRoutines(RoutinePhase phase) {
         // Copy the state pointer: a step may start routines and grow the list.
         std::shared_ptr<RoutineState> state = routines_[i].state;
         if (state->done) continue;
-        auto* owner = static_cast<Component*>(Object::Resolve(routines_[i].owner));
+        auto* owner = static_cast<Component*>(objects_.Resolve(routines_[i].owner));
         if (!owner || !owner->gameObject().activeInHierarchy()) {
             Routine::Stop(*state);
             continue;
@@ -456,6 +502,8 @@ GameObject& Engine::Instantiate(const GameObject& original, Vec3 position, Quat 
 GameObject& Engine::InstantiatePlaced(const GameObject& original, Transform* parent, bool worldPositionStays,
                                       const Pose* pose) {
     RequireFrameThread("Instantiate");
+    if (parent && &parent->gameObject().engine() != this)
+        throw std::invalid_argument("Instantiate: the parent belongs to another engine");
     Scene& scene = parent ? parent->gameObject().scene() : scenes_.ActiveScene();
     GameObject* copy = nullptr;
     {
@@ -504,10 +552,21 @@ void Engine::DeliverPause(bool paused) {
             }
         },
         paused);
-    if (paused) Prefs::Save();
+    Notify(paused ? ApplicationEvent::Pause : ApplicationEvent::Resume);
+}
+
+void Engine::Notify(ApplicationEvent event) {
+    for (size_t i = 0; i < listeners_.size(); ++i) {
+        try {
+            listeners_[i]->OnApplicationEvent(event);
+        } catch (const std::exception& error) {
+            Log::Exception(error);
+        }
+    }
 }
 
 void Engine::DeliverQuit() {
+    MakeCurrent();
     ForEachLiveComponent(
         [](Component& component, bool) {
             try {
@@ -517,7 +576,7 @@ void Engine::DeliverQuit() {
             }
         },
         false);
-    Prefs::Save();
+    Notify(ApplicationEvent::Quit);
 }
 
 // ---------------------------------------------------------------- scenes
@@ -555,7 +614,7 @@ void Engine::ProcessSceneLoads() {
     for (auto& load : scenes_.pending_) {
         const SceneManager::Entry& entry = scenes_.Lookup(load.buildIndex);
         if (!load.staged) {
-            load.staged = std::make_unique<Scene>(entry.name, load.buildIndex, SceneRole::Staging);
+            load.staged = std::make_unique<Scene>(*this, entry.name, load.buildIndex, SceneRole::Staging);
             // Objects the builder makes without a parent belong to the scene being built.
             Scene* previousActive = scenes_.active_;
             scenes_.active_ = load.staged.get();

@@ -1,24 +1,38 @@
 #pragma once
-// The engine: owns the scenes, the clock, time and input, and runs one frame at a time in
-// a fixed order (see Frame). Components reach it through the static facades (Time, Input,
-// Scenes()) and the free functions below; tests make an Engine of their own per case.
+// The engine: owns the scenes, the clock, time and input, the object table behind every Ref,
+// the live lists of each component kind, the installed modules, the random source and the
+// preference store the game reads, and runs one frame at a time in a fixed order (see Frame).
+// Components reach it through the static facades (Time, Input, Scenes(), Random, Prefs, ...)
+// and the free functions below; several engines may live in one process (see TryGet).
 #include "platform/core/GameObject.hpp"
 #include "platform/core/Input.hpp"
+#include "platform/core/Prefs.hpp"
+#include "platform/core/Random.hpp"
+#include "platform/core/Registry.hpp"
 #include "platform/core/Routine.hpp"
 #include "platform/core/SceneManager.hpp"
 #include "platform/core/Time.hpp"
+#include "platform/core/TypeSlot.hpp"
 
 #include <memory>
+#include <string>
 #include <thread>
+#include <typeinfo>
 #include <vector>
 
 namespace rf {
 
-// Hooks for the modules above core (physics, tweens, particles, rendering).
+class Engine;
+
+// Hooks for the modules above core (physics, tweens, particles, rendering). A module is
+// installed in at most one engine at a time (Engine::AddModule).
 class EngineModule {
 public:
-    // A module that goes first takes itself off the running engine, so hosts may end the two
-    // in either order.
+    EngineModule() = default;
+    EngineModule(const EngineModule&) = delete;
+    EngineModule& operator=(const EngineModule&) = delete;
+    // A module that goes first takes itself out of its engine, so hosts may end the two in
+    // either order.
     virtual ~EngineModule();
     virtual void FixedStep(Scene& /*scene*/, float /*dt*/) {}   // after the fixed-step callbacks
     virtual void Advance(float /*dt*/, float /*unscaledDt*/) {} // after the frame tick's routines
@@ -26,6 +40,24 @@ public:
     virtual void Overlay() {}                                   // immediate-mode labels
     virtual void EndFrame() {}                                  // after destroys and scene switches
     virtual void SceneUnloading(Scene& /*scene*/) {}
+
+    // The engine this module is installed in, or null.
+    Engine* engine() const { return engine_; }
+
+private:
+    friend class Engine;
+    Engine* engine_ = nullptr;
+    size_t slot_ = 0; // in the engine's table by type
+};
+
+enum class ApplicationEvent { Pause, Resume, Quit };
+
+// Told of the application events after every component has had its callback, so what the
+// components stored on pause or quit is there to be saved (the session saves preferences).
+class ApplicationListener {
+public:
+    virtual ~ApplicationListener() = default;
+    virtual void OnApplicationEvent(ApplicationEvent event) = 0;
 };
 
 class Engine {
@@ -36,8 +68,14 @@ public:
     Engine(const Engine&) = delete;
     Engine& operator=(const Engine&) = delete;
 
-    static Engine& Get();
+    // The engine the static facades, the free functions and Ref handles reach on this thread:
+    // the one that most recently became current here. An engine becomes current when it is
+    // made, when one of its frames starts, when it delivers quit or shuts down, and by
+    // MakeCurrent; when it is destroyed the thread has none until another becomes current.
+    // Other threads have none, so a handle never resolves off the frame thread.
     static Engine* TryGet() { return current_; }
+    static Engine& Get(); // throws when this thread has none
+    void MakeCurrent() { SetCurrent(this); }
 
     // One frame: input; pending starts; fixed steps (fixed callbacks, module steps with
     // contacts); frame tick; routines and module advance; late tick; render; overlay;
@@ -55,13 +93,59 @@ public:
     void QueuePause(bool paused);
     void RequestQuit() { quitRequested_ = true; }
     bool quitRequested() const { return quitRequested_; }
-    void DeliverQuit(); // OnApplicationQuit to every live component, then preferences are saved
+    void DeliverQuit(); // OnApplicationQuit to every live component, then to the listeners
+    // Listeners stay until removed or until the engine goes; adding one twice adds it once.
+    void AddApplicationListener(ApplicationListener* listener);
+    void RemoveApplicationListener(ApplicationListener* listener);
     // Destroys every live object with its destroy callbacks; the engine's destructor does it
     // too, but a host calls it first when modules the components use go before the engine.
     void Shutdown();
 
-    void AddModule(EngineModule* module);
+    // Modules by type: AddModule installs a module under its own type T, and the engine then
+    // calls its hooks every frame, modules in the order they were added. Adding the same module
+    // again changes nothing; adding another module of a type already installed, or a module
+    // installed in another engine, throws std::logic_error. RemoveModule takes a module out
+    // (nothing happens if it is not installed here); from then on Module<T>() is null again and
+    // another T may be added. Modules still installed when the engine goes are taken out after
+    // the last objects are destroyed.
+    template <class T>
+    void AddModule(T* module) {
+        static_assert(std::is_base_of_v<EngineModule, T> && !std::is_same_v<T, EngineModule>,
+                      "AddModule needs the module's own type");
+        Install(*module, TypeSlots<EngineModule>::Of<T>(), typeid(T));
+    }
     void RemoveModule(EngineModule* module);
+    // The installed module of exactly this type, or null.
+    template <class T>
+    T* Module() const {
+        const size_t slot = TypeSlots<EngineModule>::Of<T>();
+        return slot < moduleTable_.size() ? static_cast<T*>(moduleTable_[slot]) : nullptr;
+    }
+
+    // State that the modules above core keep per engine (settings the static facades read,
+    // such as the screen metrics), made on first use and dropped with the engine.
+    template <class T>
+    T& Extension() {
+        const size_t slot = TypeSlots<Engine>::Of<T>();
+        if (extensions_.size() <= slot) extensions_.resize(slot + 1);
+        if (!extensions_[slot]) extensions_[slot] = std::make_shared<T>();
+        return *static_cast<T*>(extensions_[slot].get());
+    }
+    // The live list of one component kind in this engine.
+    template <class T>
+    Registry<T>& Live() {
+        return Extension<Registry<T>>();
+    }
+
+    ObjectTable& objects() { return objects_; }
+    const ObjectTable& objects() const { return objects_; }
+    // Every draw of the game (the Random facade) comes from here; seeded by the session.
+    RandomSource& random() { return random_; }
+    // The store the Prefs facade reads and writes: the one bound with UsePrefs (the session's),
+    // else an in-memory store of the engine's own. The engine never saves it; whoever owns the
+    // store does (on the application events).
+    PrefsStore& prefs() { return prefs_ ? *prefs_ : memoryPrefs_; }
+    void UsePrefs(PrefsStore* store) { prefs_ = store; }
 
     bool IsFrameThread() const { return std::this_thread::get_id() == frameThread_; }
     void RequireFrameThread(const char* what) const;
@@ -124,6 +208,8 @@ private:
     void FlushDestroys();
     void DestroyNow(GameObject& object);
     void DeliverPause(bool paused);
+    void Notify(ApplicationEvent event);
+    void Install(EngineModule& module, size_t slot, const std::type_info& type);
     void ForEachLiveComponent(void (*visit)(Component&, bool), bool argument);
     void UnloadGameScenes();
     void ProcessSceneLoads();
@@ -131,8 +217,15 @@ private:
     void Invoke(Component& component, void (Component::*callback)());
     void CompactTickLists();
 
-    static Engine* current_;
+    static void SetCurrent(Engine* engine) {
+        current_ = engine;
+        ObjectTable::current_ = engine ? &engine->objects_ : nullptr;
+    }
+    static inline thread_local Engine* current_ = nullptr;
 
+    // First, so that it outlives the scenes and every object in them.
+    ObjectTable objects_;
+    std::vector<std::shared_ptr<void>> extensions_; // by TypeSlots<Engine>
     std::unique_ptr<Clock> ownedClock_;
     Clock* clock_;
     std::thread::id frameThread_;
@@ -140,7 +233,12 @@ private:
     double lastClock_ = 0.0;
     InputState input_;
     SceneManager scenes_;
-    std::vector<EngineModule*> modules_;
+    std::vector<EngineModule*> modules_;     // in the order added
+    std::vector<EngineModule*> moduleTable_; // by TypeSlots<EngineModule>
+    std::vector<ApplicationListener*> listeners_;
+    RandomSource random_;
+    PrefsStore memoryPrefs_;
+    PrefsStore* prefs_ = nullptr;
 
     std::vector<TickEntry> update_, fixedUpdate_, lateUpdate_;
     std::vector<TickEntry> pendingStart_;
@@ -154,7 +252,8 @@ private:
     bool quitRequested_ = false;
 };
 
-// Free functions in the spirit of the usual engines' static object API.
+// Free functions in the spirit of the usual engines' static object API. They reach the engine
+// of Engine::TryGet; Destroy and DontDestroyOnLoad reach the object's own engine.
 inline SceneManager& Scenes() {
     return Engine::Get().scenes();
 }
@@ -174,13 +273,13 @@ T& Instantiate(const T& original, Vec3 position, Quat rotation, Transform* paren
     return *copy.GetComponent<T>();
 }
 inline void Destroy(GameObject& object) {
-    Engine::Get().Destroy(object);
+    object.scene().engine().Destroy(object);
 }
 inline void Destroy(Component& component) {
-    Engine::Get().Destroy(component);
+    (component.HasOwner() ? component.gameObject().scene().engine() : Engine::Get()).Destroy(component);
 }
 inline void DontDestroyOnLoad(GameObject& object) {
-    Engine::Get().DontDestroyOnLoad(object);
+    object.scene().engine().DontDestroyOnLoad(object);
 }
 template <class T>
 T* FindObjectOfType() {

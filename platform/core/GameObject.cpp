@@ -12,6 +12,9 @@ GameObject::GameObject(Scene& scene, std::string name) : scene_(&scene), name_(s
     transform->owner_ = this;
     transform_ = transform.get();
     components_.push_back(std::move(transform));
+    ObjectTable& table = scene.engine().objects();
+    table.Register(*this);
+    table.Register(*transform_);
 }
 
 GameObject::~GameObject() = default;
@@ -27,22 +30,27 @@ void GameObject::SetActive(bool active) {
     const bool wasActive = activeInHierarchy();
     activeSelf_ = active;
     const bool isActive = activeInHierarchy();
-    Engine* engine = Engine::TryGet();
-    if (!engine || wasActive == isActive) return;
+    if (wasActive == isActive) return;
     if (isActive)
-        engine->HierarchyActivated(*this);
+        engine().HierarchyActivated(*this);
     else
-        engine->HierarchyDeactivated(*this);
+        engine().HierarchyDeactivated(*this);
+}
+
+Engine& GameObject::engine() const {
+    return scene_->engine();
 }
 
 void GameObject::Attach(std::unique_ptr<Component> component) {
-    if (Engine* engine = Engine::TryGet()) engine->RequireFrameThread("adding a component");
+    Engine& owner = engine();
+    owner.RequireFrameThread("adding a component");
     if (dynamic_cast<Transform*>(component.get()))
         throw std::logic_error("AddComponent: a game object has exactly one transform");
     component->owner_ = this;
+    owner.objects().Register(*component);
     Component& added = *component;
     components_.push_back(std::move(component));
-    if (Engine* engine = Engine::TryGet()) engine->ComponentAttached(added);
+    owner.ComponentAttached(added);
 }
 
 void GameObject::MoveSubtree(Scene& target) {
@@ -56,13 +64,12 @@ void GameObject::OnParentChanged(bool wasActiveInHierarchy) {
     if (parent && &parent->gameObject().scene() != scene_) {
         MoveSubtree(parent->gameObject().scene());
     }
-    Engine* engine = Engine::TryGet();
     const bool isActive = activeInHierarchy();
-    if (!engine || wasActiveInHierarchy == isActive) return;
+    if (wasActiveInHierarchy == isActive) return;
     if (isActive)
-        engine->HierarchyActivated(*this);
+        engine().HierarchyActivated(*this);
     else
-        engine->HierarchyDeactivated(*this);
+        engine().HierarchyDeactivated(*this);
 }
 
 int GameObject::RootSiblingIndex() const {

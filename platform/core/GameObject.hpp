@@ -10,6 +10,7 @@
 
 namespace rf {
 
+class Engine;
 class Scene;
 
 class GameObject final : public Object {
@@ -31,6 +32,8 @@ public:
 
     Transform& transform() const { return *transform_; }
     Scene& scene() const { return *scene_; }
+    // The engine of the scene this object is in.
+    Engine& engine() const;
 
     template <class T, class... Args>
     T& AddComponent(Args&&... args) {
@@ -81,7 +84,8 @@ public:
     // Attaches a component made elsewhere (a template's copy, for one).
     void Attach(std::unique_ptr<Component> component);
 
-    // The first active object with this name in the loaded scenes, or null.
+    // The first active object with this name in the loaded scenes of the current engine
+    // (Engine::TryGet), or null.
     static GameObject* Find(std::string_view name);
     // Every active object with this tag in the loaded scenes.
     static void FindGameObjectsWithTag(std::string_view tag, std::vector<GameObject*>& out);

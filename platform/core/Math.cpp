@@ -44,4 +44,26 @@ Color Color::FromRgba8(unsigned rgba) {
             float((rgba >> 8) & 0xff) / 255.0f, float(rgba & 0xff) / 255.0f};
 }
 
+namespace {
+int HexDigit(char c) {
+    if (c >= '0' && c <= '9') return c - '0';
+    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+    return -1;
+}
+} // namespace
+
+std::optional<Color> Color::FromHex(std::string_view text, bool allowAlpha) {
+    if (text.empty() || text[0] != '#') return std::nullopt;
+    text.remove_prefix(1);
+    if (text.size() != 6 && !(allowAlpha && text.size() == 8)) return std::nullopt;
+    float channels[4] = {1, 1, 1, 1};
+    for (size_t i = 0; i < text.size(); i += 2) {
+        const int high = HexDigit(text[i]), low = HexDigit(text[i + 1]);
+        if (high < 0 || low < 0) return std::nullopt;
+        channels[i / 2] = float(high * 16 + low) / 255.0f;
+    }
+    return Color{channels[0], channels[1], channels[2], channels[3]};
+}
+
 } // namespace rf

@@ -3,6 +3,8 @@
 // (left-handed Y-up world, Euler angles in degrees applied Z, then X, then Y).
 #include <glm/glm.hpp>
 #include <glm/gtc/quaternion.hpp>
+#include <optional>
+#include <string_view>
 
 namespace rf {
 
@@ -34,6 +36,9 @@ struct Color {
     static Color Black() { return {0, 0, 0, 1}; }
     static Color Clear() { return {0, 0, 0, 0}; }
     static Color FromRgba8(unsigned rgba); // 0xRRGGBBAA
+    // The one reader of written colours: "#RRGGBB", or also "#RRGGBBAA" where allowAlpha (hex
+    // digits in either case); null for anything else.
+    static std::optional<Color> FromHex(std::string_view text, bool allowAlpha);
 };
 
 } // namespace rf

@@ -1,51 +1,56 @@
 #include "platform/core/Object.hpp"
 
+#include <atomic>
+
 namespace rf {
-namespace {
 
-struct Slot {
-    Object* object = nullptr;
-    uint32_t generation = 1;
-};
-
-// Slot 0 stays unused so that a zero id is the null handle. Objects live on the frame thread.
-struct Registry {
-    std::vector<Slot> slots{1};
-    std::vector<uint32_t> freeList;
-
-    ObjectId Acquire(Object* object) {
-        uint32_t index;
-        if (!freeList.empty()) {
-            index = freeList.back();
-            freeList.pop_back();
-        } else {
-            index = uint32_t(slots.size());
-            slots.emplace_back();
-        }
-        slots[index].object = object;
-        return {index, slots[index].generation};
-    }
-
-    void Release(ObjectId id) {
-        if (id.index == 0 || id.index >= slots.size()) return;
-        Slot& slot = slots[id.index];
-        if (slot.generation != id.generation) return;
-        slot.object = nullptr;
-        ++slot.generation;
-        freeList.push_back(id.index);
-    }
-};
-
-Registry& TheRegistry() {
-    static Registry registry;
-    return registry;
+uint32_t NextInstanceSerial() {
+    static std::atomic<uint32_t> next{1}; // 0 stamps the null handle
+    return next.fetch_add(1, std::memory_order_relaxed);
 }
 
+namespace {
+// One count for every engine of the process: a generation is never given out twice (until the
+// count wraps, after four billion objects), so a handle can only ever reach its own object.
+uint32_t NextGeneration() {
+    static std::atomic<uint32_t> next{1};
+    uint32_t generation = next.fetch_add(1, std::memory_order_relaxed);
+    while (generation == 0) generation = next.fetch_add(1, std::memory_order_relaxed);
+    return generation;
+}
 } // namespace
 
-Object::Object() : id_(TheRegistry().Acquire(this)) {}
+ObjectTable::~ObjectTable() {
+    // Objects that outlive the table (none should) must not reach back into it.
+    for (Slot& slot : slots_)
+        if (slot.object) slot.object->table_ = nullptr;
+}
 
-Object::Object(const Object&) : Object() {}
+void ObjectTable::Register(Object& object) {
+    if (object.table_ || !object.alive_) return;
+    uint32_t index;
+    if (!free_.empty()) {
+        index = free_.back();
+        free_.pop_back();
+    } else {
+        index = uint32_t(slots_.size());
+        slots_.emplace_back();
+    }
+    Slot& slot = slots_[index];
+    slot.object = &object;
+    slot.generation = NextGeneration();
+    object.table_ = this;
+    object.id_ = {index, slot.generation};
+}
+
+void ObjectTable::Release(ObjectId id) {
+    if (id.index == 0 || id.index >= slots_.size()) return;
+    Slot& slot = slots_[id.index];
+    if (slot.generation != id.generation) return;
+    slot.object = nullptr;
+    slot.generation = 0;
+    free_.push_back(id.index);
+}
 
 Object::~Object() {
     Kill();
@@ -54,14 +59,7 @@ Object::~Object() {
 void Object::Kill() {
     if (!alive_) return;
     alive_ = false;
-    TheRegistry().Release(id_);
-}
-
-Object* Object::Resolve(ObjectId id) {
-    Registry& registry = TheRegistry();
-    if (id.index == 0 || id.index >= registry.slots.size()) return nullptr;
-    const Slot& slot = registry.slots[id.index];
-    return slot.generation == id.generation ? slot.object : nullptr;
+    if (table_) table_->Release(id_);
 }
 
 } // namespace rf

@@ -1,6 +1,8 @@
 #include "platform/core/Prefs.hpp"
 
 #include "platform/core/BrowserStorage.hpp"
+#include "platform/core/Engine.hpp"
+#include "platform/core/Files.hpp"
 #include "platform/core/Log.hpp"
 
 #include <cerrno>
@@ -43,22 +45,6 @@ fs::path FreeAsideName(const fs::path& file, std::string_view suffix) {
         candidate = WithSuffix(base, "." + std::to_string(n));
     }
     return candidate;
-}
-
-bool ReadWholeFile(const fs::path& file, std::string& text, std::string& reason) {
-    std::FILE* stream = std::fopen(file.string().c_str(), "rb");
-    if (!stream) {
-        reason = "could not open it: " + ErrnoText(errno);
-        return false;
-    }
-    char buffer[8192];
-    size_t count;
-    while ((count = std::fread(buffer, 1, sizeof buffer, stream)) > 0) text.append(buffer, count);
-    const bool failed = std::ferror(stream) != 0;
-    const int error = errno;
-    std::fclose(stream);
-    if (failed) reason = "could not read it: " + ErrnoText(error);
-    return !failed;
 }
 
 bool ParseValue(const std::string& type, const json& value, std::variant<int, float, std::string>& out) {
@@ -251,10 +237,10 @@ void PrefsStore::Load() {
     std::error_code error;
     if (fs::symlink_status(file_, error).type() == fs::file_type::not_found) return;
 
-    std::string text;
     std::string reason;
     ValueMap loaded;
-    if (ReadWholeFile(file_, text, reason) && ParseDocument(text, loaded, reason)) {
+    const std::optional<std::string> text = ReadWholeFile(file_, &reason);
+    if (text && ParseDocument(*text, loaded, reason)) {
         values_ = std::move(loaded);
         return;
     }
@@ -360,9 +346,24 @@ bool PrefsStore::Save() {
 }
 
 std::vector<PrefsStore::Entry> PrefsStore::Entries() const {
+    return EntriesOf(values_);
+}
+
+PrefsStore::Listing PrefsStore::Inspect(const fs::path& file) {
+    Listing listing;
+    std::error_code error;
+    if (fs::symlink_status(file, error).type() == fs::file_type::not_found) return listing;
+    listing.exists = true;
+    ValueMap values;
+    const std::optional<std::string> text = ReadWholeFile(file, &listing.problem);
+    if (text && ParseDocument(*text, values, listing.problem)) listing.entries = EntriesOf(values);
+    return listing;
+}
+
+std::vector<PrefsStore::Entry> PrefsStore::EntriesOf(const ValueMap& values) {
     std::vector<Entry> entries;
-    entries.reserve(values_.size());
-    for (const auto& [key, value] : values_) {
+    entries.reserve(values.size());
+    for (const auto& [key, value] : values) {
         if (const int* number = std::get_if<int>(&value)) {
             entries.push_back({key, "int", std::to_string(*number)});
         } else if (const float* real = std::get_if<float>(&value)) {
@@ -390,21 +391,8 @@ bool PrefsStore::ResetFile(const fs::path& file) {
     return true;
 }
 
-namespace {
-PrefsStore* boundStore = nullptr;
-
-PrefsStore& MemoryStore() {
-    static PrefsStore store;
-    return store;
-}
-} // namespace
-
-void Prefs::Use(PrefsStore* store) {
-    boundStore = store;
-}
-
 PrefsStore& Prefs::Store() {
-    return boundStore ? *boundStore : MemoryStore();
+    return Engine::Get().prefs();
 }
 
 } // namespace rf

@@ -43,6 +43,15 @@ public:
     };
     std::vector<Entry> Entries() const; // sorted by key
 
+    // A look at a file without binding a store to it: nothing is moved, written or logged, even
+    // when the file is unreadable (what `ringfall prefs` lists).
+    struct Listing {
+        bool exists = false;
+        std::string problem; // why the file is unreadable; empty when it was read
+        std::vector<Entry> entries;
+    };
+    static Listing Inspect(const std::filesystem::path& file);
+
     // Moves the file aside to <file>.reset (or .reset.1, ...) and logs where, so the next load
     // starts empty. True when moved or when there was no file. A store already bound to the
     // file keeps its values and would write them back on its next Save.
@@ -53,6 +62,7 @@ private:
     using ValueMap = std::map<std::string, Value, std::less<>>;
 
     void Load();
+    static std::vector<Entry> EntriesOf(const ValueMap& values);
     bool SetAsideUnreadableFile(const std::string& reason);
     template <typename T>
     void Set(std::string_view key, T&& value);
@@ -63,11 +73,11 @@ private:
     bool unreadableFileInPlace_ = false;
 };
 
-// The store game code talks to: whichever store the application bound with Use, or an
-// in-memory store when none is bound.
+// The store game code talks to: the one of the engine the facades reach (Engine::TryGet; the
+// session binds its store there with Engine::UsePrefs). Throws std::logic_error when this thread
+// has no engine.
 class Prefs {
 public:
-    static void Use(PrefsStore* store);
     static PrefsStore& Store();
 
     static int GetInt(std::string_view key, int defaultValue = 0) {

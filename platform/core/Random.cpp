@@ -1,5 +1,7 @@
 #include "platform/core/Random.hpp"
 
+#include "platform/core/Engine.hpp"
+
 #include <utility>
 
 namespace rf {
@@ -79,27 +81,20 @@ float RandomSource::Value() {
     return static_cast<float>(NextU32() >> 8) * (1.0f / 16777216.0f);
 }
 
-namespace {
-RandomSource& SharedSource() {
-    static RandomSource source;
-    return source;
-}
-} // namespace
-
 void Random::InitState(uint64_t seed) {
-    SharedSource().Seed(seed);
+    Source().Seed(seed);
 }
 int Random::Range(int minInclusive, int maxInclusive) {
-    return SharedSource().Range(minInclusive, maxInclusive);
+    return Source().Range(minInclusive, maxInclusive);
 }
 float Random::Range(float minInclusive, float maxInclusive) {
-    return SharedSource().Range(minInclusive, maxInclusive);
+    return Source().Range(minInclusive, maxInclusive);
 }
 float Random::Value() {
-    return SharedSource().Value();
+    return Source().Value();
 }
 RandomSource& Random::Source() {
-    return SharedSource();
+    return Engine::Get().random();
 }
 
 } // namespace rf

@@ -23,8 +23,10 @@ private:
     uint32_t state_[4];
 };
 
-// The game's shared random source. Meant for the main thread; a worker thread keeps its own
-// RandomSource seeded from this one.
+// The game's random source: the one of the engine the facades reach (Engine::TryGet), so every
+// draw of a run comes from the engine's seed. Meant for the frame thread, which is the only one
+// with an engine; a worker thread keeps its own RandomSource seeded from this one. Throws
+// std::logic_error when this thread has no engine.
 class Random {
 public:
     static void InitState(uint64_t seed);

@@ -6,8 +6,8 @@
 
 namespace rf {
 
-Scene::Scene(std::string name, int buildIndex, SceneRole role)
-    : name_(std::move(name)), buildIndex_(buildIndex), role_(role) {}
+Scene::Scene(Engine& engine, std::string name, int buildIndex, SceneRole role)
+    : engine_(&engine), name_(std::move(name)), buildIndex_(buildIndex), role_(role) {}
 
 Scene::~Scene() {
     // Children are destroyed with their scene; drop links first so no object walks a freed parent.
@@ -19,13 +19,8 @@ Scene::~Scene() {
     extensions_.clear();
 }
 
-size_t Scene::NextExtensionSlot() {
-    static size_t next = 0;
-    return next++;
-}
-
 GameObject& Scene::CreateObject(std::string name, Transform* parent) {
-    if (Engine* engine = Engine::TryGet()) engine->RequireFrameThread("creating a scene object");
+    engine_->RequireFrameThread("creating a scene object");
     objects_.push_back(std::make_unique<GameObject>(*this, std::move(name)));
     GameObject& object = *objects_.back();
     if (parent) object.transform().SetParent(parent, false);

@@ -1,13 +1,17 @@
 #pragma once
-// A scene owns its game objects. Modules hang per-scene state on it as extensions (the
-// physics world of a scene, for example), created on first use and dropped with the scene.
+// A scene owns its game objects and belongs to one engine. Modules hang per-scene state on it
+// as extensions (the physics world of a scene, for example), created on first use and dropped
+// with the scene.
 #include "platform/core/GameObject.hpp"
+#include "platform/core/TypeSlot.hpp"
 
 #include <memory>
 #include <string>
 #include <vector>
 
 namespace rf {
+
+class Engine;
 
 class SceneExtension {
 public:
@@ -18,11 +22,12 @@ enum class SceneRole { Game, Persistent, Templates, Staging };
 
 class Scene {
 public:
-    Scene(std::string name, int buildIndex, SceneRole role);
+    Scene(Engine& engine, std::string name, int buildIndex, SceneRole role);
     ~Scene();
     Scene(const Scene&) = delete;
     Scene& operator=(const Scene&) = delete;
 
+    Engine& engine() const { return *engine_; }
     const std::string& name() const { return name_; }
     int buildIndex() const { return buildIndex_; }
     SceneRole role() const { return role_; }
@@ -40,14 +45,14 @@ public:
 
     template <class T>
     T& Extension() {
-        const size_t slot = ExtensionSlot<T>();
+        const size_t slot = TypeSlots<SceneExtension>::Of<T>();
         if (extensions_.size() <= slot) extensions_.resize(slot + 1);
         if (!extensions_[slot]) extensions_[slot] = std::make_unique<T>(*this);
         return static_cast<T&>(*extensions_[slot]);
     }
     template <class T>
     T* FindExtension() const {
-        const size_t slot = ExtensionSlot<T>();
+        const size_t slot = TypeSlots<SceneExtension>::Of<T>();
         return slot < extensions_.size() ? static_cast<T*>(extensions_[slot].get()) : nullptr;
     }
 
@@ -56,17 +61,11 @@ private:
     friend class GameObject;
     friend class SceneManager;
 
-    static size_t NextExtensionSlot();
-    template <class T>
-    static size_t ExtensionSlot() {
-        static const size_t slot = NextExtensionSlot();
-        return slot;
-    }
-
     std::unique_ptr<GameObject> Release(GameObject& object);
     void Adopt(std::unique_ptr<GameObject> object);
     void RemoveDead();
 
+    Engine* engine_;
     std::string name_;
     int buildIndex_;
     SceneRole role_;

@@ -6,9 +6,10 @@
 
 namespace rf {
 
-SceneManager::SceneManager()
-    : persistent_(std::make_unique<Scene>("DontDestroyOnLoad", -1, SceneRole::Persistent)),
-      templates_(std::make_unique<Scene>("Templates", -1, SceneRole::Templates)) {
+SceneManager::SceneManager(Engine& engine)
+    : engine_(engine),
+      persistent_(std::make_unique<Scene>(engine, "DontDestroyOnLoad", -1, SceneRole::Persistent)),
+      templates_(std::make_unique<Scene>(engine, "Templates", -1, SceneRole::Templates)) {
     RebuildLiveList();
 }
 
@@ -44,7 +45,7 @@ std::shared_ptr<AsyncOperation> SceneManager::LoadSceneAsync(int buildIndex) {
 
 Scene& SceneManager::ActiveScene() {
     if (!active_) {
-        games_.push_back(std::make_unique<Scene>("Untitled", -1, SceneRole::Game));
+        games_.push_back(std::make_unique<Scene>(engine_, "Untitled", -1, SceneRole::Game));
         active_ = games_.back().get();
         RebuildLiveList();
     }

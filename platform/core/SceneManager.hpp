@@ -21,8 +21,10 @@ struct AsyncOperation {
 
 class SceneManager {
 public:
-    SceneManager();
+    explicit SceneManager(Engine& engine);
     ~SceneManager();
+    SceneManager(const SceneManager&) = delete;
+    SceneManager& operator=(const SceneManager&) = delete;
 
     void Register(int buildIndex, std::string name, SceneBuilder builder);
     bool IsRegistered(int buildIndex) const;
@@ -54,6 +56,7 @@ private:
     const Entry& Lookup(int buildIndex) const;
     void RebuildLiveList();
 
+    Engine& engine_;
     std::vector<std::unique_ptr<Entry>> entries_; // by build index
     std::unique_ptr<Scene> persistent_;
     std::unique_ptr<Scene> templates_;

@@ -26,10 +26,15 @@ TimeState* Time::State() {
 }
 
 namespace {
-TimeState& S() {
-    static TimeState fallback; // no engine running: constant defaults
-    TimeState* state = Time::State();
-    return state ? *state : fallback;
+// Without an engine the readings are the defaults and settings go nowhere.
+const TimeState& S() {
+    static const TimeState defaults;
+    const TimeState* state = Time::State();
+    return state ? *state : defaults;
+}
+template <class Change>
+void Set(Change change) {
+    if (TimeState* state = Time::State()) change(*state);
 }
 } // namespace
 
@@ -58,7 +63,7 @@ float Time::timeScale() {
     return S().timeScale;
 }
 void Time::SetTimeScale(float scale) {
-    S().timeScale = std::max(0.0f, scale);
+    Set([&](TimeState& state) { state.timeScale = std::max(0.0f, scale); });
 }
 uint64_t Time::frameCount() {
     return S().frameCount;
@@ -67,13 +72,13 @@ int Time::targetFrameRate() {
     return S().targetFrameRate;
 }
 void Time::SetTargetFrameRate(int fps) {
-    S().targetFrameRate = fps;
+    Set([&](TimeState& state) { state.targetFrameRate = fps; });
 }
 int Time::vSyncCount() {
     return S().vSyncCount;
 }
 void Time::SetVSyncCount(int count) {
-    S().vSyncCount = std::clamp(count, 0, 4);
+    Set([&](TimeState& state) { state.vSyncCount = std::clamp(count, 0, 4); });
 }
 float Time::maximumDeltaTime() {
     return S().maximumDeltaTime;

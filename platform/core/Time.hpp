@@ -1,6 +1,6 @@
 #pragma once
 // Frame timing: the clock interface, the fixed-step counter and the time values the
-// components read (through the static Time facade, which reads the running engine).
+// components read (through the static Time facade, which reads the current engine).
 #include <chrono>
 #include <cstdint>
 
@@ -79,7 +79,7 @@ public:
     static void SetVSyncCount(int count);
     static float maximumDeltaTime();
 
-    static TimeState* State(); // the running engine's, or null
+    static TimeState* State(); // the current engine's (Engine::TryGet), or null
 };
 
 } // namespace rf

@@ -144,6 +144,8 @@ void Transform::SetParent(Transform* newParent, bool worldPositionStays) {
     if (newParent == parent_) return;
     if (newParent && newParent->IsChildOf(*this))
         throw std::invalid_argument("SetParent: a transform cannot become a child of its own descendant");
+    if (newParent && &newParent->gameObject().engine() != &gameObject().engine())
+        throw std::invalid_argument("SetParent: the new parent belongs to another engine");
     const Vec3 worldPosition = position();
     const Quat worldRotation = rotation();
     const Vec3 worldScale = lossyScale();

@@ -29,20 +29,13 @@ int AnimatorController::FindParameter(std::string_view name) const {
 Animator::Animator(const Animator& other)
     : Behaviour<Animator>(other), controller(other.controller), speed(other.speed) {}
 
-Animator::~Animator() {
-    registry().Remove(slot_);
-}
-
-Registry<Animator>& Animator::registry() {
-    static Registry<Animator> animators;
-    return animators;
-}
+Animator::~Animator() = default;
 
 void Animator::OnEnable() {
-    registry().Add(this, slot_);
+    gameObject().engine().Live<Animator>().Add(*this, slot_);
 }
 void Animator::OnDisable() {
-    registry().Remove(slot_);
+    slot_.Leave();
 }
 
 void Animator::Bind() {

@@ -3,7 +3,7 @@
 // shared by every copy of a template); each state plays a transform animation of named child
 // objects, and a transition blends from one state's pose to the next over its duration.
 #include "platform/core/Core.hpp"
-#include "platform/render/Registry.hpp"
+#include "platform/core/Registry.hpp"
 
 #include <cstddef>
 #include <memory>
@@ -101,8 +101,6 @@ public:
     // One step on game time (FxModule calls it): transitions, then the pose.
     void Advance(float dt);
 
-    static const std::vector<Animator*>& live() { return registry().items(); }
-
 private:
     struct Binding {
         Ref<Transform> target;
@@ -116,7 +114,6 @@ private:
         Quat rotation = QuatIdentity();
     };
 
-    static Registry<Animator>& registry();
     void Bind();
     size_t BindingFor(const std::string& path, AnimatedProperty property);
     void StartIfNeeded();
@@ -131,7 +128,7 @@ private:
     std::vector<std::vector<size_t>> trackBindings_; // per state, per track: binding index
     std::vector<Sample> from_, to_;
     const AnimatorController* boundController_ = nullptr;
-    size_t slot_ = Registry<Animator>::kNone;
+    Registry<Animator>::Slot slot_; // in its engine's live animators while enabled
 };
 
 } // namespace rf

@@ -14,7 +14,8 @@ FxModule::~FxModule() {
 }
 
 void FxModule::Advance(float dt, float) {
-    const auto& systems = ParticleSystem::live();
+    if (!engine()) return;
+    const auto& systems = engine()->Live<ParticleSystem>().items();
     for (ParticleSystem* system : systems) {
         system->Simulate(dt);
         if (system->TakeStopAction()) stopping_.emplace_back(system);
@@ -24,11 +25,12 @@ void FxModule::Advance(float dt, float) {
         if (ParticleSystem* alive = system.Get()) alive->RunStopAction();
     stopping_.clear();
 
-    for (Animator* animator : Animator::live()) animator->Advance(dt);
+    for (Animator* animator : engine()->Live<Animator>().items()) animator->Advance(dt);
 }
 
 void FxModule::CollectBillboards(std::vector<Billboard>& out, const FrameView&) {
-    for (const ParticleSystem* system : ParticleSystem::live()) {
+    if (!engine()) return;
+    for (const ParticleSystem* system : engine()->Live<ParticleSystem>().items()) {
         const size_t count = system->particleCount();
         if (count == 0) continue;
         const Material* material = system->material.get();

@@ -23,26 +23,19 @@ ParticleSystem::ParticleSystem(const ParticleSystem& other)
       sizeOverLifetimeEnd(other.sizeOverLifetimeEnd), stopAction(other.stopAction),
       onStopped(other.onStopped), material(other.material) {}
 
-ParticleSystem::~ParticleSystem() {
-    registry().Remove(slot_);
-}
-
-Registry<ParticleSystem>& ParticleSystem::registry() {
-    static Registry<ParticleSystem> systems;
-    return systems;
-}
+ParticleSystem::~ParticleSystem() = default;
 
 void ParticleSystem::Awake() {
     EnsureStorage();
 }
 
 void ParticleSystem::OnEnable() {
-    registry().Add(this, slot_);
+    gameObject().engine().Live<ParticleSystem>().Add(*this, slot_);
     if (playOnAwake) Play(false);
 }
 
 void ParticleSystem::OnDisable() {
-    registry().Remove(slot_);
+    slot_.Leave();
     // A deactivated effect starts afresh when it comes back (pooled effects rely on this).
     count_ = 0;
     playing_ = false;

@@ -4,8 +4,8 @@
 // action. Particles live in an array sized once (maxParticles), so steady frames allocate
 // nothing. FxModule advances them on game time and hands them to the renderer as billboards.
 #include "platform/core/Core.hpp"
+#include "platform/core/Registry.hpp"
 #include "platform/render/Material.hpp"
-#include "platform/render/Registry.hpp"
 
 #include <cstddef>
 #include <functional>
@@ -109,10 +109,7 @@ public:
     bool TakeStopAction();
     void RunStopAction();
 
-    static const std::vector<ParticleSystem*>& live() { return registry().items(); }
-
 private:
-    static Registry<ParticleSystem>& registry();
     template <class F>
     void ForEachInChildren(F&& visit);
     template <class F>
@@ -131,7 +128,7 @@ private:
     bool playing_ = false;
     bool stopped_ = true; // no more emission until Play
     bool stopActionPending_ = false;
-    size_t slot_ = Registry<ParticleSystem>::kNone;
+    Registry<ParticleSystem>::Slot slot_; // in its engine's live systems while enabled
 };
 
 } // namespace rf

@@ -4,15 +4,12 @@
 
 namespace rf {
 
-PhysicsModule* PhysicsModule::current_ = nullptr;
-
-PhysicsModule::PhysicsModule() : previous_(current_) {
-    current_ = this;
+namespace {
+PhysicsModule* CurrentModule() {
+    Engine* engine = Engine::TryGet();
+    return engine ? engine->Module<PhysicsModule>() : nullptr;
 }
-
-PhysicsModule::~PhysicsModule() {
-    if (current_ == this) current_ = previous_;
-}
+} // namespace
 
 void PhysicsModule::FixedStep(Scene& scene, float dt) {
     if (PhysicsWorld* world = scene.FindExtension<PhysicsWorld>()) world->Step(dt, settings);
@@ -35,12 +32,12 @@ bool Physics::SphereCast(Vec3 origin, float radius, Vec3 direction, RaycastHit& 
 }
 
 Vec3 Physics::gravity() {
-    PhysicsModule* module = PhysicsModule::TryGet();
+    const PhysicsModule* module = CurrentModule();
     return module ? module->settings.gravity : PhysicsSettings{}.gravity;
 }
 
 void Physics::SetGravity(Vec3 gravity) {
-    if (PhysicsModule* module = PhysicsModule::TryGet()) module->settings.gravity = gravity;
+    if (PhysicsModule* module = CurrentModule()) module->settings.gravity = gravity;
 }
 
 } // namespace rf

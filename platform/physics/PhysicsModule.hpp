@@ -1,6 +1,7 @@
 #pragma once
 // Steps every live scene's physics world in the engine's fixed step, and answers the
-// static queries against the active scene.
+// static queries against the active scene. The Physics facade reaches the module installed in
+// the current engine (Engine::TryGet()->Module<PhysicsModule>()).
 #include "platform/core/Engine.hpp"
 #include "platform/physics/PhysicsTypes.hpp"
 
@@ -10,24 +11,12 @@ class PhysicsWorld;
 
 class PhysicsModule final : public EngineModule {
 public:
-    PhysicsModule();
-    ~PhysicsModule() override;
-    PhysicsModule(const PhysicsModule&) = delete;
-    PhysicsModule& operator=(const PhysicsModule&) = delete;
-
-    // The most recently constructed module that is still alive, or null.
-    static PhysicsModule* TryGet() { return current_; }
-
     PhysicsSettings settings;
 
     void FixedStep(Scene& scene, float dt) override;
-
-private:
-    static PhysicsModule* current_;
-    PhysicsModule* previous_ = nullptr;
 };
 
-// Queries on the active scene's world, in the spirit of the usual engines' static API.
+// Queries on the current engine's active scene, in the spirit of the usual engines' static API.
 class Physics {
 public:
     static bool Raycast(Vec3 origin, Vec3 direction, float maxDistance, RaycastHit& hit);

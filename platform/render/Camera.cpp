@@ -8,39 +8,28 @@
 
 namespace rf {
 
-namespace {
-std::vector<Camera*>& Cameras() {
-    static std::vector<Camera*> cameras;
-    return cameras;
-}
-} // namespace
-
 Camera::Camera(const Camera& other)
     : Behaviour<Camera>(other), fieldOfView(other.fieldOfView), nearClipPlane(other.nearClipPlane),
       farClipPlane(other.farClipPlane), backgroundColor(other.backgroundColor) {}
 
-Camera::~Camera() {
-    Leave();
-}
+Camera::~Camera() = default;
 
 void Camera::OnEnable() {
-    if (!listed_) Cameras().push_back(this), listed_ = true;
+    gameObject().engine().Live<Camera>().Add(*this, slot_);
 }
 void Camera::OnDisable() {
-    Leave();
+    slot_.LeaveKeepingOrder(); // the enable order picks the main camera
 }
 
-void Camera::Leave() {
-    if (!listed_) return;
-    auto& cameras = Cameras();
-    cameras.erase(std::remove(cameras.begin(), cameras.end(), this), cameras.end());
-    listed_ = false;
+Camera* Camera::MainOf(Engine& engine) {
+    for (Camera* camera : engine.Live<Camera>().items())
+        if (camera->IsAlive()) return camera;
+    return nullptr;
 }
 
 Camera* Camera::main() {
-    for (Camera* camera : Cameras())
-        if (camera->IsAlive()) return camera;
-    return nullptr;
+    Engine* engine = Engine::TryGet();
+    return engine ? MainOf(*engine) : nullptr;
 }
 
 float Camera::aspect() const {

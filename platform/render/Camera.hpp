@@ -25,8 +25,10 @@ public:
     float farClipPlane = 1000.0f;
     Color backgroundColor{0.19f, 0.30f, 0.47f, 1.0f};
 
-    // The first enabled camera in an active object (in the order they were enabled), or null.
+    // The current engine's (Engine::TryGet) first enabled camera in an active object, in the
+    // order they were enabled, or null.
     static Camera* main();
+    static Camera* MainOf(Engine& engine);
 
     // Width over height of the screen it draws to.
     float aspect() const;
@@ -39,8 +41,7 @@ public:
     Ray ScreenPointToRay(Vec2 screen) const;
 
 private:
-    void Leave();
-    bool listed_ = false;
+    Registry<Camera>::Slot slot_;
 };
 
 } // namespace rf

@@ -5,58 +5,51 @@
 
 namespace rf {
 
-namespace {
-std::vector<Light*>& Lights() {
-    static std::vector<Light*> lights;
-    return lights;
-}
-Color ambient{0.4f, 0.4f, 0.4f, 1.0f};
-std::shared_ptr<Texture>& Background() {
-    static std::shared_ptr<Texture> picture;
-    return picture;
-}
-} // namespace
-
 Light::Light(const Light& other)
     : Behaviour<Light>(other), type(other.type), color(other.color), intensity(other.intensity) {}
 
-Light::~Light() {
-    Leave();
-}
+Light::~Light() = default;
 
 void Light::OnEnable() {
-    if (!listed_) Lights().push_back(this), listed_ = true;
+    gameObject().engine().Live<Light>().Add(*this, slot_);
 }
 void Light::OnDisable() {
-    Leave();
+    slot_.LeaveKeepingOrder(); // the enable order picks the main light
 }
 
-void Light::Leave() {
-    if (!listed_) return;
-    auto& lights = Lights();
-    lights.erase(std::remove(lights.begin(), lights.end(), this), lights.end());
-    listed_ = false;
+Light* Light::MainOf(Engine& engine) {
+    const auto& lights = engine.Live<Light>().items();
+    return lights.empty() ? nullptr : lights.front();
 }
 
 Light* Light::main() {
-    return Lights().empty() ? nullptr : Lights().front();
+    Engine* engine = Engine::TryGet();
+    return engine ? MainOf(*engine) : nullptr;
 }
 
+RenderSettings::Values& RenderSettings::Of(Engine& engine) {
+    return engine.Extension<Values>();
+}
+
+namespace {
+const RenderSettings::Values& Current() {
+    static const RenderSettings::Values defaults;
+    Engine* engine = Engine::TryGet();
+    return engine ? RenderSettings::Of(*engine) : defaults;
+}
+} // namespace
+
 Color RenderSettings::ambientLight() {
-    return ambient;
+    return Current().ambient;
 }
 void RenderSettings::SetAmbientLight(Color color) {
-    ambient = color;
+    if (Engine* engine = Engine::TryGet()) Of(*engine).ambient = color;
 }
 void RenderSettings::SetBackground(std::shared_ptr<Texture> picture) {
-    Background() = std::move(picture);
+    if (Engine* engine = Engine::TryGet()) Of(*engine).background = std::move(picture);
 }
 const std::shared_ptr<Texture>& RenderSettings::background() {
-    return Background();
-}
-void RenderSettings::Reset() {
-    ambient = {0.4f, 0.4f, 0.4f, 1.0f};
-    Background().reset();
+    return Current().background;
 }
 
 } // namespace rf

@@ -1,6 +1,6 @@
 #pragma once
-// The directional light (it shines along its transform's forward axis) and the scene-wide
-// render settings: ambient colour and the full-screen background picture.
+// The directional light (it shines along its transform's forward axis) and the render settings
+// of an engine: ambient colour and the full-screen background picture.
 #include "platform/core/Core.hpp"
 #include "platform/render/Texture.hpp"
 
@@ -24,22 +24,30 @@ public:
     float intensity = 1.0f;
 
     Vec3 direction() const { return transform().forward(); }
-    // The first enabled light, or null (the scene then draws unlit).
+    // The current engine's (Engine::TryGet) first enabled light, or null (the scene then draws
+    // unlit).
     static Light* main();
+    static Light* MainOf(Engine& engine);
 
 private:
-    void Leave();
-    bool listed_ = false;
+    Registry<Light>::Slot slot_;
 };
 
+// The current engine's settings (Engine::TryGet); without one, the defaults, and changes go
+// nowhere.
 class RenderSettings {
 public:
+    struct Values {
+        Color ambient{0.4f, 0.4f, 0.4f, 1.0f};
+        std::shared_ptr<Texture> background;
+    };
+    static Values& Of(Engine& engine);
+
     static Color ambientLight();
     static void SetAmbientLight(Color color);
     // Drawn behind everything, stretched to the whole screen; null for none.
     static void SetBackground(std::shared_ptr<Texture> picture);
     static const std::shared_ptr<Texture>& background();
-    static void Reset();
 };
 
 } // namespace rf

@@ -5,23 +5,16 @@ namespace rf {
 MeshRenderer::MeshRenderer(const MeshRenderer& other)
     : Behaviour<MeshRenderer>(other), shared_(other.own_ ? other.own_ : other.shared_) {}
 
-MeshRenderer::~MeshRenderer() {
-    registry().Remove(slot_);
-}
-
-Registry<MeshRenderer>& MeshRenderer::registry() {
-    static Registry<MeshRenderer> renderers;
-    return renderers;
-}
+MeshRenderer::~MeshRenderer() = default;
 
 void MeshRenderer::Awake() {
     filter_ = GetComponent<MeshFilter>();
 }
 void MeshRenderer::OnEnable() {
-    registry().Add(this, slot_);
+    gameObject().engine().Live<MeshRenderer>().Add(*this, slot_);
 }
 void MeshRenderer::OnDisable() {
-    registry().Remove(slot_);
+    slot_.Leave();
 }
 
 void MeshRenderer::SetSharedMaterial(std::shared_ptr<Material> material) {

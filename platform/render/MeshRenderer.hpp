@@ -7,7 +7,6 @@
 #include "platform/core/Core.hpp"
 #include "platform/render/Material.hpp"
 #include "platform/render/Mesh.hpp"
-#include "platform/render/Registry.hpp"
 
 #include <cstddef>
 #include <memory>
@@ -48,15 +47,11 @@ public:
     Bounds bounds() const;
     const Mesh* mesh() const;
 
-    static const std::vector<MeshRenderer*>& live() { return registry().items(); }
-
 private:
-    static Registry<MeshRenderer>& registry();
-
     std::shared_ptr<Material> shared_;
     std::shared_ptr<Material> own_;
     mutable Ref<MeshFilter> filter_;
-    size_t slot_ = Registry<MeshRenderer>::kNone;
+    Registry<MeshRenderer>::Slot slot_; // in its engine's live renderers while enabled
 };
 
 } // namespace rf

@@ -10,27 +10,23 @@
 namespace rf {
 
 namespace {
-RenderModule* active = nullptr;
-
 Color Scaled(Color c, float k) {
     return {c.r * k, c.g * k, c.b * k, c.a};
 }
 } // namespace
 
 RenderModule::RenderModule(std::unique_ptr<RenderBackend> backend)
-    : backend_(backend ? std::move(backend) : MakeNullBackend()), previous_(active) {
-    active = this;
+    : backend_(backend ? std::move(backend) : MakeNullBackend()) {
     list_.opaque.reserve(1024);
     list_.transparent.reserve(256);
     list_.billboards.reserve(1024);
 }
 
-RenderModule::~RenderModule() {
-    if (active == this) active = previous_;
-}
+RenderModule::~RenderModule() = default;
 
 RenderModule* RenderModule::Active() {
-    return active;
+    Engine* engine = Engine::TryGet();
+    return engine ? engine->Module<RenderModule>() : nullptr;
 }
 
 void RenderModule::SetBackend(std::unique_ptr<RenderBackend> backend) {
@@ -54,19 +50,25 @@ void RenderModule::RemoveBillboardSource(BillboardSource* source) {
 
 void RenderModule::BuildDrawList() {
     list_.Clear();
+    // The engine it is installed in; a module standing alone draws what the current one holds.
+    Engine* engine = this->engine() ? this->engine() : Engine::TryGet();
+    static const ScreenMetrics kNoScreen;
+    static const RenderSettings::Values kNoSettings;
     FrameView& view = list_.view;
-    view.screenSize = Screen::size();
-    view.background = RenderSettings::background().get();
-    view.ambient = RenderSettings::ambientLight();
+    const ScreenMetrics& screen = engine ? Screen::Of(*engine) : kNoScreen;
+    view.screenSize = {float(screen.width), float(screen.height)};
+    const RenderSettings::Values& settings = engine ? RenderSettings::Of(*engine) : kNoSettings;
+    view.background = settings.background.get();
+    view.ambient = settings.ambient;
 
-    const Light* light = Light::main();
+    const Light* light = engine ? Light::MainOf(*engine) : nullptr;
     view.hasLight = light != nullptr;
     if (light) {
         view.lightDirection = glm::normalize(light->direction());
         view.lightColor = Scaled(light->color, light->intensity);
     }
 
-    const Camera* camera = Camera::main();
+    const Camera* camera = engine ? Camera::MainOf(*engine) : nullptr;
     view.hasCamera = camera != nullptr;
     if (camera) {
         const Transform& pose = camera->transform();
@@ -78,7 +80,7 @@ void RenderModule::BuildDrawList() {
         view.cameraUp = pose.up();
         view.cameraForward = pose.forward();
         view.clearColor = camera->backgroundColor;
-        CollectMeshes();
+        CollectMeshes(*engine);
         for (BillboardSource* source : billboardSources_) source->CollectBillboards(list_.billboards, view);
         for (Billboard& billboard : list_.billboards)
             billboard.depth = glm::dot(billboard.position - view.cameraPosition, view.cameraForward);
@@ -88,9 +90,9 @@ void RenderModule::BuildDrawList() {
     BuildUi();
 }
 
-void RenderModule::CollectMeshes() {
+void RenderModule::CollectMeshes(Engine& engine) {
     const FrameView& view = list_.view;
-    for (const MeshRenderer* renderer : MeshRenderer::live()) {
+    for (const MeshRenderer* renderer : engine.Live<MeshRenderer>().items()) {
         const Mesh* mesh = renderer->mesh();
         const Material* material = renderer->activeMaterial();
         if (!mesh || !material || mesh->indices().empty()) continue;

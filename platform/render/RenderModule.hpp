@@ -21,7 +21,7 @@ public:
     RenderModule(const RenderModule&) = delete;
     RenderModule& operator=(const RenderModule&) = delete;
 
-    // The most recently made module still alive, or null.
+    // The module installed in the current engine (Engine::TryGet), or null.
     static RenderModule* Active();
 
     void Render() override;
@@ -45,7 +45,7 @@ public:
     void RequestScreenshot(std::string path) { screenshotPath_ = std::move(path); }
 
 private:
-    void CollectMeshes();
+    void CollectMeshes(Engine& engine);
     void BuildUi();
 
     std::unique_ptr<RenderBackend> backend_;
@@ -55,10 +55,9 @@ private:
     std::vector<BillboardSource*> billboardSources_;
     std::string screenshotPath_;
     Picture picture_;
-    RenderModule* previous_ = nullptr;
 };
 
-// Screenshot of the active render module's last frame; false (with a log line) without one.
+// Screenshot of the current engine's render module's last frame; false (with a log line) without one.
 bool SaveScreenshot(const std::string& path);
 // Encodes pixels (rows bottom to top) as a PNG file.
 bool WritePng(const std::string& path, const Picture& picture);

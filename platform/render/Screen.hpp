@@ -1,9 +1,12 @@
 #pragma once
-// Screen metrics in pixels, fed by the window (or left at the headless defaults, a 1080 x 1920
-// portrait phone). The safe area is the part of the screen not covered by notches or bars.
+// Screen metrics in pixels, kept per engine and fed by its window (or left at the headless
+// defaults, a 1080 x 1920 portrait phone). The safe area is the part of the screen not covered
+// by notches or bars.
 #include "platform/core/Math.hpp"
 
 namespace rf {
+
+class Engine;
 
 struct ScreenRect {
     float x = 0, y = 0, width = 0, height = 0; // origin bottom-left
@@ -21,8 +24,12 @@ struct ScreenMetrics {
     ScreenOrientation orientation = ScreenOrientation::Portrait;
 };
 
+// The current engine's screen (Engine::TryGet); without one, the defaults, and changes go
+// nowhere.
 class Screen {
 public:
+    static ScreenMetrics& Of(Engine& engine);
+
     static int width();
     static int height();
     static Vec2 size() { return {float(width()), float(height())}; }

@@ -95,7 +95,7 @@ void Window::UpdateScreen() {
     glfwGetWindowContentScale(window_, &scaleX, &scaleY);
     metrics.dpi = 96.0f * scaleY;
 #endif
-    Screen::SetMetrics(metrics);
+    Screen::Of(*engine_) = metrics;
 }
 
 Vec2 Window::ToPixels(double x, double y) const {

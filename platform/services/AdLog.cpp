@@ -1,6 +1,6 @@
 #include "platform/services/AdLog.hpp"
 
-#include "platform/services/JsonLines.hpp"
+#include "platform/services/detail/JsonLines.hpp"
 
 #include <cstdio>
 

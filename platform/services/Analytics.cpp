@@ -1,7 +1,7 @@
 #include "platform/services/Analytics.hpp"
 
 #include "platform/services/AppServices.hpp"
-#include "platform/services/JsonLines.hpp"
+#include "platform/services/detail/JsonLines.hpp"
 
 namespace rf {
 

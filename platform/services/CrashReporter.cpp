@@ -2,7 +2,7 @@
 
 #include "platform/core/Log.hpp"
 #include "platform/services/AppServices.hpp"
-#include "platform/services/JsonLines.hpp"
+#include "platform/services/detail/JsonLines.hpp"
 
 #include <atomic>
 

@@ -1,4 +1,4 @@
-#include "platform/services/JsonLines.hpp"
+#include "platform/services/detail/JsonLines.hpp"
 
 #include "platform/core/Log.hpp"
 

@@ -1,10 +1,10 @@
 #include "platform/services/ServiceSettings.hpp"
 
-#include "platform/core/FileText.hpp"
+#include "platform/core/Files.hpp"
+#include "platform/core/JsonFieldReader.hpp"
 #include "platform/core/Log.hpp"
 
 #include <array>
-#include <iterator>
 #include <nlohmann/json.hpp>
 
 namespace rf {
@@ -31,107 +31,29 @@ constexpr std::array<std::pair<SimulatedFetch, std::string_view>, 5> kFetchNames
     {SimulatedFetch::Pending, "pending"},
 }};
 
-// Reads one section of the file; every fault names the file and the field's full path.
-class Reader {
-public:
-    Reader(std::string_view fileName, std::string path) : fileName_(fileName), path_(std::move(path)) {}
+using Reader = JsonFieldReader<SettingsError>;
 
-    [[noreturn]] void Fail(std::string_view field, std::string_view what) const {
-        throw SettingsError(std::string(fileName_) + ": " + Path(field) + ": " + std::string(what));
-    }
-    std::string Path(std::string_view field) const { return path_ + "." + std::string(field); }
-
-    void OnlyFields(const Json& object, std::initializer_list<std::string_view> known) const {
-        if (!object.is_object())
-            throw SettingsError(std::string(fileName_) + ": " + path_ + ": expected an object");
-        for (const auto& [key, value] : object.items()) {
-            bool found = false;
-            for (std::string_view name : known) found = found || name == key;
-            if (!found) Fail(key, "unknown field");
-        }
-    }
-
-    void Text(const Json& object, std::string_view field, std::string& out) const {
-        if (const Json* value = Find(object, field)) {
-            if (!value->is_string()) Fail(field, "expected a text");
-            out = value->get<std::string>();
-        }
-    }
-    void Flag(const Json& object, std::string_view field, bool& out) const {
-        if (const Json* value = Find(object, field)) {
-            if (!value->is_boolean()) Fail(field, "expected true or false");
-            out = value->get<bool>();
-        }
-    }
-    void Seconds(const Json& object, std::string_view field, double& out) const {
-        if (const Json* value = Find(object, field)) {
-            if (!value->is_number()) Fail(field, "expected a number of seconds");
-            const double seconds = value->get<double>();
-            if (!(seconds >= 0.0)) Fail(field, "must not be negative");
-            out = seconds;
-        }
-    }
-    template <class E, size_t N>
-    void Choice(const Json& object, std::string_view field,
-                const std::array<std::pair<E, std::string_view>, N>& names, E& out) const {
-        const Json* value = Find(object, field);
-        if (!value) return;
-        if (!value->is_string()) Fail(field, "expected a text");
-        const std::string text = value->get<std::string>();
-        for (const auto& [choice, name] : names) {
-            if (name == text) {
-                out = choice;
-                return;
-            }
-        }
-        std::string allowed;
-        for (const auto& entry : names) allowed += (allowed.empty() ? "" : ", ") + std::string(entry.second);
-        Fail(field, "unknown value \"" + text + "\" (one of " + allowed + ")");
-    }
-
-    static const Json* Find(const Json& object, std::string_view field) {
-        auto it = object.find(field);
-        return it == object.end() ? nullptr : &*it;
-    }
-
-private:
-    std::string_view fileName_;
-    std::string path_;
-};
-
-void ApplyRemoteConfig(const Json& section, std::string_view fileName, RemoteConfigSettings& out) {
-    const Reader read(fileName, "appServices.remoteConfig");
-    read.OnlyFields(section, {"fetchResult", "fetchSeconds", "throttleSeconds", "values"});
-    read.Choice(section, "fetchResult", kFetchNames, out.fetchResult);
-    read.Seconds(section, "fetchSeconds", out.fetchSeconds);
-    read.Seconds(section, "throttleSeconds", out.throttleSeconds);
+void ApplyRemoteConfig(const Reader& read, const Json& section, RemoteConfigSettings& out) {
+    const std::string path = "appServices.remoteConfig";
+    read.Section(section, path, {"fetchResult", "fetchSeconds", "throttleSeconds", "values"});
+    read.OptionalChoice(section, path, "fetchResult", kFetchNames, out.fetchResult);
+    read.OptionalSeconds(section, path, "fetchSeconds", out.fetchSeconds);
+    read.OptionalSeconds(section, path, "throttleSeconds", out.throttleSeconds);
     if (const Json* values = Reader::Find(section, "values")) {
-        if (!values->is_object()) read.Fail("values", "expected an object of texts");
+        const std::string valuesPath = Reader::Join(path, "values");
+        if (!values->is_object()) read.Fail(valuesPath, "expected an object of texts");
         std::map<std::string, std::string, std::less<>> parsed;
         for (const auto& [key, value] : values->items()) {
-            if (!value.is_string()) read.Fail("values." + key, "expected a text");
+            if (!value.is_string()) read.Fail(Reader::Join(valuesPath, key), "expected a text");
             parsed[key] = value.get<std::string>();
         }
         out.values = std::move(parsed);
     }
 }
 
-std::string Position(std::string_view text, size_t byte) {
-    size_t line = 1, column = 1;
-    for (size_t i = 0; i + 1 < byte && i < text.size(); ++i) {
-        if (text[i] == '\n') {
-            ++line;
-            column = 1;
-        } else {
-            ++column;
-        }
-    }
-    return "line " + std::to_string(line) + ", column " + std::to_string(column);
-}
-
 // Applies one file; on a fault logs it and leaves `settings` as it was.
 void ApplyFile(ServiceSettings& settings, const std::filesystem::path& file, bool required) {
-    const std::optional<std::string> text = ReadFileText(file);
+    const std::optional<std::string> text = ReadWholeFile(file);
     if (!text) {
         if (required) Log::Error("settings: cannot read " + file.string() + "; using the built-in defaults");
         return;
@@ -164,14 +86,9 @@ std::string_view SimulatedFetchName(SimulatedFetch fetch) {
 }
 
 void ServiceSettings::Apply(std::string_view text, std::string_view fileName) {
-    Json root;
-    try {
-        root = Json::parse(text);
-    } catch (const Json::parse_error& error) {
-        // Only the position: the parser's own message quotes the text it read, which may be a key.
-        throw SettingsError(std::string(fileName) + ": not valid JSON at " + Position(text, error.byte));
-    }
-    if (!root.is_object()) throw SettingsError(std::string(fileName) + ": expected an object at the top");
+    const Reader read(fileName);
+    const Json root = read.ParseWithoutQuoting(text);
+    if (!root.is_object()) read.Fail("", "expected an object at the top");
     ads.Apply(text, fileName);
     consent.Apply(text, fileName);
     attribution.Apply(text, fileName);
@@ -179,18 +96,19 @@ void ServiceSettings::Apply(std::string_view text, std::string_view fileName) {
     if (!section) return;
 
     ServiceSettings next = *this; // all or nothing: a fault leaves *this untouched
-    const Reader read(fileName, "appServices");
-    read.OnlyFields(*section, {"projectId", "appId", "apiKey", "dependencyStatus", "dependencyCheckSeconds",
-                               "analyticsEnabled", "crashReportsEnabled", "remoteConfig"});
-    read.Text(*section, "projectId", next.options.projectId);
-    read.Text(*section, "appId", next.options.appId);
-    read.Text(*section, "apiKey", next.options.apiKey);
-    read.Choice(*section, "dependencyStatus", kStatusNames, next.dependencyStatus);
-    read.Seconds(*section, "dependencyCheckSeconds", next.dependencyCheckSeconds);
-    read.Flag(*section, "analyticsEnabled", next.analyticsEnabled);
-    read.Flag(*section, "crashReportsEnabled", next.crashReportsEnabled);
+    const std::string path = "appServices";
+    read.Section(*section, path,
+                 {"projectId", "appId", "apiKey", "dependencyStatus", "dependencyCheckSeconds",
+                  "analyticsEnabled", "crashReportsEnabled", "remoteConfig"});
+    read.OptionalText(*section, path, "projectId", next.options.projectId);
+    read.OptionalText(*section, path, "appId", next.options.appId);
+    read.OptionalText(*section, path, "apiKey", next.options.apiKey);
+    read.OptionalChoice(*section, path, "dependencyStatus", kStatusNames, next.dependencyStatus);
+    read.OptionalSeconds(*section, path, "dependencyCheckSeconds", next.dependencyCheckSeconds);
+    read.OptionalFlag(*section, path, "analyticsEnabled", next.analyticsEnabled);
+    read.OptionalFlag(*section, path, "crashReportsEnabled", next.crashReportsEnabled);
     if (const Json* remote = Reader::Find(*section, "remoteConfig"))
-        ApplyRemoteConfig(*remote, fileName, next.remoteConfig);
+        ApplyRemoteConfig(read, *remote, next.remoteConfig);
     *this = std::move(next);
 }
 

@@ -25,9 +25,6 @@ struct TweenSlot {
 
 namespace {
 
-TweenModule* gCurrent = nullptr;
-uint32_t gNextSerial = 1;
-
 float Wrap180(float degrees) {
     float d = std::fmod(degrees, 360.0f);
     if (d > 180.0f) d -= 360.0f;
@@ -74,18 +71,16 @@ bool Tween::IsActive() const {
 
 // --- module
 
-TweenModule::TweenModule() : serial_(gNextSerial++) {
+TweenModule::TweenModule() : serial_(NextInstanceSerial()) {
     slots_.reserve(64);
     free_.reserve(64);
-    gCurrent = this;
 }
 
-TweenModule::~TweenModule() {
-    if (gCurrent == this) gCurrent = nullptr;
-}
+TweenModule::~TweenModule() = default;
 
 TweenModule* TweenModule::Current() {
-    return gCurrent;
+    Engine* engine = Engine::TryGet();
+    return engine ? engine->Module<TweenModule>() : nullptr;
 }
 
 TweenSlot* TweenModule::At(uint32_t index, uint32_t generation) {

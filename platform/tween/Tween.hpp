@@ -37,7 +37,7 @@ private:
     friend class TweenModule;
     TweenSlot* Resolve() const;
 
-    uint32_t module_ = 0; // serial of the module that made it
+    uint32_t module_ = 0; // serial of the module that made it: a handle never reaches another
     uint32_t index_ = 0;
     uint32_t generation_ = 0;
 };
@@ -46,10 +46,9 @@ class TweenModule final : public EngineModule {
 public:
     TweenModule();
     ~TweenModule() override;
-    TweenModule(const TweenModule&) = delete;
-    TweenModule& operator=(const TweenModule&) = delete;
 
-    // The most recently made module still alive: what the Tweens functions start on.
+    // The module installed in the current engine (Engine::TryGet), or null: what the Tweens
+    // functions start on and what handles resolve through.
     static TweenModule* Current();
 
     void Advance(float dt, float unscaledDt) override;

@@ -1,5 +1,6 @@
 #include "platform/ui/Canvas.hpp"
 
+#include "platform/core/Engine.hpp"
 #include "platform/core/GameObject.hpp"
 #include "platform/core/Input.hpp"
 #include "platform/core/Transform.hpp"
@@ -14,11 +15,6 @@
 
 namespace rf {
 namespace {
-
-std::vector<Ref<Canvas>>& Registry() {
-    static std::vector<Ref<Canvas>> canvases;
-    return canvases;
-}
 
 // Visits every enabled graphic of the active hierarchy under node in draw order, with the
 // map from its local units to pixels and its rectangle (relative to its pivot).
@@ -43,13 +39,11 @@ void Walk(const Transform& node, const Affine2& toPixels, const Rect& rect, Visi
 } // namespace
 
 void Canvas::OnEnable() {
-    auto& canvases = Registry();
-    std::erase_if(canvases, [](const Ref<Canvas>& ref) { return !ref; });
-    canvases.push_back(this);
+    gameObject().engine().Live<Canvas>().Add(*this, slot_);
 }
 
 void Canvas::OnDisable() {
-    std::erase_if(Registry(), [this](const Ref<Canvas>& ref) { return !ref || ref.Get() == this; });
+    slot_.LeaveKeepingOrder(); // canvases of one sorting order draw in enable order
 }
 
 float Canvas::ScaleFactor(Vec2 screenSize) const {
@@ -137,8 +131,13 @@ void Canvas::Raycast(Vec2 screenPoint, Vec2 screenSize, std::vector<RaycastResul
 
 void Canvas::GetActiveCanvases(std::vector<const Canvas*>& out) {
     out.clear();
-    for (const Ref<Canvas>& ref : Registry())
-        if (const Canvas* canvas = ref.Get(); canvas && canvas->IsActiveAndEnabled()) out.push_back(canvas);
+    if (Engine* engine = Engine::TryGet()) GetActiveCanvases(*engine, out);
+}
+
+void Canvas::GetActiveCanvases(Engine& engine, std::vector<const Canvas*>& out) {
+    out.clear();
+    for (const Canvas* canvas : engine.Live<Canvas>().items())
+        if (canvas->IsActiveAndEnabled()) out.push_back(canvas);
     // Insertion sort: stable, and needs no scratch memory.
     for (size_t i = 1; i < out.size(); ++i)
         for (size_t j = i; j > 0 && out[j - 1]->sortingOrder > out[j]->sortingOrder; --j)
@@ -146,7 +145,7 @@ void Canvas::GetActiveCanvases(std::vector<const Canvas*>& out) {
 }
 
 void EventSystem::RaycastAll(Vec2 screenPoint, std::vector<RaycastResult>& results) {
-    static std::vector<const Canvas*> canvases;
+    thread_local std::vector<const Canvas*> canvases; // scratch, kept for its storage
     results.clear();
     Canvas::GetActiveCanvases(canvases);
     const Vec2 screen = Screen::size();
@@ -154,7 +153,7 @@ void EventSystem::RaycastAll(Vec2 screenPoint, std::vector<RaycastResult>& resul
 }
 
 bool EventSystem::IsPointerOverGameObject() {
-    static std::vector<RaycastResult> results;
+    thread_local std::vector<RaycastResult> results; // scratch, kept for its storage
     RaycastAll(Input::mousePosition(), results);
     return !results.empty();
 }

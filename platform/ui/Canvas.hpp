@@ -3,6 +3,7 @@
 // 1080 x 1920 portrait reference scaled to the screen: match width (0), height (1) or
 // between. Children are laid out by their RectTransforms and drawn in sibling order.
 #include "platform/core/Component.hpp"
+#include "platform/core/Registry.hpp"
 #include "platform/render/UiBatch.hpp"
 #include "platform/ui/Rect.hpp"
 #include "platform/ui/RectTransform.hpp"
@@ -12,6 +13,7 @@
 
 namespace rf {
 
+class Engine;
 struct RaycastResult;
 
 class Canvas : public Behaviour<Canvas> {
@@ -39,8 +41,13 @@ public:
     // Appends the ray-cast targets under the point, front to back.
     void Raycast(Vec2 screenPoint, Vec2 screenSize, std::vector<RaycastResult>& results) const;
 
-    // Active canvases, back to front (sorting order, then enable order).
+    // Active canvases of the current engine (Engine::TryGet), or of one engine, back to front
+    // (sorting order, then enable order).
     static void GetActiveCanvases(std::vector<const Canvas*>& out);
+    static void GetActiveCanvases(Engine& engine, std::vector<const Canvas*>& out);
+
+private:
+    Registry<Canvas>::Slot slot_; // in its engine's canvases, in enable order, while enabled
 };
 
 // Appends mesh to batch through toPixels, merging into the last draw command when the

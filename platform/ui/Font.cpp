@@ -1,10 +1,11 @@
 #include "platform/ui/Font.hpp"
 
-#include "platform/core/FileText.hpp"
+#include "platform/core/Files.hpp"
 #include "platform/core/Log.hpp"
 
 #include <array>
-#include <iterator>
+#include <optional>
+#include <string>
 #include <vector>
 
 #define STB_TRUETYPE_IMPLEMENTATION
@@ -38,7 +39,7 @@ const std::vector<unsigned char>* LoadFontFile(FontStyle style) {
     FontFile& file = files[int(style)];
     if (!file.tried) {
         file.tried = true;
-        if (const std::optional<std::string> bytes = ReadFileText(FontPath(style)))
+        if (const std::optional<std::string> bytes = ReadWholeFile(FontPath(style)))
             file.bytes.assign(bytes->begin(), bytes->end());
         if (file.bytes.empty())
             Log::Error(std::string("Font not found (install fonts-dejavu-core): ") + FontPath(style));

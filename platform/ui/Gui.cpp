@@ -1,5 +1,7 @@
 #include "platform/ui/Gui.hpp"
 
+#include "platform/core/Engine.hpp"
+
 #include <string>
 #include <vector>
 
@@ -18,15 +20,17 @@ struct Labels {
     size_t count = 0;
 };
 
-Labels& Pending() {
-    static Labels labels;
-    return labels;
+Labels* Pending() {
+    Engine* engine = Engine::TryGet();
+    return engine ? &engine->Extension<Labels>() : nullptr;
 }
 
 } // namespace
 
 void Gui::Label(Rect rect, std::string_view text, const GuiStyle& style) {
-    Labels& labels = Pending();
+    Labels* pending = Pending();
+    if (!pending) return;
+    Labels& labels = *pending;
     if (labels.count == labels.slots.size()) labels.slots.emplace_back();
     auto& slot = labels.slots[labels.count++];
     slot.rect = rect;
@@ -35,11 +39,14 @@ void Gui::Label(Rect rect, std::string_view text, const GuiStyle& style) {
 }
 
 int Gui::pendingCount() {
-    return int(Pending().count);
+    const Labels* labels = Pending();
+    return labels ? int(labels->count) : 0;
 }
 
 void Gui::Draw(UiBatch& batch, Vec2 screenSize, UiMesh& scratch) {
-    const Labels& labels = Pending();
+    const Labels* pending = Pending();
+    if (!pending) return;
+    const Labels& labels = *pending;
     for (size_t i = 0; i < labels.count; ++i) {
         const auto& label = labels.slots[i];
         TextSettings settings;
@@ -58,7 +65,7 @@ void Gui::Draw(UiBatch& batch, Vec2 screenSize, UiMesh& scratch) {
 }
 
 void Gui::Clear() {
-    Pending().count = 0;
+    if (Labels* labels = Pending()) labels->count = 0;
 }
 
 } // namespace rf

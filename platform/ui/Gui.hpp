@@ -1,7 +1,8 @@
 #pragma once
 // Immediate-mode labels drawn over everything else (the frame-time readout). Submit them
 // during Update or LateUpdate; they are drawn by that frame's interface pass and dropped at
-// the end of the frame. Rectangles are in screen pixels with the origin at the TOP left.
+// the end of the frame. Rectangles are in screen pixels with the origin at the TOP left. The
+// labels are kept by the current engine (Engine::TryGet); without one they are dropped.
 #include "platform/render/UiBatch.hpp"
 #include "platform/ui/Canvas.hpp"
 #include "platform/ui/Rect.hpp"

@@ -13,13 +13,6 @@ struct Token {
     size_t next = 0;
 };
 
-int HexDigit(char c) {
-    if (c >= '0' && c <= '9') return c - '0';
-    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-    return -1;
-}
-
 bool ParseColor(std::string_view value, Color& out) {
     struct Named {
         std::string_view name;
@@ -31,16 +24,9 @@ bool ParseColor(std::string_view value, Color& out) {
         {"orange", {1, 0.65f, 0, 1}},
     };
     if (!value.empty() && value[0] == '#') {
-        value.remove_prefix(1);
-        if (value.size() != 6 && value.size() != 8) return false;
-        float channels[4] = {1, 1, 1, 1};
-        for (size_t i = 0; i < value.size(); i += 2) {
-            const int hi = HexDigit(value[i]), lo = HexDigit(value[i + 1]);
-            if (hi < 0 || lo < 0) return false;
-            channels[i / 2] = float(hi * 16 + lo) / 255.0f;
-        }
-        out = {channels[0], channels[1], channels[2], channels[3]};
-        return true;
+        const std::optional<Color> hex = Color::FromHex(value, true);
+        if (hex) out = *hex;
+        return hex.has_value();
     }
     for (const Named& named : kNames)
         if (named.name == value) {
@@ -146,8 +132,9 @@ void BreakLines(std::string_view text, const FontAtlas& atlas, float scale, bool
     lines.push_back({lineStart, text.size(), width});
 }
 
+// Scratch kept for its storage; one per thread, as engines on other threads lay out text too.
 std::vector<Line>& LineScratch() {
-    static std::vector<Line> lines;
+    thread_local std::vector<Line> lines;
     return lines;
 }
 

@@ -44,7 +44,10 @@ void UiModule::EndFrame() {
 }
 
 void UiModule::BuildUi(UiBatch& batch, Vec2 screenSize) {
-    Canvas::GetActiveCanvases(canvases_);
+    if (engine())
+        Canvas::GetActiveCanvases(*engine(), canvases_);
+    else
+        Canvas::GetActiveCanvases(canvases_);
     for (const Canvas* canvas : canvases_) canvas->Build(batch, screenSize, scratch_);
     Gui::Draw(batch, screenSize, scratch_);
 }

@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
+#include <iterator>
 #include <sstream>
 
 using app::ParseCommandLine;
@@ -102,6 +103,32 @@ TEST(PrefsCommand, ListsStoredKeysAndResetMovesTheFileAside) {
     EXPECT_TRUE(rf::PrefsStore(dir.Path() / "prefs.json").Entries().empty());
 }
 
+TEST(PrefsCommand, ListingACorruptStoreReportsItAndMovesNothing) {
+    rf::test::TempDir dir;
+    const auto file = dir.Path() / "prefs.json";
+    rf::test::WriteFile(file, "{\"version\": 1, \"entries\": ");
+    app::Options options;
+    options.command = app::Command::Prefs;
+    options.dataDir = dir.Path();
+    std::stringstream out, err;
+    auto* oldOut = std::cout.rdbuf(out.rdbuf());
+    auto* oldErr = std::cerr.rdbuf(err.rdbuf());
+    const int listed = app::RunPrefsCommand(options);
+    std::cout.rdbuf(oldOut);
+    std::cerr.rdbuf(oldErr);
+    EXPECT_EQ(listed, 1);
+    EXPECT_NE(err.str().find(file.string() + " is unreadable ("), std::string::npos) << err.str();
+    EXPECT_EQ(rf::test::ReadFile(file), "{\"version\": 1, \"entries\": ") << "the file is left as it was";
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.Path()), {}), 1) << "nothing set aside";
+
+    options.reset = true;
+    oldOut = std::cout.rdbuf(out.rdbuf());
+    EXPECT_EQ(app::RunPrefsCommand(options), 0);
+    std::cout.rdbuf(oldOut);
+    EXPECT_FALSE(std::filesystem::exists(file));
+    EXPECT_EQ(rf::test::ReadFile(dir.Path() / "prefs.json.reset"), "{\"version\": 1, \"entries\": ");
+}
+
 TEST(Headless, RunsTheRequestedFramesAndStoresPreferencesOnQuit) {
     rf::test::TempDir dir;
     app::Options options;
@@ -116,4 +143,5 @@ TEST(Headless, RunsTheRequestedFramesAndStoresPreferencesOnQuit) {
     EXPECT_EQ(code, 0);
     EXPECT_NE(out.str().find("ran 30 frames"), std::string::npos) << out.str();
     EXPECT_TRUE(std::filesystem::exists(dir.Path() / "ringfall.log"));
+    EXPECT_TRUE(std::filesystem::exists(dir.Path() / "prefs.json")) << "the session saves on quit";
 }

@@ -43,7 +43,6 @@ TEST(AudioSource, OverlappingOneShotsAreEachRecordedWithTheirVolume) {
     source.mute = false;
     AudioListener::SetVolume(0.5f);
     h.Step();
-    AudioListener::SetVolume(1.0f);
     EXPECT_FLOAT_EQ(h.backend->EventsOf(Kind::Gain).back().gain, 0.125f);
 
     h.StepSeconds(0.4);

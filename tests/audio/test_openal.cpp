@@ -3,6 +3,7 @@
 #include "AudioTestSupport.hpp"
 #include "platform/audio/OpenALBackend.hpp"
 #include "platform/audio/Synth.hpp"
+#include "platform/core/Files.hpp"
 #include "platform/core/Log.hpp"
 
 #include <chrono>
@@ -60,8 +61,7 @@ uint16_t Le16(const char* p) {
 
 // Reads 16-bit integer or 32-bit float WAV data, plain or in the extensible format.
 bool ReadWav(const fs::path& file, Wav& out) {
-    std::ifstream in(file, std::ios::binary);
-    std::vector<char> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    const std::string bytes = rf::ReadWholeFile(file).value_or(std::string());
     if (bytes.size() < 12 || std::memcmp(bytes.data(), "RIFF", 4) || std::memcmp(bytes.data() + 8, "WAVE", 4))
         return false;
     int format = 0, bits = 0;
@@ -126,12 +126,12 @@ TEST(OpenALBackend, WithoutADeviceWarnsOnceAndEverythingStillWorks) {
     h.Step(30);
     source.UnPause();
     h.Step(90);
-    h.engine.RemoveModule(&audio);
 
     EXPECT_NEAR(pausedAt, 0.5f, 0.03f);
     EXPECT_TRUE(source.isPlaying());
     EXPECT_NEAR(source.time(), 0.0f, 0.03f) << "0.5 s paused, then 1.5 s on a 2 s loop";
     EXPECT_EQ(audio.ActiveVoiceCount(), 1);
+    h.engine.RemoveModule(&audio);
     ASSERT_EQ(log.warnings.size(), 1u);
     EXPECT_NE(log.warnings[0].find("silently"), std::string::npos) << log.warnings[0];
 }

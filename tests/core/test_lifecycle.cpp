@@ -1,6 +1,7 @@
 // Creation, start, ticks, destroy, activation, application events and scene loads.
 #include "support/EngineHarness.hpp"
 
+#include <algorithm>
 #include <gtest/gtest.h>
 
 using namespace rf;
@@ -30,6 +31,15 @@ struct RecordingModule : EngineModule {
     void Advance(float, float) override { journal->Add("module", "Advance"); }
     void Render() override { journal->Add("module", "Render"); }
     void EndFrame() override { journal->Add("module", "EndFrame"); }
+};
+
+// Whoever owns what must be kept (the session and its preferences) hears the events last.
+struct RecordingListener : ApplicationListener {
+    void OnApplicationEvent(ApplicationEvent event) override {
+        journal->Add("listener", event == ApplicationEvent::Pause    ? "Pause"
+                                 : event == ApplicationEvent::Resume ? "Resume"
+                                                                     : "Quit");
+    }
 };
 
 // Survives scene loads; a later copy removes itself, the usual single-instance pattern.
@@ -109,7 +119,12 @@ TEST_F(Lifecycle, DisabledComponentWaitsForItsStart) {
               (std::vector<std::string>{"r.Awake", "r.OnEnable", "r.Start", "r.Update", "r.LateUpdate"}));
 }
 
-TEST_F(Lifecycle, ApplicationEventsReachEveryLiveComponentBetweenFrames) {
+TEST_F(Lifecycle, ApplicationEventsReachEveryLiveComponentBetweenFramesThenTheListeners) {
+    RecordingListener listener, removed;
+    h.engine.AddApplicationListener(&listener);
+    h.engine.AddApplicationListener(&listener); // once is enough
+    h.engine.AddApplicationListener(&removed);
+    h.engine.RemoveApplicationListener(&removed);
     h.scene().CreateObject("a").AddComponent<Recorder>().label = "a";
     GameObject& persistent = h.scene().CreateObject("b");
     persistent.AddComponent<Recorder>().label = "b";
@@ -120,12 +135,17 @@ TEST_F(Lifecycle, ApplicationEventsReachEveryLiveComponentBetweenFrames) {
     h.engine.QueuePause(false);
     EXPECT_TRUE(lines.lines.empty());
     h.Step(1, 0.0);
-    EXPECT_EQ(lines.lines[0], "a.Pause");
-    EXPECT_EQ(lines.lines[1], "b.Pause");
-    EXPECT_EQ(lines.lines[2], "a.Resume");
+    EXPECT_EQ(std::vector<std::string>(lines.lines.begin(), lines.lines.begin() + 6),
+              (std::vector<std::string>{"a.Pause", "b.Pause", "listener.Pause", "a.Resume", "b.Resume",
+                                        "listener.Resume"}));
     lines.Clear();
     h.engine.DeliverQuit();
-    EXPECT_EQ(lines.lines, (std::vector<std::string>{"a.Quit", "b.Quit"}));
+    EXPECT_EQ(lines.lines, (std::vector<std::string>{"a.Quit", "b.Quit", "listener.Quit"}));
+    lines.Clear();
+    h.engine.Shutdown();
+    EXPECT_EQ(std::count(lines.lines.begin(), lines.lines.end(), "listener.Quit"), 0)
+        << "shutting down is not quitting";
+    h.engine.RemoveApplicationListener(&listener);
 }
 
 TEST_F(Lifecycle, PersistentObjectsSurviveSceneLoadsWhileLaterDuplicatesRemoveThemselves) {

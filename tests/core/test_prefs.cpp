@@ -2,6 +2,7 @@
 #include "platform/core/Paths.hpp"
 #include "platform/core/Prefs.hpp"
 #include "platform/core/Random.hpp"
+#include "support/EngineHarness.hpp"
 #include "support/TempDir.hpp"
 
 #include <cfloat>
@@ -247,21 +248,21 @@ TEST_F(PrefsTest, ResetFileMovesItAsideWithoutReplacingEarlierResets) {
     EXPECT_EQ(PrefsStore(dir / "prefs.json.reset.1").GetInt("round", -1), 1);
 }
 
-TEST_F(PrefsTest, FacadeUsesTheBoundStoreElseMemory) {
+TEST_F(PrefsTest, FacadeUsesTheEnginesBoundStoreElseMemory) {
+    rftest::EngineHarness h;
     PrefsStore store(file);
-    Prefs::Use(&store);
+    h.engine.UsePrefs(&store);
     Prefs::SetInt("level", 4);
     EXPECT_EQ(store.GetInt("level"), 4);
     EXPECT_TRUE(Prefs::Save());
     EXPECT_EQ(PrefsStore(file).GetInt("level"), 4);
 
-    Prefs::Use(nullptr);
+    h.engine.UsePrefs(nullptr);
     EXPECT_FALSE(Prefs::HasKey("level"));
     Prefs::SetFloat("volume", 0.25f);
     EXPECT_EQ(Prefs::GetFloat("volume"), 0.25f);
     EXPECT_FALSE(store.HasKey("volume"));
     EXPECT_TRUE(Prefs::Save()) << "the memory store has nothing to write";
-    Prefs::DeleteAll();
 }
 
 TEST(PrefsPaths, DefaultDataDirectoryFollowsTheEnvironment) {

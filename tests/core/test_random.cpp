@@ -1,4 +1,5 @@
 #include "platform/core/Random.hpp"
+#include "support/EngineHarness.hpp"
 
 #include <array>
 #include <climits>
@@ -25,7 +26,9 @@ TEST(RandomTest, OneSeedGivesOneSequenceOnEveryBuild) {
 
     a.Seed(42);
     EXPECT_EQ(Draw(a, 64), first) << "Seed must restart the sequence";
+    rftest::EngineHarness h;
     Random::InitState(42);
+    EXPECT_EQ(&Random::Source(), &h.engine.random()) << "the facade draws from the engine's source";
     EXPECT_EQ(Draw(Random::Source(), 64), first);
 
     // Recorded runs replay from a seed, so the generator itself must never change.
@@ -110,6 +113,7 @@ TEST(RandomTest, FloatsStayInTheirRange) {
     }
     EXPECT_NEAR(sum / kDraws, 0.5, 0.01);
     EXPECT_EQ(source.Range(2.5f, 2.5f), 2.5f);
+    rftest::EngineHarness h;
     Random::InitState(1);
     const float shared = Random::Range(10.0f, 20.0f);
     EXPECT_GE(shared, 10.0f);

@@ -26,17 +26,14 @@ struct PlayWorld {
     rf::PrefsStore prefs;
 
     PlayWorld() {
-        rf::Prefs::Use(&prefs);
+        harness.engine.UsePrefs(&prefs);
         rf::Random::InitState(7);
         harness.engine.AddModule(&physics);
         harness.engine.AddModule(&fx);
         game::Hooks() = game::PlayHooks{};
         physics.settings.gravity = content::SceneValues().gravity;
     }
-    ~PlayWorld() {
-        game::Hooks() = game::PlayHooks{};
-        rf::Prefs::Use(nullptr);
-    }
+    ~PlayWorld() { game::Hooks() = game::PlayHooks{}; }
 
     rf::Scene& scene() { return harness.scene(); }
     void Step(int frames = 1) { harness.Step(frames); }

@@ -20,14 +20,15 @@ void BuildScoreScene(rf::Scene& scene) {
     scene.CreateObject("ScoreHandler").AddComponent<ScoreHandler>();
 }
 
-// One run of the application: an engine on a manual clock with the game scene loaded.
-struct App {
-    explicit App(rf::PrefsStore& prefs) {
-        rf::Prefs::Use(&prefs);
+// One run of the application: an engine on a manual clock with the game scene loaded, and the
+// store saved on pause and quit as the session saves it.
+struct App : rf::ApplicationListener {
+    explicit App(rf::PrefsStore& prefs) : prefs(prefs) {
+        h.engine.UsePrefs(&prefs);
+        h.engine.AddApplicationListener(this);
         h.engine.scenes().Register(1, "Game", BuildScoreScene);
         Reload();
     }
-    ~App() { rf::Prefs::Use(nullptr); }
 
     void Reload() {
         h.engine.scenes().LoadScene(1);
@@ -43,6 +44,11 @@ struct App {
         return int(keepers.size());
     }
 
+    void OnApplicationEvent(rf::ApplicationEvent event) override {
+        if (event != rf::ApplicationEvent::Resume) prefs.Save();
+    }
+
+    rf::PrefsStore& prefs;
     rftest::EngineHarness h;
 };
 

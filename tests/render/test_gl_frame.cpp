@@ -27,7 +27,6 @@ struct Quad : rf::UiLayer {
 
 TEST(GlFrame, ScreenshotHasTheSceneColours) {
     rftest::EngineHarness harness;
-    rf::RenderSettings::Reset();
     rf::WindowDesc desc;
     desc.width = 120;
     desc.height = 200;

@@ -21,11 +21,7 @@ struct RenderFixture : ::testing::Test {
     rftest::EngineHarness harness;
     rf::RenderModule render;
 
-    RenderFixture() {
-        rf::Screen::ResetToDefaults();
-        rf::RenderSettings::Reset();
-        harness.engine.AddModule(&render);
-    }
+    RenderFixture() { harness.engine.AddModule(&render); }
     ~RenderFixture() override { harness.engine.RemoveModule(&render); }
 
     rf::MeshRenderer& AddCube(const char* name, std::shared_ptr<rf::Material> material,

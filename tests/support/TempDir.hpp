@@ -1,9 +1,11 @@
 #pragma once
 
+#include "platform/core/Files.hpp"
+
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <iterator>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <system_error>
@@ -41,9 +43,9 @@ inline void WriteFile(const std::filesystem::path& file, const std::string& byte
 }
 
 inline std::string ReadFile(const std::filesystem::path& file) {
-    std::ifstream in(file, std::ios::binary);
-    if (!in) throw std::runtime_error("could not read " + file.string());
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    std::optional<std::string> bytes = ReadWholeFile(file);
+    if (!bytes) throw std::runtime_error("could not read " + file.string());
+    return std::move(*bytes);
 }
 
 } // namespace rf::test

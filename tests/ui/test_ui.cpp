@@ -31,7 +31,6 @@ struct UiFixture : ::testing::Test {
         canvasObject->AddComponent<RectTransform>();
         canvas = &canvasObject->AddComponent<Canvas>();
     }
-    void TearDown() override { Screen::ResetToDefaults(); }
 
     // An element placed by its bottom-left corner in canvas units (centre anchors, centre pivot).
     RectTransform& Element(const char* name, Rect area, Transform* parent = nullptr) {

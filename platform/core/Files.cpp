@@ -1,0 +1,29 @@
+#include "platform/core/Files.hpp"
+
+#include <cerrno>
+#include <cstdio>
+#include <system_error>
+
+namespace rf {
+
+std::optional<std::string> ReadWholeFile(const std::filesystem::path& file, std::string* reason) {
+    std::FILE* stream = std::fopen(file.string().c_str(), "rb");
+    if (!stream) {
+        if (reason) *reason = "could not open it: " + std::system_category().message(errno);
+        return std::nullopt;
+    }
+    std::string text;
+    char buffer[8192];
+    size_t count;
+    while ((count = std::fread(buffer, 1, sizeof buffer, stream)) > 0) text.append(buffer, count);
+    const bool failed = std::ferror(stream) != 0;
+    const int error = errno;
+    std::fclose(stream);
+    if (failed) {
+        if (reason) *reason = "could not read it: " + std::system_category().message(error);
+        return std::nullopt;
+    }
+    return text;
+}
+
+} // namespace rf
