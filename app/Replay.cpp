@@ -75,14 +75,17 @@ int RunReplay(const Options& options) {
     }
     Options seeded = options;
     seeded.seed = recording.seed;
+    // The advert and consent flags the recorded run had (checked when the file was read).
+    seeded.serviceArgs = recording.services;
+    ParseServiceFlags(seeded.serviceArgs, seeded.services);
     Session session(seeded, ClockKind::Manual);
     rf::Prefs::Use(&memoryPrefs);
     rf::Engine& engine = session.engine();
-    Modules modules(engine, Presentation::Headless);
+    Modules modules(engine, Presentation::Headless, session.Services(false));
     content::RegisterScenes(engine.scenes());
     engine.scenes().LoadScene(content::kGameSceneIndex);
     std::unique_ptr<InputRecorder> recorder =
-        InputRecorder::ForRun(options, session.seed(), ClockKind::Manual);
+        InputRecorder::ForRun(seeded, session.seed(), modules.phoneServices(), ClockKind::Manual);
 
     AttemptWatcher watcher;
     Playback playback(recording);

@@ -29,6 +29,10 @@ namespace rf {
 struct PhoneServicesDesc {
     // consent.json and ads.jsonl go here; empty: no ad log and the consent answer is not kept.
     std::filesystem::path dataDir;
+    // False: the consent answer lives in memory for this run only, starting from the settings'
+    // answer, so a run that must repeat exactly (the bot's, a replay) never depends on what an
+    // earlier run stored.
+    bool keepConsent = true;
     AdSettings ads;
     ConsentSettings consent;
     AttributionSettings attribution;
@@ -47,6 +51,7 @@ public:
     ~PhoneServices() override;
 
     ConsentService& consent() { return consent_; }
+    const ConsentService& consent() const { return consent_; }
     AdNetwork& ads() { return ads_; }
     AttributionService& attribution() { return attribution_; }
     ServiceScheduler& scheduler() { return scheduler_; }
@@ -54,9 +59,16 @@ public:
     ConsentFormOverlay& consentForm() { return consentForm_; }
     AdOverlay& advert() { return advert_; }
     BannerOverlay& banner() { return banner_; }
+    const ConsentFormOverlay& consentForm() const { return consentForm_; }
+    const AdOverlay& advert() const { return advert_; }
+    const BannerOverlay& banner() const { return banner_; }
 
     // A consent form or a full-screen advert is on screen: taps are its own.
     bool IsModalShown() const;
+
+    // The services made most recently and not yet destroyed, for the game's components to
+    // find until the engine keeps its modules by type. Frame thread.
+    static PhoneServices* Current() { return current_; }
 
     // Pumps at the engine's real time, then updates the overlays.
     void Advance(float dt, float unscaledDt) override;
@@ -67,6 +79,8 @@ public:
     static constexpr const char* kAdLogFile = "ads.jsonl";
 
 private:
+    static inline PhoneServices* current_ = nullptr;
+
     ServiceScheduler scheduler_; // first: it outlives the services that schedule on it
     ConsentService consent_;
     AdNetwork ads_;
