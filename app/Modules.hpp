@@ -19,9 +19,9 @@ enum class Presentation { Headless, Window };
 
 class Modules {
 public:
-    // Without a description there are no phone services: no consent step, no advert.
-    Modules(rf::Engine& engine, Presentation presentation,
-            std::optional<rf::PhoneServicesDesc> phoneServices = std::nullopt);
+    // phoneServices: the run's simulated consent and advert services (Session::Services); with
+    // none there is no consent step and no advert is ever ready (benchmarks).
+    Modules(rf::Engine& engine, Presentation presentation, std::optional<rf::PhoneServicesDesc> phoneServices);
     ~Modules();
     Modules(const Modules&) = delete;
     Modules& operator=(const Modules&) = delete;
