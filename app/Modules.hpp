@@ -21,7 +21,8 @@ class Modules {
 public:
     // phoneServices: the run's simulated consent and advert services (Session::Services); with
     // none there is no consent step and no advert is ever ready (benchmarks).
-    Modules(rf::Engine& engine, Presentation presentation, std::optional<rf::PhoneServicesDesc> phoneServices);
+    Modules(rf::Engine& engine, Presentation presentation,
+            std::optional<rf::PhoneServicesDesc> phoneServices);
     ~Modules();
     Modules(const Modules&) = delete;
     Modules& operator=(const Modules&) = delete;

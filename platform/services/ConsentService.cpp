@@ -62,7 +62,8 @@ void ConsentService::LoadStored() {
         const bool eea = settings_.geography == ConsentGeography::EEA;
         answer_ = settings_.answer;
         status_ = eea ? ConsentStatus::Obtained : ConsentStatus::NotRequired;
-        privacy_ = eea ? PrivacyOptionsRequirementStatus::Required : PrivacyOptionsRequirementStatus::NotRequired;
+        privacy_ =
+            eea ? PrivacyOptionsRequirementStatus::Required : PrivacyOptionsRequirementStatus::NotRequired;
     }
 }
 

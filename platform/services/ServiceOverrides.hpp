@@ -48,7 +48,8 @@ struct ServiceOverrides {
     // Flag values, parsed; each returns nothing for a value it does not know (the host then
     // reports the flag and its allowed values).
     static std::optional<std::vector<AdSlot>> ParseSlots(std::string_view text); // "banner,rewarded" or "all"
-    static std::optional<ConsentOverride> ParseConsent(std::string_view text); // required, not-required, obtained
+    static std::optional<ConsentOverride>
+    ParseConsent(std::string_view text); // required, not-required, obtained
     static std::optional<AttributionOutcome> ParseAttribution(std::string_view text); // success, failure
 
     // The lines above, for the program's --help.

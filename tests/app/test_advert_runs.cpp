@@ -92,7 +92,8 @@ TEST(AdvertRuns, NoConfiguredIdentifierReachesAnyFileTheProgramWrites) {
 
 TEST(AdvertRuns, ASeedRepeatsTheRunAdvertsAndConsentIncluded) {
     auto run = [](const std::filesystem::path& dir) {
-        const Outcome played = Play({"--headless", "--autoplay", "3", "--seed", "5", "--data-dir", dir.string()});
+        const Outcome played =
+            Play({"--headless", "--autoplay", "3", "--seed", "5", "--data-dir", dir.string()});
         EXPECT_EQ(played.code, 0) << played.out;
         return std::make_pair(played.out, rf::test::ReadFile(dir / "ads.jsonl"));
     };

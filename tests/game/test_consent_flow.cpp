@@ -29,6 +29,14 @@ TEST(ConsentFlow, EveryWayAGatheringGoes) {
          1, true, "UMP OBTAINED --> LOAD AND SHOW SUCCESS", nullptr},
         {"consent not required", [](rf::ConsentSettings& s) { s.geography = rf::ConsentGeography::NotEEA; },
          std::nullopt, 1, 0, true, "UMP NOTREQUIRED --> LOAD AND SHOW SUCCESS", nullptr},
+        // The request carries the debug settings: a player elsewhere is asked as in the EEA.
+        {"debug geography EEA",
+         [](rf::ConsentSettings& s) {
+             s.geography = rf::ConsentGeography::NotEEA;
+             s.debugGeography = rf::DebugGeography::EEA;
+             s.testDeviceIds = {"0123456789ABCDEF0123456789ABCDEF"};
+         },
+         ConsentChoice::Consent, 1, 1, true, "UMP OBTAINED --> LOAD AND SHOW SUCCESS", nullptr},
         // Handed to the dispatcher by the update's completion, and run nested by the gathering.
         {"already gathered on an earlier start", answeredBefore, std::nullopt, 0, 1, true,
          "UMP Update OBTAINED -- Consent has already been gathered or not required", nullptr},

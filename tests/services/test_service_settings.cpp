@@ -156,7 +156,8 @@ TEST(PhoneServiceSettings, CommandLineOverridesApplyOverTheSettings) {
     overrides.consent = rf::ServiceOverrides::ParseConsent("obtained");
     overrides.ApplyTo(settings.ads, settings.consent, settings.attribution);
     EXPECT_EQ(settings.consent.geography, rf::ConsentGeography::EEA);
-    EXPECT_EQ(settings.consent.answer, rf::ConsentAnswer::Consented) << "a later start of a player who answered";
+    EXPECT_EQ(settings.consent.answer, rf::ConsentAnswer::Consented)
+        << "a later start of a player who answered";
     EXPECT_FALSE(rf::ServiceOverrides::ParseAttribution("yes"));
 }
 
