@@ -88,6 +88,20 @@ TEST(Ads, StartUpLoadsEachFormatOnceAndShowsTheFirstAppOpenAdvertAsSoonAsItLoads
     EXPECT_EQ(world.AdLogCount("call load interstitialOpen"), 0)
         << "nothing loads the interstitial-open slot";
 
+    // One full-screen advert at a time: what is asked for meanwhile is refused at once, and the
+    // refusal leaves game time stopped under the advert that is up.
+    world.Seconds(0.5);
+    bool rewarded = true;
+    world.ads().ShowRewardAd([&](bool earned) { rewarded = earned; });
+    EXPECT_FALSE(rewarded);
+    AdvanceTo(world, 61);
+    world.ads().ShowInterstitialAd();
+    world.Step(3);
+    EXPECT_TRUE(world.ads().IsShowAds());
+    EXPECT_EQ(rf::Time::timeScale(), 0.0f);
+    EXPECT_EQ(world.AdLogCount("call show appOpen"), 1);
+    EXPECT_EQ(world.AdLogCount("call show rewarded"), 0);
+    EXPECT_EQ(world.AdLogCount("call show interstitial"), 0);
     // A third way in (after the consent completion and the follow-up) still initialises nothing.
     game::GameAdsProbe::InitAd(world.ads());
     world.WatchAndClose();
