@@ -52,6 +52,7 @@ void AttemptWatcher::Describe(Attempt::Outcome outcome) {
     last_.score = score ? score->score : 0;
     last_.best = rf::Prefs::GetInt(game::kHighscorePref, 0);
     last_.seconds = rf::Time::time() - startTime_;
+    last_.revived = ui_->Revived();
 }
 
 std::string AttemptLine(int number, const Attempt& a) {
@@ -59,8 +60,9 @@ std::string AttemptLine(int number, const Attempt& a) {
                           : a.outcome == Attempt::Outcome::Dead ? "dead"
                                                                 : "unfinished";
     char line[160];
-    std::snprintf(line, sizeof line, "attempt %d: level %d %s rings %d/%d score %d best %d time %.2f s",
-                  number, a.level, outcome, a.broken, a.total, a.score, a.best, double(a.seconds));
+    std::snprintf(line, sizeof line, "attempt %d: level %d %s rings %d/%d score %d best %d time %.2f s%s",
+                  number, a.level, outcome, a.broken, a.total, a.score, a.best, double(a.seconds),
+                  a.revived ? " revived" : "");
     return line;
 }
 

@@ -16,6 +16,7 @@ struct Attempt {
     int broken = 0, total = 0;
     int score = 0, best = 0;
     float seconds = 0;
+    bool revived = false; // a rewarded advert brought the ball back in this attempt
 };
 
 class AttemptWatcher {
@@ -47,7 +48,8 @@ private:
     Attempt last_;
 };
 
-// "attempt 3: level 1 dead rings 12/46 score 12 best 12 time 4.60 s"
+// "attempt 3: level 1 dead rings 12/46 score 12 best 12 time 4.60 s", and " revived" after
+// an attempt in which the ball was revived
 std::string AttemptLine(int number, const Attempt& attempt);
 // "<mode>: 12 attempts, 2 finished, 10 dead, best score 99, 77.28 game seconds, 3764 frames, seed 5"
 std::string SummaryLine(const char* mode, const AttemptWatcher& watcher, int best, long frames,

@@ -37,14 +37,14 @@ int RunAutoplay(const Options& options) {
         desc.height = options.windowHeight;
         window = rf::Window::Open(desc, engine);
     }
-    Modules modules(engine, window ? Presentation::Window : Presentation::Headless);
+    Modules modules(engine, window ? Presentation::Window : Presentation::Headless, session.Services(false));
     content::RegisterScenes(engine.scenes());
     engine.scenes().LoadScene(content::kGameSceneIndex);
     std::unique_ptr<InputRecorder> recorder =
-        InputRecorder::ForRun(options, session.seed(), ClockKind::Manual);
+        InputRecorder::ForRun(options, session.seed(), modules.phoneServices(), ClockKind::Manual);
 
     AttemptWatcher watcher;
-    AutoplayBot bot(engine, *options.autoplay, watcher);
+    AutoplayBot bot(engine, *options.autoplay, watcher, modules.phoneServices());
     bool shot = false;
     while (!bot.done() && !bot.stuck() && !engine.quitRequested()) {
         if (window) window->PollEvents();

@@ -1,6 +1,9 @@
 #include "app/CommandLine.hpp"
 
+#include <array>
 #include <charconv>
+#include <cmath>
+#include <cstdlib>
 #include <string_view>
 #include <vector>
 
@@ -15,6 +18,69 @@ T ParseNumber(std::string_view flag, std::string_view text, T minimum) {
         throw UsageError(std::string(flag) + " needs a whole number of at least " + std::to_string(minimum) +
                          ", got '" + std::string(text) + "'");
     return value;
+}
+
+// strtod, not from_chars: the web toolchain's library has no floating-point from_chars.
+double ParseReal(std::string_view flag, std::string_view text, double minimum, double maximum,
+                 std::string_view range) {
+    const std::string copy(text);
+    char* end = nullptr;
+    const double value = std::strtod(copy.c_str(), &end);
+    if (copy.empty() || end != copy.c_str() + copy.size() || !std::isfinite(value) || value < minimum ||
+        value > maximum)
+        throw UsageError(std::string(flag) + " needs a number from " + std::string(range) + ", got '" + copy +
+                         "'");
+    return value;
+}
+
+struct ServiceFlag {
+    std::string_view name;
+    bool takesValue;
+};
+constexpr std::array<ServiceFlag, 10> kServiceFlags{{
+    {"--ads-fill", true},
+    {"--ads-latency", true},
+    {"--ads-length", true},
+    {"--ads-init-never", false},
+    {"--ads-load-error", true},
+    {"--ads-show-error", true},
+    {"--consent", true},
+    {"--consent-update-error", false},
+    {"--consent-form-error", false},
+    {"--attribution", true},
+}};
+
+void ApplyServiceFlag(std::string_view flag, std::string_view value, rf::ServiceOverrides& out) {
+    const auto slots = [&] {
+        std::optional<std::vector<rf::AdSlot>> list = rf::ServiceOverrides::ParseSlots(value);
+        if (!list)
+            throw UsageError(std::string(flag) + " needs slot names (appOpen, banner, interstitial, "
+                                                 "interstitialOpen, rewarded) joined by commas, or 'all'");
+        return *list;
+    };
+    if (flag == "--ads-fill") {
+        out.adsFillRate = float(ParseReal(flag, value, 0.0, 1.0, "0 to 1"));
+    } else if (flag == "--ads-latency") {
+        out.adsLatencySeconds = ParseReal(flag, value, 0.0, 600.0, "0 to 600 (seconds)");
+    } else if (flag == "--ads-length") {
+        out.adsLengthSeconds = ParseReal(flag, value, 0.5, 600.0, "0.5 to 600 (seconds)");
+    } else if (flag == "--ads-init-never") {
+        out.adsInitNeverCompletes = true;
+    } else if (flag == "--ads-load-error") {
+        out.adsLoadErrorSlots = slots();
+    } else if (flag == "--ads-show-error") {
+        out.adsShowErrorSlots = slots();
+    } else if (flag == "--consent") {
+        out.consent = rf::ServiceOverrides::ParseConsent(value);
+        if (!out.consent) throw UsageError("--consent is 'required', 'not-required' or 'obtained'");
+    } else if (flag == "--consent-update-error") {
+        out.consentUpdateError = true;
+    } else if (flag == "--consent-form-error") {
+        out.consentFormError = true;
+    } else if (flag == "--attribution") {
+        out.attributionConversion = rf::ServiceOverrides::ParseAttribution(value);
+        if (!out.attributionConversion) throw UsageError("--attribution is 'success' or 'failure'");
+    }
 }
 
 void ParseWindowSize(std::string_view text, Options& options) {
@@ -38,9 +104,31 @@ void CheckReplay(const Options& options) {
     if (!options.screenshot.empty()) throw UsageError("--replay does not take --screenshot");
     if (!options.record.empty() && options.record.lexically_normal() == options.replay.lexically_normal())
         throw UsageError("--record would overwrite the file being replayed");
+    if (!options.serviceArgs.empty())
+        throw UsageError("--replay takes the advert and consent flags from the file: drop " +
+                         options.serviceArgs.front());
 }
 
 } // namespace
+
+bool IsServiceFlag(std::string_view arg, bool& takesValue) {
+    for (const ServiceFlag& flag : kServiceFlags)
+        if (flag.name == arg) {
+            takesValue = flag.takesValue;
+            return true;
+        }
+    return false;
+}
+
+void ParseServiceFlags(const std::vector<std::string>& args, rf::ServiceOverrides& out) {
+    for (size_t i = 0; i < args.size(); ++i) {
+        bool takesValue = false;
+        if (!IsServiceFlag(args[i], takesValue)) throw UsageError("unknown service flag '" + args[i] + "'");
+        if (takesValue && i + 1 >= args.size()) throw UsageError(args[i] + " needs a value");
+        ApplyServiceFlag(args[i], takesValue ? std::string_view(args[i + 1]) : std::string_view(), out);
+        if (takesValue) ++i;
+    }
+}
 
 Options ParseCommandLine(int argc, const char* const* argv) {
     Options options;
@@ -89,7 +177,12 @@ Options ParseCommandLine(int argc, const char* const* argv) {
             options.record = std::string(value(arg));
         else if (play && arg == "--replay")
             options.replay = std::string(value(arg));
-        else if (options.command == Command::Prefs && arg == "--reset")
+        else if (play && arg == "--settings")
+            options.settingsFile = std::string(value(arg));
+        else if (bool takesValue = false; play && IsServiceFlag(arg, takesValue)) {
+            options.serviceArgs.emplace_back(arg);
+            if (takesValue) options.serviceArgs.emplace_back(value(arg));
+        } else if (options.command == Command::Prefs && arg == "--reset")
             options.reset = true;
         else if (options.command == Command::Tower && arg == "--level")
             options.level = ParseNumber<int>(arg, value(arg), 1);
@@ -102,12 +195,14 @@ Options ParseCommandLine(int argc, const char* const* argv) {
         else
             throw UsageError("unknown argument '" + std::string(arg) + "'");
     }
+    ParseServiceFlags(options.serviceArgs, options.services);
     CheckReplay(options);
     return options;
 }
 
-const char* UsageText() {
-    return R"(usage: ringfall [options]                 play (a window, or headless when there is no display)
+std::string UsageText() {
+    std::string text =
+        R"(usage: ringfall [options]                 play (a window, or headless when there is no display)
        ringfall prefs [--data-dir DIR] [--reset] list (or clear) the stored preferences
        ringfall tower --level L [--seed S]       print a level's tower as JSON
        ringfall icon --size PX --out FILE.png [--theme NAME]   draw the app icon (the web build's)
@@ -121,15 +216,27 @@ options:
   --window WxH          window size (default 540x960)
   --fullscreen          fill the screen
   --screenshot FILE.png --after-frames N   save a picture of frame N, then quit
-  --autoplay N          a bot plays N level attempts
-  --record FILE         any mode: write the seed, the starting preferences and every press and
-                        release with its frame number (and each frame's length on a real clock)
+  --autoplay N          a bot plays N level attempts (it answers the consent form, watches and
+                        closes the adverts, and revives once per attempt by a rewarded advert)
+  --record FILE         any mode: write the seed, the starting preferences, the advert and
+                        consent flags and every press and release with its frame number (and
+                        each frame's length on a real clock)
   --replay FILE         with --headless: play FILE back through the pointer on the manual clock
                         and print attempt lines and a summary as --autoplay does. FILE is text:
-                        'seed S', then 'FRAME down X Y' / 'FRAME up X Y' (pixels of a 540x960
-                        screen, frames from 1), optional 'FRAME dt SECONDS' and 'FRAME end'
+                        'seed S', optional 'services FLAGS' (the advert and consent flags below),
+                        then 'FRAME down X Y' / 'FRAME up X Y' (pixels of a 540x960 screen,
+                        frames from 1), optional 'FRAME dt SECONDS' and 'FRAME end'
+  --settings FILE       how the simulated adverts, consent and attribution behave, over
+                        content/data/settings.json and <data-dir>/settings.json (same form)
   --help, --version
 )";
+    text += rf::ServiceOverrides::HelpText();
+    text += R"(  For example: --consent not-required --ads-fill 0 (no consent form, no advert ever fills),
+  --ads-show-error rewarded (the revive advert fails to open), --ads-length 2 (short adverts).
+  The bot's runs and replays keep the consent answer in memory; other runs keep it in
+  <data-dir>/consent.json, so the form shows on the first start only.
+)";
+    return text;
 }
 
 } // namespace app

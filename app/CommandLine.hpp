@@ -1,10 +1,14 @@
 #pragma once
 // The ringfall command line: what to run and with which settings.
+#include "platform/services/ServiceOverrides.hpp"
+
 #include <cstdint>
 #include <filesystem>
 #include <optional>
 #include <stdexcept>
 #include <string>
+#include <string_view>
+#include <vector>
 
 namespace app {
 
@@ -30,6 +34,11 @@ struct Options {
     int iconSize = 512;            // icon --size
     std::string iconTheme;         // icon --theme (empty: the first theme)
     std::filesystem::path iconOut; // icon --out
+    // How the simulated adverts, consent and attribution behave in this run: a settings file
+    // over the shipped and data-directory settings, then the flags over both.
+    std::filesystem::path settingsFile;
+    rf::ServiceOverrides services;
+    std::vector<std::string> serviceArgs; // the service flags as given, for a recording
 };
 
 struct UsageError : std::runtime_error {
@@ -38,6 +47,10 @@ struct UsageError : std::runtime_error {
 
 // Throws UsageError with a one-line reason.
 Options ParseCommandLine(int argc, const char* const* argv);
-const char* UsageText();
+// Whether arg is one of the service flags (--ads-..., --consent..., --attribution) and takes a value.
+bool IsServiceFlag(std::string_view arg, bool& takesValue);
+// Applies service flags and their values (as IsServiceFlag splits them); throws UsageError.
+void ParseServiceFlags(const std::vector<std::string>& args, rf::ServiceOverrides& out);
+std::string UsageText();
 
 } // namespace app

@@ -13,7 +13,6 @@ namespace app {
 int RunDesktop(const Options& options) {
     Session session(options, ClockKind::Real);
     rf::Engine& engine = session.engine();
-    std::unique_ptr<InputRecorder> recorder = InputRecorder::ForRun(options, session.seed(), ClockKind::Real);
     rf::WindowDesc desc;
     desc.width = options.windowWidth;
     desc.height = options.windowHeight;
@@ -23,7 +22,9 @@ int RunDesktop(const Options& options) {
         std::cerr << "ringfall: could not open a window (no OpenGL ES 3 display?); try --headless\n";
         return 1;
     }
-    Modules modules(engine, Presentation::Window);
+    Modules modules(engine, Presentation::Window, session.Services(true));
+    std::unique_ptr<InputRecorder> recorder =
+        InputRecorder::ForRun(options, session.seed(), modules.phoneServices(), ClockKind::Real);
     content::RegisterScenes(engine.scenes());
     engine.scenes().LoadScene(content::kGameSceneIndex);
 

@@ -14,11 +14,12 @@ int RunHeadless(const Options& options) {
     const ClockKind clock = options.clock.value_or(ClockKind::Manual);
     Session session(options, clock);
     rf::Engine& engine = session.engine();
-    Modules modules(engine, Presentation::Headless);
+    Modules modules(engine, Presentation::Headless, session.Services(true));
     content::RegisterScenes(engine.scenes());
     const long frames = options.frames.value_or(300);
     engine.scenes().LoadScene(content::kGameSceneIndex);
-    std::unique_ptr<InputRecorder> recorder = InputRecorder::ForRun(options, session.seed(), clock);
+    std::unique_ptr<InputRecorder> recorder =
+        InputRecorder::ForRun(options, session.seed(), modules.phoneServices(), clock);
 
     constexpr double kFrame = 1.0 / 60.0;
     const auto start = std::chrono::steady_clock::now();

@@ -3,6 +3,7 @@
 //
 //   seed 5                      first line: the seed of every random draw
 //   pref int Level 3            optional: a stored preference the run started with
+//   services --consent obtained optional, once: the advert and consent flags of the run
 //   12 down 270 528             a press in frame 12, in pixels of a 540 x 960 screen
 //   13 up 270 528               a release (origin at the bottom left)
 //   13 dt 0.0171                optional: frame 13 took 0.0171 s (otherwise 1/60 s)
@@ -45,8 +46,9 @@ struct InputRecording {
 
     uint64_t seed = 0;
     std::vector<Pref> prefs;
-    std::vector<Line> lines; // in file order; frames never decrease
-    long frames = 0;         // how many frames the run lasts
+    std::vector<std::string> services; // command-line service flags and their values
+    std::vector<Line> lines;           // in file order; frames never decrease
+    long frames = 0;                   // how many frames the run lasts
 
     // Throws RecordingError naming the line; name is used in the messages.
     static InputRecording Parse(std::istream& in, const std::string& name);

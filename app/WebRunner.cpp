@@ -38,7 +38,7 @@ namespace {
 // What the page reports through ringfall_page_event.
 enum class PageEvent { Shown = 0, Hidden = 1, Unloading = 2 };
 
-// The stored preference file goes back into the page's files before the store reads it.
+// A stored preference file goes back into the page's files before the store reads it.
 void RestorePrefsFile(const std::filesystem::path& file) {
     const std::optional<std::string> text = rf::BrowserStorage::Load(file.string());
     if (!text) return;
@@ -65,7 +65,7 @@ public:
             rf_page_fail("This browser cannot show the game: it offers no WebGL 2.");
             return false;
         }
-        modules_ = std::make_unique<Modules>(engine, Presentation::Window);
+        modules_ = std::make_unique<Modules>(engine, Presentation::Window, session_.Services(true));
         engine.AddModule(&saver_);
         content::RegisterScenes(engine.scenes());
         engine.scenes().LoadScene(content::kGameSceneIndex);
@@ -104,20 +104,35 @@ public:
         const game::Player* player = engine.FindObjectOfType<game::Player>();
         const game::ScoreHandler* keeper = game::ScoreHandler::instance.Get();
         const rf::ScreenRect safe = rf::Screen::safeArea();
+        const rf::PhoneServices* services = engine.Module<rf::PhoneServices>();
+        // The overlays' buttons, as the centre of each in screen pixels (origin bottom-left),
+        // or -1 when that button is not on screen: what a test taps to answer them.
+        const rf::Vec2 consent = services
+                                     ? Centre(services->consentForm().ButtonRect(rf::ConsentChoice::Consent))
+                                     : rf::Vec2{-1, -1};
+        const bool advertDone = services && services->advert().shown() && services->advert().finished();
+        const rf::Vec2 close = advertDone ? Centre(services->advert().CloseButtonRect()) : rf::Vec2{-1, -1};
         std::snprintf(state_, sizeof state_,
                       "{\"frame\":%llu,\"hidden\":%s,\"stopped\":%s,\"playerState\":%d,\"score\":%d,"
                       "\"broken\":%d,\"level\":%d,\"highscore\":%d,\"haptics\":%llu,"
-                      "\"screen\":[%d,%d],\"safeArea\":[%g,%g,%g,%g]}",
+                      "\"screen\":[%d,%d],\"safeArea\":[%g,%g,%g,%g],\"modal\":%s,"
+                      "\"consentButton\":[%g,%g],\"advertClose\":[%g,%g]}",
                       (unsigned long long)engine.frameCount(), hidden_ ? "true" : "false",
                       stopped_ ? "true" : "false", player ? int(player->playerState) : -1,
                       keeper ? int(keeper->score) : -1, player ? player->BrokenPlatforms() : -1,
                       rf::Prefs::GetInt(game::kLevelPref, 0), rf::Prefs::GetInt(game::kHighscorePref, 0),
                       (unsigned long long)rf::Haptics::Count(), rf::Screen::width(), rf::Screen::height(),
-                      double(safe.x), double(safe.y), double(safe.width), double(safe.height));
+                      double(safe.x), double(safe.y), double(safe.width), double(safe.height),
+                      services && services->IsModalShown() ? "true" : "false", double(consent.x),
+                      double(consent.y), double(close.x), double(close.y));
         return state_;
     }
 
 private:
+    static rf::Vec2 Centre(const std::optional<rf::Rect>& rect) {
+        return rect ? rf::Vec2{rect->x + rect->width / 2, rect->y + rect->height / 2} : rf::Vec2{-1, -1};
+    }
+
     static EM_BOOL Step(double, void* self) {
         auto* runner = static_cast<WebRunner*>(self);
         runner->OnAnimationFrame();
@@ -173,7 +188,9 @@ WebRunner* runner = nullptr;
 int RunWeb(const Options& options) {
     Options web = options;
     if (web.dataDir.empty()) web.dataDir = kWebDataDir;
-    RestorePrefsFile(ResolveDataDir(web) / "prefs.json");
+    // The consent answer is kept like the preferences, in a store file of its own.
+    for (const char* file : {"prefs.json", rf::PhoneServices::kConsentFile})
+        RestorePrefsFile(ResolveDataDir(web) / file);
     try {
         runner = new WebRunner(web);
     } catch (const std::exception& error) {

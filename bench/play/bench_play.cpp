@@ -23,7 +23,7 @@ struct HeadlessGame {
     rf::PrefsStore prefs;
     rf::ManualClock clock;
     rf::Engine engine{&clock};
-    app::Modules modules{engine, app::Presentation::Headless};
+    app::Modules modules{engine, app::Presentation::Headless, std::nullopt}; // the play alone: no adverts
 
     explicit HeadlessGame(int level) {
         engine.UsePrefs(&prefs);

@@ -1,5 +1,6 @@
 #include "game/play/Player.hpp"
 
+#include "game/common/OverlayTaps.hpp"
 #include "game/common/PoolTags.hpp"
 #include "game/effects/SoundManager.hpp"
 #include "game/play/PlayHooks.hpp"
@@ -50,6 +51,7 @@ ScoreHandler* Score() {
 
 void Player::Awake() {
     _rb = GetComponent<rf::Rigidbody>();
+    _overlayHits.reserve(16);
     currentBrokenPlatforms = 0;
 }
 
@@ -79,8 +81,11 @@ void Player::ClickCheck() {
     // the hold is read from the pointer itself, so such a quick tap never leaves the ball
     // driven down with nothing held.
     if (rf::Input::GetMouseButtonDown(0)) {
-        _isClicked = true;
-        onePlatformBreak = true;
+        // Tested where the press went down, as the interface's own buttons are.
+        if (!IsOverlayTap(rf::Input::mousePressPosition(), _overlayHits)) {
+            _isClicked = true;
+            onePlatformBreak = true;
+        }
     }
     if (!rf::Input::GetMouseButton(0)) _isClicked = false;
 }

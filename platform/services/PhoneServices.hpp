@@ -29,6 +29,10 @@ namespace rf {
 struct PhoneServicesDesc {
     // consent.json and ads.jsonl go here; empty: no ad log and the consent answer is not kept.
     std::filesystem::path dataDir;
+    // False: the consent answer lives in memory for this run only, starting from the settings'
+    // answer, so a run that must repeat exactly (the bot's, a replay) never depends on what an
+    // earlier run stored.
+    bool keepConsent = true;
     AdSettings ads;
     ConsentSettings consent;
     AttributionSettings attribution;
@@ -47,6 +51,7 @@ public:
     ~PhoneServices() override;
 
     ConsentService& consent() { return consent_; }
+    const ConsentService& consent() const { return consent_; }
     AdNetwork& ads() { return ads_; }
     AttributionService& attribution() { return attribution_; }
     ServiceScheduler& scheduler() { return scheduler_; }
@@ -54,6 +59,9 @@ public:
     ConsentFormOverlay& consentForm() { return consentForm_; }
     AdOverlay& advert() { return advert_; }
     BannerOverlay& banner() { return banner_; }
+    const ConsentFormOverlay& consentForm() const { return consentForm_; }
+    const AdOverlay& advert() const { return advert_; }
+    const BannerOverlay& banner() const { return banner_; }
 
     // A consent form or a full-screen advert is on screen: taps are its own.
     bool IsModalShown() const;

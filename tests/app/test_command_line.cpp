@@ -44,6 +44,17 @@ TEST(CommandLine, AcceptsTheDocumentedOptions) {
     EXPECT_EQ(replay.replay, "run.replay");
     EXPECT_EQ(replay.record, "again.replay");
     EXPECT_EQ(Parse({"--autoplay", "3", "--record", "bot.replay"}).record, "bot.replay");
+    // How the simulated adverts and consent behave, for one run.
+    const app::Options services = Parse({"--settings", "ads.json", "--ads-fill", "0", "--consent", "obtained",
+                                         "--ads-show-error", "rewarded,appOpen", "--consent-form-error"});
+    EXPECT_EQ(services.settingsFile, "ads.json");
+    EXPECT_EQ(services.services.adsFillRate, 0.0f);
+    ASSERT_TRUE(services.services.consent);
+    EXPECT_EQ(services.services.consent->answer, rf::ConsentAnswer::Consented);
+    EXPECT_EQ(services.services.adsShowErrorSlots,
+              (std::vector<rf::AdSlot>{rf::AdSlot::Rewarded, rf::AdSlot::AppOpen}));
+    EXPECT_TRUE(services.services.consentFormError);
+    EXPECT_EQ(services.serviceArgs.size(), 7u) << "kept as given, for a recording";
 }
 
 TEST(CommandLine, RejectsBadArgumentsWithAReason) {
@@ -69,6 +80,13 @@ TEST(CommandLine, RejectsBadArgumentsWithAReason) {
         {{"tower", "--record", "r"}, "unknown argument '--record'"},
         {{"icon", "--size", "8"}, "--size needs a whole number of at least 16"},
         {{"icon", "--level", "2"}, "unknown argument '--level'"},
+        {{"--ads-fill", "2"}, "--ads-fill needs a number from 0 to 1"},
+        {{"--ads-length", "0"}, "--ads-length needs a number from 0.5 to 600"},
+        {{"--consent", "maybe"}, "--consent is 'required', 'not-required' or 'obtained'"},
+        {{"--ads-load-error", "popup"}, "--ads-load-error needs slot names"},
+        {{"--consent"}, "--consent needs a value"},
+        {{"--headless", "--replay", "r", "--ads-fill", "0"},
+         "--replay takes the advert and consent flags from the file"},
     };
     for (const auto& [args, reason] : cases) {
         try {

@@ -163,6 +163,11 @@ TEST(InputRecording, RefusesBadLinesNamingThem) {
         {"seed 1\n1 down 1 2\npref int Level 2\n", "f:3: pref lines come before the first frame"},
         {"seed 1\npref int Level two\n", "f:2: an int preference needs a whole number"},
         {"seed 1\npref bool sound 1\n", "f:2: unknown preference type 'bool'"},
+        {"seed 1\nservices --ads-fill 7\n", "f:2: --ads-fill needs a number from 0 to 1"},
+        {"seed 1\nservices --popups\n", "f:2: unknown service flag '--popups'"},
+        {"seed 1\n3 down 1 2\nservices --ads-fill 0\n",
+         "f:3: the services line comes before the first frame"},
+        {"seed 1\nservices --ads-fill 0\nservices --ads-fill 1\n", "f:3: a second services line"},
     };
     for (const auto& [text, reason] : cases) {
         std::istringstream in(text);
@@ -199,7 +204,8 @@ TEST(InputRecorder, WritesWhatTheReaderReads) {
     rftest::EngineHarness harness;
     std::vector<double> frameTimes;
     {
-        app::InputRecorder recorder(dir / "run.replay", 42, prefs, true);
+        app::InputRecorder recorder(dir / "run.replay", 42, prefs, true,
+                                    {"--ads-fill", "0", "--ads-init-never"});
         harness.engine.input().PushDown({540, 1056});
         harness.engine.input().PushMove({600, 700}); // moves are not recorded
         harness.engine.input().PushUp({541.1f, 1056.25f});
@@ -230,6 +236,34 @@ TEST(InputRecorder, WritesWhatTheReaderReads) {
     EXPECT_EQ(read.lines[3].frame, 2);
     EXPECT_EQ(read.lines[3].seconds, frameTimes[1]);
     EXPECT_EQ(read.frames, 2);
+    EXPECT_EQ(read.services, (std::vector<std::string>{"--ads-fill", "0", "--ads-init-never"}));
+}
+
+TEST(InputRecorder, ARunThatStartedWithAConsentAnswerRecordsIt) {
+    struct Case {
+        const char* name;
+        std::vector<std::string> flags;
+        rf::ConsentAnswer stored;
+        std::vector<std::string> recorded;
+    };
+    const Case cases[] = {
+        {"first start", {"--ads-fill", "0"}, rf::ConsentAnswer::None, {"--ads-fill", "0"}},
+        {"answered on an earlier start", {}, rf::ConsentAnswer::Declined, {"--consent", "obtained"}},
+        {"the run's own consent flag wins",
+         {"--consent", "not-required"},
+         rf::ConsentAnswer::Consented,
+         {"--consent", "not-required"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<const char*> argv{"ringfall"};
+        for (const std::string& flag : c.flags) argv.push_back(flag.c_str());
+        const app::Options options = app::ParseCommandLine(int(argv.size()), argv.data());
+        rf::PhoneServicesDesc desc;
+        desc.consent.answer = c.stored; // what consent.json would have held
+        const rf::PhoneServices services(desc);
+        EXPECT_EQ(app::InputRecorder::ServiceArgsOf(options, &services), c.recorded);
+    }
 }
 
 } // namespace
