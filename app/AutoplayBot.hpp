@@ -3,11 +3,14 @@
 #include "app/AttemptWatcher.hpp"
 #include "game/play/Player.hpp"
 #include "game/screens/GameUI.hpp"
+#include "game/screens/SettingsMenu.hpp"
 #include "game/tower/NewPlatformController.hpp"
 #include "platform/core/Core.hpp"
 #include "platform/physics/Physics.hpp"
 #include "platform/render/Screen.hpp"
 #include "platform/ui/Canvas.hpp"
+
+#include <optional>
 
 namespace app {
 
@@ -18,6 +21,9 @@ class AutoplayBot {
 public:
     // A bot that never reloads its scene is stuck (about ten minutes of play).
     static constexpr long kMaxFramesPerAttempt = 36000;
+    // The settings menu is opened once the shop has shrunk away, and closed before the run.
+    static constexpr long kSettingsOpenFrame = 172;
+    static constexpr long kSettingsCloseFrame = 197;
 
     AutoplayBot(rf::Engine& engine, int attempts, const AttemptWatcher& watcher)
         : engine_(engine), watcher_(watcher), attempts_(attempts) {}
@@ -73,10 +79,14 @@ private:
     }
 
     void Prepare(game::GameUI& ui) {
-        // The first attempt of a run looks round the shop before it starts.
+        // The first attempt of a run looks round the shop, then opens and closes the settings
+        // menu, before it starts.
         if (!visitedShop_ && ui.desc().shopBtn && ui.desc().closeShopBtn) {
             if (framesInState_ == 30) Tap(ui.desc().shopBtn->gameObject());
             if (framesInState_ == 150) Tap(ui.desc().closeShopBtn->gameObject());
+            if (framesInState_ == kSettingsOpenFrame || framesInState_ == kSettingsCloseFrame)
+                if (const game::SettingsMenu* menu = rf::FindObjectOfType<game::SettingsMenu>())
+                    if (menu->desc().mainButton) QuickTap(menu->desc().mainButton->gameObject());
             if (framesInState_ == 200) visitedShop_ = true;
             return;
         }
@@ -151,11 +161,22 @@ private:
         return fraction * rf::Screen::size();
     }
 
-    void Tap(rf::GameObject& element) {
+    // The middle of an element, in screen pixels.
+    static std::optional<rf::Vec2> PointOf(rf::GameObject& element) {
         const rf::RectTransform* rect = element.GetComponent<rf::RectTransform>();
         const rf::Canvas* canvas = element.transform().root().gameObject().GetComponent<rf::Canvas>();
-        if (!rect || !canvas) return;
-        Tap(rect->canvasRect().center() * canvas->scaleFactor());
+        if (!rect || !canvas) return std::nullopt;
+        return rect->canvasRect().center() * canvas->scaleFactor();
+    }
+    void Tap(rf::GameObject& element) {
+        if (const auto point = PointOf(element)) Tap(*point);
+    }
+    // Pressed and let go within one frame: the visit keeps the pace of the bot's other steps.
+    void QuickTap(rf::GameObject& element) {
+        if (const auto point = PointOf(element)) {
+            Push(true, *point);
+            Push(false, *point);
+        }
     }
     void Tap(rf::Vec2 point) {
         Push(true, point);

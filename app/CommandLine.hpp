@@ -10,6 +10,12 @@ namespace app {
 
 enum class Command { Play, Prefs, Tower, Help, Version };
 enum class ClockKind { Manual, Real };
+enum class ScreenShape { Portrait, Landscape };
+
+// A phone's safe area simulated on the desktop: pixels of the window (origin bottom-left).
+struct SimulatedSafeArea {
+    int x = 0, y = 0, width = 0, height = 0;
+};
 
 struct Options {
     Command command = Command::Play;
@@ -27,6 +33,11 @@ struct Options {
     std::filesystem::path replay; // headless: play a recorded run back
     bool reset = false;           // prefs --reset
     int level = 1;                // tower --level
+    // The screen turned to this shape (the window's sides swapped when they do not fit it).
+    std::optional<ScreenShape> orientation;
+    // The part of the window clear of simulated notches and bars; kept at the same distance
+    // from each edge when the window is resized.
+    std::optional<SimulatedSafeArea> safeArea;
 };
 
 struct UsageError : std::runtime_error {

@@ -84,10 +84,15 @@ RandomSource& SharedSource() {
     static RandomSource source;
     return source;
 }
+RandomSource& EffectsSource() {
+    static RandomSource source{~0ull};
+    return source;
+}
 } // namespace
 
 void Random::InitState(uint64_t seed) {
     SharedSource().Seed(seed);
+    EffectsSource().Seed(~seed);
 }
 int Random::Range(int minInclusive, int maxInclusive) {
     return SharedSource().Range(minInclusive, maxInclusive);
@@ -100,6 +105,9 @@ float Random::Value() {
 }
 RandomSource& Random::Source() {
     return SharedSource();
+}
+RandomSource& Random::Effects() {
+    return EffectsSource();
 }
 
 } // namespace rf

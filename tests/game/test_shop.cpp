@@ -99,7 +99,8 @@ TEST_F(Shop, TappingAnUnlockedCellWearsAndStoresItWhileLockedCellsChangeNothing)
     const game::Ball& other = First(UnlockType::Level);
     catalogue().listData[size_t(other.id)].isLocked = false;
     LoadGameScene();
-    rf::GameObject& ball = *rf::GameObject::Find("Player");
+    // The ball's body wears the skin.
+    rf::GameObject& ball = rf::FindObjectOfType<game::Player>()->desc().playerMesh->gameObject();
 
     Tap(other.id);
     EXPECT_EQ(rf::Prefs::GetInt(game::kBallIdPref, -1), other.id);
