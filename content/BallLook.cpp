@@ -155,6 +155,8 @@ BallParts BuildBallLook(rf::Scene& scene, rf::GameObject& ball,
 
     parts.animator = &ball.AddComponent<rf::Animator>();
     parts.animator->controller = BallAnimatorController();
+    // Bound to the body now, while the scene loads, rather than on the level's first frame.
+    parts.animator->SetBool("Falling", false);
     return parts;
 }
 

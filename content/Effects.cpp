@@ -154,6 +154,8 @@ rf::GameObject& BuildOverpowerEffect(rf::Scene& scene, rf::Transform& ball) {
     halo.startColor = {1.0f, 0.45f, 0.12f, 0.6f};
     halo.colorOverLifetimeEnd = {1.0f, 0.7f, 0.5f, 0.0f};
 
+    // Built hidden until the ball is overpowered: sized now, so that moment allocates nothing.
+    for (rf::ParticleSystem* system : {&flame, &sparks, &halo}) system->Reserve();
     effect.SetActive(false);
     return effect;
 }

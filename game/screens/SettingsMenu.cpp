@@ -3,6 +3,8 @@
 #include "game/screens/SettingsMenuItem.hpp"
 #include "platform/tween/Tween.hpp"
 
+#include <algorithm>
+
 namespace game {
 namespace {
 
@@ -13,9 +15,14 @@ rf::Tween& Eased(rf::Tween& tween, const std::optional<rf::Ease>& ease) {
 
 } // namespace
 
+void SettingsMenu::Awake() {
+    // Room for the items while the scene loads; they are taken before the first frame.
+    menuItems.reserve(size_t(std::max(0, transform().childCount() - 1)));
+}
+
 void SettingsMenu::Start() {
     rf::Transform& group = transform();
-    itemsCount = group.childCount() - 1;
+    itemsCount = std::max(0, group.childCount() - 1);
     menuItems.clear();
     for (int i = 0; i < itemsCount; ++i)
         menuItems.emplace_back(group.GetChild(i + 1).gameObject().GetComponent<SettingsMenuItem>());

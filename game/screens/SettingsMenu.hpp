@@ -34,6 +34,7 @@ public:
     explicit SettingsMenu(const SettingsMenuDesc& desc = {}) : SettingsMenuDesc(desc) {}
     const SettingsMenuDesc& desc() const { return *this; }
 
+    void Awake() override;
     void Start() override;
     void OnDestroy() override;
     void VisitRefs(rf::RefVisitor& visit) override {

@@ -94,6 +94,9 @@ public:
     // Removes the live particles at once.
     void Clear(bool withChildren = true);
     void Emit(int count);
+    // Sizes the particle array for maxParticles now: an effect built inactive calls it, so its
+    // first showing allocates nothing.
+    void Reserve() { EnsureStorage(); }
     // Playing: started and not yet stopped (a one-shot stays playing until its last particle dies).
     bool isPlaying() const { return playing_; }
     bool isEmitting() const;
