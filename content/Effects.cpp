@@ -255,8 +255,10 @@ void BuildClouds(rf::Scene& scene, rf::Transform& rig) {
         material->renderQueue = rf::RenderQueue::Transparent;
         for (int i = 0; i < v.perLayer; ++i) {
             // Spread over the layer's visible part in a fixed, uneven pattern.
-            const float along = std::fmod(0.29f + 0.47f * float(i) + 0.31f * float(layer), 1.0f);
-            const float up = std::fmod(0.55f + 0.23f * float(i) + 0.17f * float(layer), 0.45f) + 0.3f;
+            const float along =
+                std::fmod((float(i) + 0.37f * float(layer) + 0.21f * float(i % 3)) / float(v.perLayer), 1.0f);
+            // In the upper part of the picture, above the rings.
+            const float up = std::fmod(0.55f + 0.23f * float(i) + 0.17f * float(layer), 0.3f) + 0.42f;
             rf::GameObject& cloud = scene.CreateObject("Cloud", &rig);
             cloud.transform().SetLocalPosition(
                 {l.minX + (l.maxX - l.minX) * along, l.minY + (l.maxY - l.minY) * up, l.z});

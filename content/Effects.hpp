@@ -35,14 +35,16 @@ struct CloudLayer {
 };
 
 struct CloudValues {
+    // The drift ranges reach past the sides of a landscape screen too (a tablet, a desktop).
     std::array<CloudLayer, 3> layers{{
-        {9.0f, 3.0f, -5.2f, 5.2f, -3.5f, 4.2f, 0.34f, 1.8f, 0.92f},
-        {11.5f, 2.6f, -5.3f, 5.3f, -4.5f, 4.5f, 0.25f, 1.4f, 0.78f},
-        {14.0f, 2.3f, -5.8f, 5.8f, -5.5f, 4.6f, 0.18f, 1.1f, 0.62f},
+        {9.0f, 3.0f, -11.2f, 11.2f, -3.5f, 4.2f, 0.45f, 0.9f, 0.92f},
+        {11.5f, 2.6f, -13.2f, 13.2f, -4.5f, 4.5f, 0.32f, 0.7f, 0.78f},
+        {14.0f, 2.3f, -15.2f, 15.2f, -5.5f, 4.6f, 0.22f, 0.55f, 0.62f},
     }};
-    int perLayer = 2;
+    int perLayer = 4;
     float facing = 32.0f; // turned to face the camera's pitch
 };
+
 const CloudValues& CloudDefaults();
 
 // The flames the ball wears while overpowered: an inactive child of the ball.
