@@ -189,9 +189,10 @@ void Cannon(rf::Scene& templates, rf::Transform& root, float side, Color colour,
     paper.startLifetime = rf::MinMaxFloat(2.6f, 3.6f);
     paper.startSize = rf::MinMaxFloat(0.08f, 0.13f);
     paper.gravityModifier = 0.26f; // confetti floats down slowly
-    paper.sizeOverLifetimeEnd = 0.6f;
+    // It stays solid while it flies and thins out as it shrinks away at the end.
+    paper.sizeOverLifetimeEnd = 0.45f;
     paper.startColor = colour;
-    paper.colorOverLifetimeEnd = {1, 1, 1, 0.0f};
+    paper.colorOverLifetimeEnd = {1, 1, 1, 0.55f};
 }
 
 // Stars that twinkle over the upper half of the view as the confetti flies.
