@@ -122,6 +122,8 @@ TEST(SkinCatalogue, BrokenFilesNameTheFileAndTheField) {
          "skins.json: skins[1].colour: must be a colour"},
         {"unknown pattern", [](Json& j) { j["skins"][1]["pattern"] = "zigzag"; },
          "skins.json: skins[1].pattern: must be one of plain"},
+        {"limbs not a colour", [](Json& j) { j["skins"][1]["limbs"] = true; },
+         "skins.json: skins[1].limbs: must be a colour"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
