@@ -3,6 +3,7 @@
 #include "app/AttemptWatcher.hpp"
 #include "game/play/Player.hpp"
 #include "game/screens/GameUI.hpp"
+#include "game/screens/SettingsMenu.hpp"
 #include "game/tower/NewPlatformController.hpp"
 #include "platform/core/Core.hpp"
 #include "platform/physics/Physics.hpp"
@@ -25,6 +26,9 @@ public:
     // A player reads the consent form, and closes a finished advert, after a moment.
     static constexpr int kConsentFrames = 20;
     static constexpr int kCloseAdvertFrames = 15;
+    // The settings menu is opened once the shop has shrunk away, and closed before the run.
+    static constexpr long kSettingsOpenFrame = 172;
+    static constexpr long kSettingsCloseFrame = 197;
 
     // services: the run's phone services, whose overlays the bot answers; may be null.
     AutoplayBot(rf::Engine& engine, int attempts, const AttemptWatcher& watcher,
@@ -107,10 +111,14 @@ private:
     }
 
     void Prepare(game::GameUI& ui) {
-        // The first attempt of a run looks round the shop before it starts.
+        // The first attempt of a run looks round the shop, then opens and closes the settings
+        // menu, before it starts.
         if (!visitedShop_ && ui.desc().shopBtn && ui.desc().closeShopBtn) {
             if (framesInState_ == 30) Tap(ui.desc().shopBtn->gameObject());
             if (framesInState_ == 150) Tap(ui.desc().closeShopBtn->gameObject());
+            if (framesInState_ == kSettingsOpenFrame || framesInState_ == kSettingsCloseFrame)
+                if (const game::SettingsMenu* menu = rf::FindObjectOfType<game::SettingsMenu>())
+                    if (menu->desc().mainButton) QuickTap(menu->desc().mainButton->gameObject());
             if (framesInState_ == 200) visitedShop_ = true;
             return;
         }
@@ -192,11 +200,22 @@ private:
         return fraction * rf::Screen::size();
     }
 
-    void Tap(rf::GameObject& element) {
+    // The middle of an element, in screen pixels.
+    static std::optional<rf::Vec2> PointOf(rf::GameObject& element) {
         const rf::RectTransform* rect = element.GetComponent<rf::RectTransform>();
         const rf::Canvas* canvas = element.transform().root().gameObject().GetComponent<rf::Canvas>();
-        if (!rect || !canvas) return;
-        Tap(rect->canvasRect().center() * canvas->scaleFactor());
+        if (!rect || !canvas) return std::nullopt;
+        return rect->canvasRect().center() * canvas->scaleFactor();
+    }
+    void Tap(rf::GameObject& element) {
+        if (const auto point = PointOf(element)) Tap(*point);
+    }
+    // Pressed and let go within one frame: the visit keeps the pace of the bot's other steps.
+    void QuickTap(rf::GameObject& element) {
+        if (const auto point = PointOf(element)) {
+            Push(true, *point);
+            Push(false, *point);
+        }
     }
     void TapAt(const std::optional<rf::Rect>& rect) {
         if (rect) Tap(rect->center());

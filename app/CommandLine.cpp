@@ -3,8 +3,10 @@
 #include <array>
 #include <charconv>
 #include <cmath>
+#include <cstdint>
 #include <cstdlib>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace app {
@@ -91,6 +93,35 @@ void ParseWindowSize(std::string_view text, Options& options) {
     options.windowHeight = ParseNumber<int>("--window", text.substr(x + 1), 64);
 }
 
+// X,Y,W,H in pixels of the window, which it must fit inside.
+SimulatedSafeArea ParseSafeArea(std::string_view text) {
+    int values[4] = {0, 0, 0, 0};
+    size_t start = 0;
+    for (int i = 0; i < 4; ++i) {
+        const size_t comma = i < 3 ? text.find(',', start) : text.size();
+        if (comma == std::string_view::npos || (i == 3 && text.find(',', start) != std::string_view::npos))
+            throw UsageError("--safe-area needs X,Y,W,H in pixels, got '" + std::string(text) + "'");
+        values[i] = ParseNumber<int>("--safe-area", text.substr(start, comma - start), i < 2 ? 0 : 1);
+        start = comma + 1;
+    }
+    return {values[0], values[1], values[2], values[3]};
+}
+
+// The window takes the shape asked for; a safe area must lie inside the window it is for.
+void FitScreen(Options& options) {
+    if (options.orientation) {
+        const bool wide = *options.orientation == ScreenShape::Landscape;
+        if ((options.windowWidth > options.windowHeight) != wide)
+            std::swap(options.windowWidth, options.windowHeight);
+    }
+    if (const auto& area = options.safeArea; area && (int64_t(area->x) + area->width > options.windowWidth ||
+                                                      int64_t(area->y) + area->height > options.windowHeight))
+        throw UsageError("--safe-area " + std::to_string(area->x) + "," + std::to_string(area->y) + "," +
+                         std::to_string(area->width) + "," + std::to_string(area->height) +
+                         " does not fit the " + std::to_string(options.windowWidth) + "x" +
+                         std::to_string(options.windowHeight) + " window");
+}
+
 // A replay brings its own seed and pointer and runs on the manual clock: options that would
 // change any of those are refused rather than quietly ignored.
 void CheckReplay(const Options& options) {
@@ -101,6 +132,9 @@ void CheckReplay(const Options& options) {
     if (options.clock == ClockKind::Real)
         throw UsageError("--replay runs on the manual clock: drop --clock real");
     if (options.frames) throw UsageError("--replay runs as many frames as the file names: drop --frames");
+    if (options.safeArea || options.orientation)
+        throw UsageError(
+            "--replay plays on the screen it was recorded on: drop --safe-area and --orientation");
     if (!options.screenshot.empty()) throw UsageError("--replay does not take --screenshot");
     if (!options.record.empty() && options.record.lexically_normal() == options.replay.lexically_normal())
         throw UsageError("--record would overwrite the file being replayed");
@@ -182,6 +216,13 @@ Options ParseCommandLine(int argc, const char* const* argv) {
         else if (bool takesValue = false; play && IsServiceFlag(arg, takesValue)) {
             options.serviceArgs.emplace_back(arg);
             if (takesValue) options.serviceArgs.emplace_back(value(arg));
+        } else if (play && arg == "--safe-area")
+            options.safeArea = ParseSafeArea(value(arg));
+        else if (play && arg == "--orientation") {
+            const std::string_view shape = value(arg);
+            if (shape != "portrait" && shape != "landscape")
+                throw UsageError("--orientation is 'portrait' or 'landscape'");
+            options.orientation = shape == "portrait" ? ScreenShape::Portrait : ScreenShape::Landscape;
         } else if (options.command == Command::Prefs && arg == "--reset")
             options.reset = true;
         else if (options.command == Command::Tower && arg == "--level")
@@ -197,6 +238,7 @@ Options ParseCommandLine(int argc, const char* const* argv) {
     }
     ParseServiceFlags(options.serviceArgs, options.services);
     CheckReplay(options);
+    FitScreen(options);
     return options;
 }
 
@@ -215,6 +257,11 @@ options:
                         (default $XDG_DATA_HOME/ringfall or ~/.local/share/ringfall)
   --window WxH          window size (default 540x960)
   --fullscreen          fill the screen
+  --orientation portrait|landscape
+                        turn the screen as a phone would (the window's sides swap to fit)
+  --safe-area X,Y,W,H   simulate a phone's notch and bars: only this part of the window, in
+                        pixels from its bottom-left corner, is safe for the screens (headless:
+                        the same share of the 1080x1920 screen)
   --screenshot FILE.png --after-frames N   save a picture of frame N, then quit
   --autoplay N          a bot plays N level attempts (it answers the consent form, watches and
                         closes the adverts, and revives once per attempt by a rewarded advert)

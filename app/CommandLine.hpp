@@ -14,6 +14,12 @@ namespace app {
 
 enum class Command { Play, Prefs, Tower, Icon, Help, Version };
 enum class ClockKind { Manual, Real };
+enum class ScreenShape { Portrait, Landscape };
+
+// A phone's safe area simulated on the desktop: pixels of the window (origin bottom-left).
+struct SimulatedSafeArea {
+    int x = 0, y = 0, width = 0, height = 0;
+};
 
 struct Options {
     Command command = Command::Play;
@@ -39,6 +45,11 @@ struct Options {
     std::filesystem::path settingsFile;
     rf::ServiceOverrides services;
     std::vector<std::string> serviceArgs; // the service flags as given, for a recording
+    // The screen turned to this shape (the window's sides swapped when they do not fit it).
+    std::optional<ScreenShape> orientation;
+    // The part of the window clear of simulated notches and bars; kept at the same distance
+    // from each edge when the window is resized.
+    std::optional<SimulatedSafeArea> safeArea;
 };
 
 struct UsageError : std::runtime_error {

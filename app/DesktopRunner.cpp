@@ -2,6 +2,7 @@
 #include "app/Commands.hpp"
 #include "app/InputRecorder.hpp"
 #include "app/Modules.hpp"
+#include "app/ScreenSimulation.hpp"
 #include "app/Session.hpp"
 #include "content/Scenes.hpp"
 #include "platform/render/Window.hpp"
@@ -13,11 +14,7 @@ namespace app {
 int RunDesktop(const Options& options) {
     Session session(options, ClockKind::Real);
     rf::Engine& engine = session.engine();
-    rf::WindowDesc desc;
-    desc.width = options.windowWidth;
-    desc.height = options.windowHeight;
-    desc.fullscreen = options.fullscreen;
-    std::unique_ptr<rf::Window> window = rf::Window::Open(desc, engine);
+    std::unique_ptr<rf::Window> window = rf::Window::Open(WindowFor(options), engine);
     if (!window) {
         std::cerr << "ringfall: could not open a window (no OpenGL ES 3 display?); try --headless\n";
         return 1;

@@ -2,6 +2,7 @@
 #include "app/Commands.hpp"
 #include "app/InputRecorder.hpp"
 #include "app/Modules.hpp"
+#include "app/ScreenSimulation.hpp"
 #include "app/Session.hpp"
 #include "content/Scenes.hpp"
 
@@ -15,6 +16,7 @@ int RunHeadless(const Options& options) {
     Session session(options, clock);
     rf::Engine& engine = session.engine();
     Modules modules(engine, Presentation::Headless, session.Services(true));
+    SimulateHeadlessScreen(options);
     content::RegisterScenes(engine.scenes());
     const long frames = options.frames.value_or(300);
     engine.scenes().LoadScene(content::kGameSceneIndex);

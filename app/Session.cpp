@@ -59,7 +59,7 @@ Session::Session(const Options& options, ClockKind clock, PrefsKind prefs)
     }
     engine_ = std::make_unique<rf::Engine>(clock_.get());
     engine_->UsePrefs(prefs_.get());
-    engine_->random().Seed(seed_);
+    engine_->SeedRandom(seed_);
     engine_->AddApplicationListener(this);
 }
 

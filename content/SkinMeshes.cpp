@@ -291,6 +291,7 @@ std::shared_ptr<game::BallView> BuildBallView(const std::vector<SkinDescription>
         ball.isLocked = skin.locked;
         ball.mesh = SkinMesh(skin);
         ball.material = rf::Material::Create("Skin " + skin.name, skin.colour);
+        ball.limbs = skin.limbs;
         ball.icon = rf::Sprite::FromTexture(DrawSkinIcon(*ball.mesh, skin.colour, kSkinIconSize));
         view->listData.push_back(std::move(ball));
     }

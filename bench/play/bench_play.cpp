@@ -1,10 +1,14 @@
 // The game scene: loading whole towers, frame cost while the bot plays level 100, and heap
-// allocations per frame in steady play (bounces and smashes included).
+// allocations per frame in steady play (bounces and smashes included), and the effects at their
+// busiest.
 #include "app/AttemptWatcher.hpp"
 #include "app/AutoplayBot.hpp"
 #include "app/InputRecorder.hpp"
 #include "app/Modules.hpp"
+#include "content/Effects.hpp"
 #include "content/Scenes.hpp"
+#include "platform/fx/ParticleSystem.hpp"
+#include "platform/render/Camera.hpp"
 #include "support/AllocationCounter.hpp"
 
 #include <algorithm>
@@ -116,6 +120,41 @@ void BM_AutoplayLevel100Recorded(benchmark::State& state) {
     std::filesystem::remove(file);
 }
 BENCHMARK(BM_AutoplayLevel100Recorded)->Iterations(3000)->Unit(benchmark::kMicrosecond);
+
+// The effects at their busiest: the ball overpowered (its flames on) and bouncing, the finish
+// confetti in the air, the clouds drifting. Frame cost, heap allocations per frame and the
+// particles alive.
+void BM_EffectsAtTheirBusiest(benchmark::State& state) {
+    HeadlessGame game(1);
+    game.engine.scenes().LoadScene(content::kGameSceneIndex);
+    for (int i = 0; i < 3; ++i) game.Frame();
+    game::Player& player = *rf::FindObjectOfType<game::Player>();
+    player.playerState = game::PlayerState::Play;
+    player.StageOverpower(1.0f);
+    game.Frame(); // the flames come on
+    rf::GameObject& confetti = rf::Instantiate(content::WinEffectTemplate());
+    confetti.transform().SetParent(&rf::Camera::main()->transform(), true);
+    confetti.transform().SetLocalPosition({0, 1.5f, 0});
+    confetti.transform().SetRotation(rf::QuatIdentity());
+    game.Frame();
+    long long frames = 0, allocations = 0;
+    size_t mostParticles = 0;
+    for (auto _ : state) {
+        player.StageOverpower(1.0f); // keeps the flames on
+        const long long before = benchsupport::Allocations();
+        game.Frame();
+        allocations += benchsupport::Allocations() - before;
+        ++frames;
+        size_t alive = 0;
+        for (const rf::ParticleSystem* system : game.engine.Live<rf::ParticleSystem>().items())
+            alive += system->particleCount();
+        mostParticles = std::max(mostParticles, alive);
+    }
+    state.counters["allocations_per_frame"] = frames ? double(allocations) / double(frames) : 0;
+    state.counters["most_particles"] = double(mostParticles);
+}
+// The confetti lasts under four seconds of game time: 120 frames stay within it.
+BENCHMARK(BM_EffectsAtTheirBusiest)->Iterations(120)->Unit(benchmark::kMicrosecond);
 
 } // namespace
 

@@ -2,8 +2,8 @@
 
 #include "game/common/OverlayTaps.hpp"
 #include "game/common/PoolTags.hpp"
+#include "game/effects/Limbs.hpp"
 #include "game/effects/SoundManager.hpp"
-#include "game/play/PlayHooks.hpp"
 #include "game/play/ScoreHandler.hpp"
 #include "game/pool/Pooler.hpp"
 #include "game/screens/GameUI.hpp"
@@ -35,12 +35,6 @@ void Haptic(bool heavy) {
         rf::Haptics::HeavyImpulse();
     else
         rf::Haptics::LightImpulse();
-}
-void LimbsRotate(bool value) {
-    if (Hooks().setLimbsRotate) Hooks().setLimbsRotate(value);
-}
-void LimbsCollided(bool value) {
-    if (Hooks().setLimbsCollided) Hooks().setLimbsCollided(value);
 }
 
 ScoreHandler* Score() {
@@ -125,7 +119,7 @@ void Player::OverpowerCheck() {
 void Player::BallMovement() {
     if (!_rb) return;
     if (Playing() && rf::Input::GetMouseButton(0) && _isClicked) {
-        LimbsRotate(false);
+        Limbs::isRotate = false;
         _rb->SetVelocity(rf::Vec3(0, -_moveSpeed * rf::Time::fixedDeltaTime() / rf::Time::timeScale(), 0));
     }
     rf::Vec3 velocity = _rb->velocity();
@@ -145,7 +139,7 @@ void Player::OnCollisionEnter(const rf::Collision& collision) {
     if (!_isClicked) Bounce(collision, *other);
 
     if (onePlatformBreak) {
-        LimbsRotate(false);
+        Limbs::isRotate = false;
         SetAnim("Down", true);
         if (_isOverPowered ? (good || bad) : good) {
             BreakRing(*other);
@@ -158,7 +152,7 @@ void Player::OnCollisionEnter(const rf::Collision& collision) {
 
     // Deliberately tested after the pending tap: a tap still held breaks its ring twice.
     if (!onePlatformBreak && _isClicked) {
-        LimbsRotate(false);
+        Limbs::isRotate = false;
         if (_isOverPowered ? (good || bad) : good) {
             BreakRing(*other);
             SetAnim("Down", true);
@@ -178,14 +172,14 @@ void Player::OnCollisionStay(const rf::Collision& collision) {
     const bool finish = other && other->CompareTag(kFinishTag);
     if (_isClicked && !finish) return;
     SetAnim("Down", false);
-    LimbsRotate(false);
-    LimbsCollided(true);
+    Limbs::isRotate = false;
+    Limbs::collided = true;
     if (_rb) _rb->SetVelocity(rf::Vec3(0, _bounceSpeed * rf::Time::fixedDeltaTime(), 0));
 }
 
 void Player::Bounce(const rf::Collision& collision, rf::GameObject& other) {
     if (_rb) _rb->SetVelocity(rf::Vec3(0, _bounceSpeed * rf::Time::fixedDeltaTime(), 0));
-    LimbsCollided(true);
+    Limbs::collided = true;
     SetAnim("Down", false);
     if (!other.CompareTag(kFinishTag)) {
         for (const rf::ContactPoint& contact : collision.contacts) {

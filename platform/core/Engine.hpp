@@ -141,6 +141,13 @@ public:
     const ObjectTable& objects() const { return objects_; }
     // Every draw of the game (the Random facade) comes from here; seeded by the session.
     RandomSource& random() { return random_; }
+    // What is only shown (particles) draws from a stream of its own, seeded with the game's,
+    // so an effect never changes which tower or bounce the game draws next.
+    RandomSource& effectsRandom() { return effectsRandom_; }
+    void SeedRandom(uint64_t seed) {
+        random_.Seed(seed);
+        effectsRandom_.Seed(~seed);
+    }
     // The store the Prefs facade reads and writes: the one bound with UsePrefs (the session's),
     // else an in-memory store of the engine's own. The engine never saves it; whoever owns the
     // store does (on the application events).
@@ -237,6 +244,7 @@ private:
     std::vector<EngineModule*> moduleTable_; // by TypeSlots<EngineModule>
     std::vector<ApplicationListener*> listeners_;
     RandomSource random_;
+    RandomSource effectsRandom_{~0ull};
     PrefsStore memoryPrefs_;
     PrefsStore* prefs_ = nullptr;
 

@@ -5,6 +5,7 @@
 #include "platform/render/Screen.hpp"
 
 #include <GLFW/glfw3.h>
+#include <algorithm>
 
 namespace rf {
 
@@ -52,10 +53,11 @@ std::unique_ptr<Window> Window::Open(const WindowDesc& desc, Engine& engine) {
     ++openWindows;
     glfwMakeContextCurrent(window);
     glfwSwapInterval(desc.swapInterval);
-    return std::unique_ptr<Window>(new Window(window, engine));
+    return std::unique_ptr<Window>(new Window(window, engine, desc.insets));
 }
 
-Window::Window(GLFWwindow* window, Engine& engine) : window_(window), engine_(&engine) {
+Window::Window(GLFWwindow* window, Engine& engine, const ScreenInsets& insets)
+    : window_(window), engine_(&engine), insets_(insets) {
     glfwSetWindowUserPointer(window_, this);
     glfwSetFramebufferSizeCallback(window_, OnFramebufferSize);
     glfwSetCursorPosCallback(window_, OnCursor);
@@ -87,7 +89,10 @@ void Window::UpdateScreen() {
     ScreenMetrics metrics = Screen::metrics();
     metrics.width = framebufferWidth_;
     metrics.height = framebufferHeight_;
-    metrics.safeArea = {0, 0, float(framebufferWidth_), float(framebufferHeight_)};
+    const float width = float(framebufferWidth_), height = float(framebufferHeight_);
+    const float left = std::min(insets_.left, width), bottom = std::min(insets_.bottom, height);
+    metrics.safeArea = {left, bottom, std::max(0.0f, width - left - insets_.right),
+                        std::max(0.0f, height - bottom - insets_.top)};
     metrics.orientation = framebufferWidth_ > framebufferHeight_ ? ScreenOrientation::LandscapeLeft
                                                                  : ScreenOrientation::Portrait;
 #ifndef __EMSCRIPTEN__

@@ -1,7 +1,10 @@
 // The command line: what is accepted, and the one-line reasons for what is not.
 #include "app/CommandLine.hpp"
 #include "app/Commands.hpp"
+#include "app/ScreenSimulation.hpp"
+#include "platform/core/Core.hpp"
 #include "platform/core/Prefs.hpp"
+#include "platform/render/Screen.hpp"
 #include "support/TempDir.hpp"
 
 #include <cstdlib>
@@ -57,6 +60,35 @@ TEST(CommandLine, AcceptsTheDocumentedOptions) {
     EXPECT_EQ(services.serviceArgs.size(), 7u) << "kept as given, for a recording";
 }
 
+TEST(CommandLine, OrientationShapesTheWindowAndTheSafeAreaBecomesItsInsets) {
+    const app::Options wide = Parse({"--orientation", "landscape", "--safe-area", "44,0,872,520"});
+    EXPECT_EQ(wide.windowWidth, 960);
+    EXPECT_EQ(wide.windowHeight, 540);
+    const rf::WindowDesc window = app::WindowFor(wide);
+    EXPECT_EQ(window.insets.left, 44.0f);
+    EXPECT_EQ(window.insets.right, 44.0f);
+    EXPECT_EQ(window.insets.bottom, 0.0f);
+    EXPECT_EQ(window.insets.top, 20.0f);
+    // A window already of the shape asked for keeps its sides.
+    const app::Options tall = Parse({"--window", "600x1000", "--orientation", "portrait"});
+    EXPECT_EQ(tall.windowWidth, 600);
+    EXPECT_EQ(tall.windowHeight, 1000);
+}
+
+TEST(CommandLine, AHeadlessScreenGetsTheSameShareOfItSafe) {
+    rf::ManualClock clock;
+    rf::Engine engine(&clock);
+    rf::Screen::ResetToDefaults();
+    app::SimulateHeadlessScreen(Parse({"--headless", "--safe-area", "0,30,540,900"}));
+    EXPECT_EQ(rf::Screen::safeArea(), (rf::ScreenRect{0, 60, 1080, 1800}));
+    app::SimulateHeadlessScreen(Parse({"--headless", "--orientation", "landscape"}));
+    EXPECT_EQ(rf::Screen::width(), 1920);
+    EXPECT_EQ(rf::Screen::height(), 1080);
+    EXPECT_EQ(rf::Screen::orientation(), rf::ScreenOrientation::LandscapeLeft);
+    EXPECT_EQ(rf::Screen::safeArea(), (rf::ScreenRect{0, 0, 1920, 1080}));
+    rf::Screen::ResetToDefaults();
+}
+
 TEST(CommandLine, RejectsBadArgumentsWithAReason) {
     const std::vector<std::pair<std::vector<const char*>, std::string>> cases = {
         {{"--bogus"}, "unknown argument '--bogus'"},
@@ -87,6 +119,15 @@ TEST(CommandLine, RejectsBadArgumentsWithAReason) {
         {{"--consent"}, "--consent needs a value"},
         {{"--headless", "--replay", "r", "--ads-fill", "0"},
          "--replay takes the advert and consent flags from the file"},
+        {{"--safe-area", "0,40,540"}, "--safe-area needs X,Y,W,H in pixels"},
+        {{"--safe-area", "0,40,540,880,1"}, "--safe-area needs X,Y,W,H in pixels"},
+        {{"--safe-area", "0,40,0,880"}, "--safe-area needs a whole number of at least 1"},
+        {{"--safe-area", "-1,40,540,880"}, "--safe-area needs a whole number of at least 0"},
+        {{"--safe-area", "10,40,540,880"}, "--safe-area 10,40,540,880 does not fit the 540x960 window"},
+        {{"--orientation", "landscape", "--safe-area", "0,0,540,880"}, "does not fit the 960x540 window"},
+        {{"--orientation", "sideways"}, "--orientation is 'portrait' or 'landscape'"},
+        {{"--headless", "--replay", "r", "--safe-area", "0,0,540,900"},
+         "--replay plays on the screen it was recorded on"},
     };
     for (const auto& [args, reason] : cases) {
         try {

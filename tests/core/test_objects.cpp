@@ -89,6 +89,34 @@ TEST(Objects, EulerAnglesAreReportedInZeroTo360) {
     }
 }
 
+TEST(Objects, RotateTowardsStepsByAtMostTheLargestTurnAndSettlesExactlyOnTheGoal) {
+    const Quat goal = EulerToQuat({0, 0, 60});
+    struct Case {
+        const char* name;
+        Quat from;
+        float maxDegrees;
+        bool reachesGoal; // exactly, bit for bit
+        float turned;     // degrees from `from`, when it does not
+    };
+    const Case cases[] = {
+        {"at the goal", goal, 13, true, 0},
+        {"within a millionth", glm::normalize(goal + Quat(0, 0, 1e-4f, 0)), 13, true, 0},
+        {"a step short", EulerToQuat({0, 0, 50}), 13, true, 0},
+        {"far off", QuatIdentity(), 13, false, 13},
+        {"the long way round", -QuatIdentity(), 13, false, 13},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const Quat out = RotateTowards(c.from, goal, c.maxDegrees);
+        if (c.reachesGoal) {
+            EXPECT_EQ(out, goal);
+        } else {
+            const float turned = 2.0f * std::acos(std::min(std::abs(glm::dot(out, c.from)), 1.0f)) * kRad2Deg;
+            EXPECT_NEAR(turned, c.turned, 1e-3f);
+        }
+    }
+}
+
 TEST(Objects, SiblingOrderCanBeChanged) {
     rftest::EngineHarness h;
     GameObject& parent = h.scene().CreateObject("parent");

@@ -100,7 +100,8 @@ TEST_F(Shop, TappingAnUnlockedCellWearsAndStoresItWhileLockedCellsChangeNothing)
     const game::Ball& other = First(UnlockType::Level);
     catalogue().listData[size_t(other.id)].isLocked = false;
     LoadGameScene();
-    rf::GameObject& ball = *rf::GameObject::Find("Player");
+    // The ball's body wears the skin.
+    rf::GameObject& ball = rf::FindObjectOfType<game::Player>()->desc().playerMesh->gameObject();
 
     Tap(other.id);
     EXPECT_EQ(rf::Prefs::GetInt(game::kBallIdPref, -1), other.id);
@@ -210,7 +211,9 @@ TEST(ShopAdverts, AnAdvertSkinUnlocksAfterItsThresholdOfWatchedAdvertsCountedPer
     EXPECT_FALSE(cell().IsLocked());
     EXPECT_TRUE(cell().IsSelected()) << "worn at once";
     EXPECT_EQ(rf::Prefs::GetInt(game::kBallIdPref, -1), skin->id);
-    EXPECT_EQ(rf::GameObject::Find("Player")->GetComponent<rf::MeshFilter>()->mesh(), skin->mesh);
+    // The ball's body wears the skin (the ball's own object keeps the physics).
+    const rf::MeshRenderer& body = *rf::FindObjectOfType<game::Player>()->desc().playerMesh;
+    EXPECT_EQ(body.GetComponent<rf::MeshFilter>()->mesh(), skin->mesh);
 }
 
 } // namespace
