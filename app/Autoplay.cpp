@@ -37,9 +37,9 @@ int RunAutoplay(const Options& options) {
         desc.height = options.windowHeight;
         window = rf::Window::Open(desc, engine);
     }
-    Modules modules(engine, window ? Presentation::Window : Presentation::Headless);
-    content::RegisterScenes(engine.scenes());
-    engine.scenes().LoadScene(content::kGameSceneIndex);
+    Modules modules(engine, window ? Presentation::Window : Presentation::Headless, session.seed());
+    content::RegisterScenes(engine.scenes(), session.sceneOptions());
+    engine.LoadStartScene(content::kLoadingSceneIndex);
     std::unique_ptr<InputRecorder> recorder =
         InputRecorder::ForRun(options, session.seed(), ClockKind::Manual);
 

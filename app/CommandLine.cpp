@@ -89,6 +89,8 @@ Options ParseCommandLine(int argc, const char* const* argv) {
             options.record = std::string(value(arg));
         else if (play && arg == "--replay")
             options.replay = std::string(value(arg));
+        else if (play && arg == "--fps")
+            options.fps = true;
         else if (options.command == Command::Prefs && arg == "--reset")
             options.reset = true;
         else if (options.command == Command::Tower && arg == "--level")
@@ -121,13 +123,16 @@ options:
   --window WxH          window size (default 540x960)
   --fullscreen          fill the screen
   --screenshot FILE.png --after-frames N   save a picture of frame N, then quit
+  --fps                 show the frame time and rate (also "display": {"frameTime": true} in
+                        <data-dir>/settings.json)
   --autoplay N          a bot plays N level attempts
   --record FILE         any mode: write the seed, the starting preferences and every press and
                         release with its frame number (and each frame's length on a real clock)
   --replay FILE         with --headless: play FILE back through the pointer on the manual clock
                         and print attempt lines and a summary as --autoplay does. FILE is text:
-                        'seed S', then 'FRAME down X Y' / 'FRAME up X Y' (pixels of a 540x960
-                        screen, frames from 1), optional 'FRAME dt SECONDS' and 'FRAME end'
+                        'seed S', optional 'scene 0' (the run began on the loading screen; without
+                        it, on the game scene), then 'FRAME down X Y' / 'FRAME up X Y' (pixels of
+                        a 540x960 screen, frames from 1), optional 'FRAME dt SECONDS', 'FRAME end'
   --help, --version
 )";
 }

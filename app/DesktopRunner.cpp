@@ -23,9 +23,9 @@ int RunDesktop(const Options& options) {
         std::cerr << "ringfall: could not open a window (no OpenGL ES 3 display?); try --headless\n";
         return 1;
     }
-    Modules modules(engine, Presentation::Window);
-    content::RegisterScenes(engine.scenes());
-    engine.scenes().LoadScene(content::kGameSceneIndex);
+    Modules modules(engine, Presentation::Window, session.seed());
+    content::RegisterScenes(engine.scenes(), session.sceneOptions());
+    engine.LoadStartScene(content::kLoadingSceneIndex);
 
     long frame = 0;
     while (!window->ShouldClose() && !engine.quitRequested()) {

@@ -14,10 +14,10 @@ int RunHeadless(const Options& options) {
     const ClockKind clock = options.clock.value_or(ClockKind::Manual);
     Session session(options, clock);
     rf::Engine& engine = session.engine();
-    Modules modules(engine, Presentation::Headless);
-    content::RegisterScenes(engine.scenes());
+    Modules modules(engine, Presentation::Headless, session.seed());
+    content::RegisterScenes(engine.scenes(), session.sceneOptions());
     const long frames = options.frames.value_or(300);
-    engine.scenes().LoadScene(content::kGameSceneIndex);
+    engine.LoadStartScene(content::kLoadingSceneIndex);
     std::unique_ptr<InputRecorder> recorder = InputRecorder::ForRun(options, session.seed(), clock);
 
     constexpr double kFrame = 1.0 / 60.0;

@@ -4,6 +4,7 @@
 // touches the file: lines go into a buffer made once and reach the file when it fills and
 // when the run ends.
 #include "app/CommandLine.hpp"
+#include "content/Scenes.hpp"
 #include "platform/core/Core.hpp"
 
 #include <cstdio>
@@ -17,14 +18,16 @@ namespace app {
 class InputRecorder {
 public:
     // The recorder options.record asks for, or none. Call it once the run's preference store
-    // is bound: that store is what the recording starts from.
-    static std::unique_ptr<InputRecorder> ForRun(const Options& options, uint64_t seed, ClockKind clock);
+    // is bound: that store is what the recording starts from. startScene: the scene the run
+    // begins on (the loading screen, but for replays of files that began on the game scene).
+    static std::unique_ptr<InputRecorder> ForRun(const Options& options, uint64_t seed, ClockKind clock,
+                                                 int startScene = content::kLoadingSceneIndex);
 
     // Opens the file at once (throws std::runtime_error when it cannot be written) and writes
-    // the seed and the preferences the run starts from. frameTimes: the run is on a real
-    // clock, so each frame's length is written too.
+    // the seed, the scene the run begins on and the preferences it starts from. frameTimes:
+    // the run is on a real clock, so each frame's length is written too.
     InputRecorder(const std::filesystem::path& file, uint64_t seed, const rf::PrefsStore& startingPrefs,
-                  bool frameTimes);
+                  bool frameTimes, int startScene = content::kLoadingSceneIndex);
     ~InputRecorder();
     InputRecorder(const InputRecorder&) = delete;
     InputRecorder& operator=(const InputRecorder&) = delete;

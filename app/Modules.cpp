@@ -1,10 +1,25 @@
 #include "app/Modules.hpp"
 
 #include "platform/audio/NullAudioBackend.hpp"
+#include "platform/services/AppServices.hpp"
 
 namespace app {
 
-Modules::Modules(rf::Engine& engine, Presentation presentation) : engine_(engine) {
+namespace {
+
+std::unique_ptr<rf::PhoneServices> MakePhoneServices(uint64_t seed) {
+    const rf::ServiceSettings settings = rf::AppServices::Settings();
+    return std::make_unique<rf::PhoneServices>(rf::PhoneServicesDesc{.dataDir = rf::AppServices::DataDirectory(),
+                                                                     .ads = settings.ads,
+                                                                     .consent = settings.consent,
+                                                                     .attribution = settings.attribution,
+                                                                     .seed = seed});
+}
+
+} // namespace
+
+Modules::Modules(rf::Engine& engine, Presentation presentation, uint64_t servicesSeed)
+    : engine_(engine), phoneServices_(MakePhoneServices(servicesSeed)) {
     render_ = std::make_unique<rf::RenderModule>(
         presentation == Presentation::Window ? rf::MakeGlBackend() : rf::MakeNullBackend());
     // Headless runs record what would have been played instead of opening a device.
@@ -17,6 +32,7 @@ Modules::Modules(rf::Engine& engine, Presentation presentation) : engine_(engine
     engine_.AddModule(&services_); // completions of the app services reach the frame thread here
     engine_.AddModule(&physics_);
     engine_.AddModule(&ui_);
+    engine_.AddModule(phoneServices_.get()); // after the interface: a tap and its completion share a frame
     engine_.AddModule(&tweens_);
     engine_.AddModule(audio_.get());
     engine_.AddModule(fx_.get());
@@ -32,6 +48,7 @@ Modules::~Modules() {
     engine_.RemoveModule(fx_.get());
     engine_.RemoveModule(audio_.get());
     engine_.RemoveModule(&tweens_);
+    engine_.RemoveModule(phoneServices_.get());
     engine_.RemoveModule(&ui_);
     engine_.RemoveModule(&physics_);
     engine_.RemoveModule(&services_);

@@ -5,6 +5,7 @@
 #include "platform/fx/FxModule.hpp"
 #include "platform/physics/PhysicsModule.hpp"
 #include "platform/render/RenderModule.hpp"
+#include "platform/services/PhoneServices.hpp"
 #include "platform/services/ServiceTask.hpp"
 #include "platform/tween/Tween.hpp"
 #include "platform/ui/UiModule.hpp"
@@ -17,7 +18,9 @@ enum class Presentation { Headless, Window };
 
 class Modules {
 public:
-    Modules(rf::Engine& engine, Presentation presentation);
+    // The phone services take their settings and data folder from the configured app services
+    // (AppServices::Configure) and their random streams from the run's seed.
+    Modules(rf::Engine& engine, Presentation presentation, uint64_t servicesSeed = 0);
     ~Modules();
     Modules(const Modules&) = delete;
     Modules& operator=(const Modules&) = delete;
@@ -26,6 +29,7 @@ public:
     rf::AudioModule& audio() { return *audio_; }
     rf::UiModule& ui() { return ui_; }
     rf::PhysicsModule& physics() { return physics_; }
+    rf::PhoneServices& phoneServices() { return *phoneServices_; }
 
 private:
     rf::Engine& engine_;
@@ -35,6 +39,7 @@ private:
     std::unique_ptr<rf::FxModule> fx_;
     std::unique_ptr<rf::AudioModule> audio_;
     rf::UiModule ui_;
+    std::unique_ptr<rf::PhoneServices> phoneServices_;
     rf::TweenModule tweens_;
 };
 

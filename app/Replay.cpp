@@ -77,11 +77,16 @@ int RunReplay(const Options& options) {
             memoryPrefs.SetString(pref.key, pref.value);
     }
     rf::Engine& engine = session.engine();
-    Modules modules(engine, Presentation::Headless);
-    content::RegisterScenes(engine.scenes());
-    engine.scenes().LoadScene(content::kGameSceneIndex);
+    Modules modules(engine, Presentation::Headless, session.seed());
+    content::RegisterScenes(engine.scenes(), session.sceneOptions());
+    // As the recorded run began: on the loading screen from the first frame, or (a file from
+    // before the loading screen) with the game scene loading at the end of the first frame.
+    if (recording.scene == content::kLoadingSceneIndex)
+        engine.LoadStartScene(recording.scene);
+    else
+        engine.scenes().LoadScene(recording.scene);
     std::unique_ptr<InputRecorder> recorder =
-        InputRecorder::ForRun(options, session.seed(), ClockKind::Manual);
+        InputRecorder::ForRun(options, session.seed(), ClockKind::Manual, recording.scene);
 
     AttemptWatcher watcher;
     Playback playback(recording);

@@ -4,6 +4,7 @@
 // store, so it is the one that saves it: on pause, on quit and when the window closes (which
 // the runners deliver as quit), as the engine tells it.
 #include "app/CommandLine.hpp"
+#include "content/Scenes.hpp"
 #include "platform/core/Core.hpp"
 
 #include <filesystem>
@@ -27,12 +28,15 @@ public:
     rf::PrefsStore& prefs() { return *prefs_; }
     const std::filesystem::path& dataDir() const { return dataDir_; }
     uint64_t seed() const { return seed_; }
+    // What the run's scenes show: the frame-time overlay with --fps or the settings switch.
+    const content::SceneOptions& sceneOptions() const { return sceneOptions_; }
 
     void OnApplicationEvent(rf::ApplicationEvent event) override;
 
 private:
     std::filesystem::path dataDir_;
     uint64_t seed_ = 0;
+    content::SceneOptions sceneOptions_;
     std::unique_ptr<rf::PrefsStore> prefs_; // outlives the engine, which reads it to the end
     std::unique_ptr<rf::Clock> clock_;
     rf::ManualClock* manualClock_ = nullptr;

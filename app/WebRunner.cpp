@@ -52,7 +52,9 @@ void RestorePrefsFile(const std::filesystem::path& file) {
 
 class WebRunner {
 public:
-    explicit WebRunner(const Options& options) : session_(options, ClockKind::Real) {
+    // The browser clock: the page's animation frames pace the game, so the frame pacer and
+    // the engine's frame cap never block the page's one thread.
+    explicit WebRunner(const Options& options) : session_(options, ClockKind::Browser) {
         // The page's files live in memory: a log file there would only grow. The console has
         // every line already.
         rf::Log::CloseFile();
@@ -65,10 +67,10 @@ public:
             rf_page_fail("This browser cannot show the game: it offers no WebGL 2.");
             return false;
         }
-        modules_ = std::make_unique<Modules>(engine, Presentation::Window);
+        modules_ = std::make_unique<Modules>(engine, Presentation::Window, session_.seed());
         engine.AddModule(&saver_);
-        content::RegisterScenes(engine.scenes());
-        engine.scenes().LoadScene(content::kGameSceneIndex);
+        content::RegisterScenes(engine.scenes(), session_.sceneOptions());
+        engine.LoadStartScene(content::kLoadingSceneIndex);
         // The browser calls back once per display frame (none while the page is hidden).
         emscripten_request_animation_frame_loop(&WebRunner::Step, this);
         return true;
@@ -104,11 +106,13 @@ public:
         const game::Player* player = engine.FindObjectOfType<game::Player>();
         const game::ScoreHandler* keeper = game::ScoreHandler::instance.Get();
         const rf::ScreenRect safe = rf::Screen::safeArea();
+        const rf::Scene* scene = engine.scenes().FindActiveScene();
         std::snprintf(state_, sizeof state_,
-                      "{\"frame\":%llu,\"hidden\":%s,\"stopped\":%s,\"playerState\":%d,\"score\":%d,"
+                      "{\"frame\":%llu,\"scene\":%d,\"hidden\":%s,\"stopped\":%s,\"playerState\":%d,\"score\":%d,"
                       "\"broken\":%d,\"level\":%d,\"highscore\":%d,\"haptics\":%llu,"
                       "\"screen\":[%d,%d],\"safeArea\":[%g,%g,%g,%g]}",
-                      (unsigned long long)engine.frameCount(), hidden_ ? "true" : "false",
+                      (unsigned long long)engine.frameCount(), scene ? scene->buildIndex() : -1,
+                      hidden_ ? "true" : "false",
                       stopped_ ? "true" : "false", player ? int(player->playerState) : -1,
                       keeper ? int(keeper->score) : -1, player ? player->BrokenPlatforms() : -1,
                       rf::Prefs::GetInt(game::kLevelPref, 0), rf::Prefs::GetInt(game::kHighscorePref, 0),

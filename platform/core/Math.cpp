@@ -22,6 +22,16 @@ float Wrap360(float degrees) {
     return wrapped;
 }
 
+float MoveTowards(float current, float target, float maxDelta) {
+    if (std::fabs(target - current) <= maxDelta) return target;
+    return current + (target > current ? maxDelta : -maxDelta);
+}
+
+double MoveTowards(double current, double target, double maxDelta) {
+    if (std::fabs(target - current) <= maxDelta) return target;
+    return current + (target > current ? maxDelta : -maxDelta);
+}
+
 Vec3 QuatToEuler(Quat q) {
     // Rotation matrix of q = qy * qx * qz; read X from m[2][1] = -sin(x), then Y and Z.
     const glm::mat3 m = glm::mat3_cast(glm::normalize(q));

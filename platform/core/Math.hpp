@@ -28,6 +28,9 @@ Quat EulerToQuat(Vec3 degrees);
 Vec3 QuatToEuler(Quat rotation);
 // Wraps an angle in degrees into [0, 360).
 float Wrap360(float degrees);
+// current moved towards target by at most maxDelta, landing exactly on it.
+float MoveTowards(float current, float target, float maxDelta);
+double MoveTowards(double current, double target, double maxDelta);
 
 struct Color {
     float r = 1.0f, g = 1.0f, b = 1.0f, a = 1.0f;
