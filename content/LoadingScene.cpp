@@ -58,14 +58,14 @@ float Ellipse(Vec2 q, Vec2 centre, Vec2 radii) {
 std::shared_ptr<rf::Sprite> TowerEmblem(rf::Vec2 canvasSize) {
     Painter p(int(canvasSize.x * 0.5f), int(canvasSize.y * 0.5f));
     const float w = float(p.width()), h = float(p.height());
-    const Vec2 radii{w * 0.46f, w * 0.15f};
+    const Vec2 radii{w * 0.42f, w * 0.14f};
     const float thickness = h * 0.055f, gap = h * 0.17f;
     for (int ring = 0; ring < 3; ++ring) {
         const Vec2 top{w * 0.5f, h * 0.16f + gap * float(ring)};
         const float fade = 1.0f - 0.18f * float(2 - ring); // lower rings sit deeper in the picture
         const auto tint = [fade](rf::Color c) { return rf::Color{c.r * fade, c.g * fade, c.b * fade, c.a}; };
         // Shadow, the side band, then the top face.
-        p.Fill([&](Vec2 q) { return Ellipse(q, top - Vec2(0, thickness + 6), radii); }, kShadow, 10.0f);
+        p.Fill([&](Vec2 q) { return Ellipse(q, top - Vec2(0, thickness + 4), radii * 0.96f); }, kShadow, 8.0f);
         p.Fill(
             [&](Vec2 q) {
                 const float band = std::max(std::fabs(q.x - top.x) - radii.x, std::fabs(q.y - (top.y - thickness * 0.5f)) - thickness * 0.5f);

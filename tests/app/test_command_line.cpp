@@ -1,6 +1,7 @@
 // The command line: what is accepted, and the one-line reasons for what is not.
 #include "app/CommandLine.hpp"
 #include "app/Commands.hpp"
+#include "app/Session.hpp"
 #include "platform/core/Prefs.hpp"
 #include "support/TempDir.hpp"
 
@@ -44,6 +45,33 @@ TEST(CommandLine, AcceptsTheDocumentedOptions) {
     EXPECT_EQ(replay.replay, "run.replay");
     EXPECT_EQ(replay.record, "again.replay");
     EXPECT_EQ(Parse({"--autoplay", "3", "--record", "bot.replay"}).record, "bot.replay");
+    EXPECT_TRUE(Parse({"--fps"}).fps);
+    EXPECT_FALSE(Parse({}).fps);
+}
+
+TEST(Session, TheFrameTimeOverlayComesWithFpsOrTheSettingsSwitch) {
+    struct Case {
+        const char* name;
+        bool fps;
+        const char* settings; // <data-dir>/settings.json, or none
+        bool shown;
+    };
+    const Case cases[] = {
+        {"off by default", false, nullptr, false},
+        {"--fps", true, nullptr, true},
+        {"the switch", false, R"({"display": {"frameTime": true}})", true},
+        {"a faulty switch changes nothing", false, R"({"display": {"frameTime": "yes"}})", false},
+        {"--fps wins over the switch", true, R"({"display": {"frameTime": false}})", true},
+    };
+    for (const Case& c : cases) {
+        rf::test::TempDir dir;
+        if (c.settings) rf::test::WriteFile(dir.Path() / "settings.json", c.settings);
+        app::Options options;
+        options.fps = c.fps;
+        options.dataDir = dir.Path();
+        const app::Session session(options, app::ClockKind::Manual, app::PrefsKind::Memory);
+        EXPECT_EQ(session.sceneOptions().frameTimeOverlay, c.shown) << c.name;
+    }
 }
 
 TEST(CommandLine, RejectsBadArgumentsWithAReason) {
