@@ -30,8 +30,8 @@ int PrintFloat(char* out, size_t size, float value) {
 std::unique_ptr<InputRecorder> InputRecorder::ForRun(const Options& options, uint64_t seed, ClockKind clock,
                                                      int startScene) {
     if (options.record.empty()) return nullptr;
-    return std::make_unique<InputRecorder>(options.record, seed, rf::Prefs::Store(), clock != ClockKind::Manual,
-                                           startScene);
+    return std::make_unique<InputRecorder>(options.record, seed, rf::Prefs::Store(),
+                                           clock != ClockKind::Manual, startScene);
 }
 
 InputRecorder::InputRecorder(const std::filesystem::path& file, uint64_t seed,

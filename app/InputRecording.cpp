@@ -123,7 +123,8 @@ private:
     void Frame(const std::vector<std::string_view>& words) {
         long frame = 0;
         if (!WholeNumber(words[0], frame) || frame < 1)
-            Fail("'" + std::string(words[0]) + "' is not a frame number (a whole number from 1), 'scene' or 'pref'");
+            Fail("'" + std::string(words[0]) +
+                 "' is not a frame number (a whole number from 1), 'scene' or 'pref'");
         if (frame < lastFrame_)
             Fail("frame " + std::to_string(frame) + " comes after frame " + std::to_string(lastFrame_) +
                  ": frames never go back");

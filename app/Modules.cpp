@@ -9,11 +9,12 @@ namespace {
 
 std::unique_ptr<rf::PhoneServices> MakePhoneServices(uint64_t seed) {
     const rf::ServiceSettings settings = rf::AppServices::Settings();
-    return std::make_unique<rf::PhoneServices>(rf::PhoneServicesDesc{.dataDir = rf::AppServices::DataDirectory(),
-                                                                     .ads = settings.ads,
-                                                                     .consent = settings.consent,
-                                                                     .attribution = settings.attribution,
-                                                                     .seed = seed});
+    return std::make_unique<rf::PhoneServices>(
+        rf::PhoneServicesDesc{.dataDir = rf::AppServices::DataDirectory(),
+                              .ads = settings.ads,
+                              .consent = settings.consent,
+                              .attribution = settings.attribution,
+                              .seed = seed});
 }
 
 } // namespace

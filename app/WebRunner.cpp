@@ -107,17 +107,17 @@ public:
         const game::ScoreHandler* keeper = game::ScoreHandler::instance.Get();
         const rf::ScreenRect safe = rf::Screen::safeArea();
         const rf::Scene* scene = engine.scenes().FindActiveScene();
-        std::snprintf(state_, sizeof state_,
-                      "{\"frame\":%llu,\"scene\":%d,\"hidden\":%s,\"stopped\":%s,\"playerState\":%d,\"score\":%d,"
-                      "\"broken\":%d,\"level\":%d,\"highscore\":%d,\"haptics\":%llu,"
-                      "\"screen\":[%d,%d],\"safeArea\":[%g,%g,%g,%g]}",
-                      (unsigned long long)engine.frameCount(), scene ? scene->buildIndex() : -1,
-                      hidden_ ? "true" : "false",
-                      stopped_ ? "true" : "false", player ? int(player->playerState) : -1,
-                      keeper ? int(keeper->score) : -1, player ? player->BrokenPlatforms() : -1,
-                      rf::Prefs::GetInt(game::kLevelPref, 0), rf::Prefs::GetInt(game::kHighscorePref, 0),
-                      (unsigned long long)rf::Haptics::Count(), rf::Screen::width(), rf::Screen::height(),
-                      double(safe.x), double(safe.y), double(safe.width), double(safe.height));
+        std::snprintf(
+            state_, sizeof state_,
+            "{\"frame\":%llu,\"scene\":%d,\"hidden\":%s,\"stopped\":%s,\"playerState\":%d,\"score\":%d,"
+            "\"broken\":%d,\"level\":%d,\"highscore\":%d,\"haptics\":%llu,"
+            "\"screen\":[%d,%d],\"safeArea\":[%g,%g,%g,%g]}",
+            (unsigned long long)engine.frameCount(), scene ? scene->buildIndex() : -1,
+            hidden_ ? "true" : "false", stopped_ ? "true" : "false", player ? int(player->playerState) : -1,
+            keeper ? int(keeper->score) : -1, player ? player->BrokenPlatforms() : -1,
+            rf::Prefs::GetInt(game::kLevelPref, 0), rf::Prefs::GetInt(game::kHighscorePref, 0),
+            (unsigned long long)rf::Haptics::Count(), rf::Screen::width(), rf::Screen::height(),
+            double(safe.x), double(safe.y), double(safe.width), double(safe.height));
         return state_;
     }
 

@@ -65,10 +65,12 @@ std::shared_ptr<rf::Sprite> TowerEmblem(rf::Vec2 canvasSize) {
         const float fade = 1.0f - 0.18f * float(2 - ring); // lower rings sit deeper in the picture
         const auto tint = [fade](rf::Color c) { return rf::Color{c.r * fade, c.g * fade, c.b * fade, c.a}; };
         // Shadow, the side band, then the top face.
-        p.Fill([&](Vec2 q) { return Ellipse(q, top - Vec2(0, thickness + 4), radii * 0.96f); }, kShadow, 8.0f);
+        p.Fill([&](Vec2 q) { return Ellipse(q, top - Vec2(0, thickness + 4), radii * 0.96f); }, kShadow,
+               8.0f);
         p.Fill(
             [&](Vec2 q) {
-                const float band = std::max(std::fabs(q.x - top.x) - radii.x, std::fabs(q.y - (top.y - thickness * 0.5f)) - thickness * 0.5f);
+                const float band = std::max(std::fabs(q.x - top.x) - radii.x,
+                                            std::fabs(q.y - (top.y - thickness * 0.5f)) - thickness * 0.5f);
                 return std::min({band, Ellipse(q, top - Vec2(0, thickness), radii)});
             },
             tint(kPartSide));
@@ -86,7 +88,8 @@ std::shared_ptr<rf::Sprite> TowerEmblem(rf::Vec2 canvasSize) {
     }
     const Vec2 ball{w * 0.5f, h * 0.80f};
     const float r = w * 0.13f;
-    p.Fill([&](Vec2 q) { return Ellipse(q, Vec2(ball.x, h * 0.62f), Vec2(r * 0.9f, r * 0.25f)); }, kShadow, 8.0f);
+    p.Fill([&](Vec2 q) { return Ellipse(q, Vec2(ball.x, h * 0.62f), Vec2(r * 0.9f, r * 0.25f)); }, kShadow,
+           8.0f);
     p.Fill([&](Vec2 q) { return Circle(q, ball, r); }, kBall);
     p.Fill([&](Vec2 q) { return Circle(q, ball + Vec2(-r * 0.35f, r * 0.35f), r * 0.3f); },
            WithAlpha(kWhite, 0.35f), 6.0f);
@@ -166,8 +169,8 @@ void BuildLoadingScene(rf::Scene& scene) {
     Picture(background, art.background);
 
     Picture(Element(scene, "Emblem", r, {0.5f, 0.5f}, {0, v.emblemY}, v.emblemSize), art.emblem);
-    Label(Element(scene, "Title", r, {0.5f, 1.0f}, {0, v.titleY}, {1060, 230}), "RING<color=#FFCC38>FALL</color>",
-          176);
+    Label(Element(scene, "Title", r, {0.5f, 1.0f}, {0, v.titleY}, {1060, 230}),
+          "RING<color=#FFCC38>FALL</color>", 176);
 
     rf::GameObject& bar = Element(scene, "LoadingBar", r, {0.5f, 0.0f}, {0, v.barY}, v.barSize);
     Picture(bar, art.track, WithAlpha(kInk, 0.45f));

@@ -31,7 +31,8 @@ bool SendMessage(std::string_view objectName, std::string_view method, std::stri
         }
     }
     if (!answered)
-        Log::Warning("SendMessage: '" + std::string(objectName) + "' has no receiver for " + std::string(method));
+        Log::Warning("SendMessage: '" + std::string(objectName) + "' has no receiver for " +
+                     std::string(method));
     return answered;
 }
 

@@ -26,8 +26,7 @@ void RealClock::Sleep(double seconds) {
 }
 
 void RealClock::SpinUntil(double time) {
-    while (Now() < time) {
-    }
+    while (Now() < time) {}
 }
 
 TimeState* Time::State() {

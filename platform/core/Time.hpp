@@ -54,7 +54,6 @@ public:
         if (seconds <= 0.0) return;
         now_ += seconds;
         slept_ += seconds;
-        ++sleeps_;
     }
     void SpinUntil(double time) override {
         if (time <= now_) return;
@@ -63,14 +62,12 @@ public:
     }
 
     double sleptSeconds() const { return slept_; }
-    int sleeps() const { return sleeps_; }
     double spunSeconds() const { return spun_; }
 
 private:
     double now_ = 0.0;
     double scheduled_ = 0.0; // when the frame given by the last Advance began
     double slept_ = 0.0, spun_ = 0.0;
-    int sleeps_ = 0;
 };
 
 // Turns a frame's game time into a number of fixed steps. Leftover time carries over; a

@@ -6,7 +6,8 @@
 
 namespace rf {
 
-AttributionService::AttributionService(ServiceScheduler& scheduler, AttributionSettings settings, uint64_t seed)
+AttributionService::AttributionService(ServiceScheduler& scheduler, AttributionSettings settings,
+                                       uint64_t seed)
     : scheduler_(scheduler), settings_(std::move(settings)), random_(seed) {}
 
 AttributionService::~AttributionService() {
@@ -71,19 +72,19 @@ void AttributionService::DeliverResults(bool accepted, const std::string& receiv
     if (!accepted) {
         Debug("conversion data refused by the server");
         Send(receiver, "onConversionDataFail",
-                   "Failed to get conversion data: the dev key or app id was not accepted (403 Forbidden)");
+             "Failed to get conversion data: the dev key or app id was not accepted (403 Forbidden)");
         return;
     }
     if (settings_.conversionOutcome == AttributionOutcome::Failure)
         Send(receiver, "onConversionDataFail",
-                   "Failed to get conversion data: the attribution server did not answer (simulated)");
+             "Failed to get conversion data: the attribution server did not answer (simulated)");
     else
         Send(receiver, "onConversionDataSuccess", settings_.conversionData);
     if (settings_.appOpenAttribution == AttributionOutcome::Success)
         Send(receiver, "onAppOpenAttribution", settings_.attributionData);
     else if (settings_.appOpenAttribution == AttributionOutcome::Failure)
         Send(receiver, "onAppOpenAttributionFailure",
-                   "App-open attribution failed: no link data (simulated)");
+             "App-open attribution failed: no link data (simulated)");
     Debug("results delivered");
 }
 

@@ -192,7 +192,8 @@ TEST(InputRecording, ReadsAHandWrittenFile) {
     EXPECT_EQ(recording.lines[0].position, rf::Vec2(10.5f, 20.0f));
     EXPECT_EQ(recording.lines[2].seconds, 0.25);
     EXPECT_EQ(recording.frames, 7) << "without an end line the run lasts to the last frame named";
-    EXPECT_EQ(recording.scene, content::kGameSceneIndex) << "a file without a scene line began on the game scene";
+    EXPECT_EQ(recording.scene, content::kGameSceneIndex)
+        << "a file without a scene line began on the game scene";
     std::istringstream loading("seed 2\nscene 0\n5 down 1 1\n");
     EXPECT_EQ(app::InputRecording::Parse(loading, "f").scene, content::kLoadingSceneIndex);
 }

@@ -74,10 +74,10 @@ TEST_F(Lifecycle, OneFrameRunsInTheDocumentedOrder) {
     EXPECT_EQ(lines.lines, (std::vector<std::string>{"r.Awake", "r.OnEnable"}));
     lines.Clear();
     h.Step(1, 0.02); // exactly one fixed step
-    EXPECT_EQ(lines.lines, (std::vector<std::string>{"r.Start", "r.FixedUpdate", "module.FixedStep",
-                                                     "r.Update", "module.Advance", "r.LateUpdate",
-                                                     "module.Render", "r.OnGUI", "module.Overlay",
-                                                     "module.EndFrame"}));
+    EXPECT_EQ(lines.lines,
+              (std::vector<std::string>{"r.Start", "r.FixedUpdate", "module.FixedStep", "r.Update",
+                                        "module.Advance", "r.LateUpdate", "module.Render", "r.OnGUI",
+                                        "module.Overlay", "module.EndFrame"}));
     h.engine.RemoveModule(&module);
 }
 
@@ -118,8 +118,8 @@ TEST_F(Lifecycle, DisabledComponentWaitsForItsStart) {
     EXPECT_EQ(lines.lines, (std::vector<std::string>{"r.Awake"}));
     recorder.SetEnabled(true);
     h.Step(1, 0.005);
-    EXPECT_EQ(lines.lines,
-              (std::vector<std::string>{"r.Awake", "r.OnEnable", "r.Start", "r.Update", "r.LateUpdate", "r.OnGUI"}));
+    EXPECT_EQ(lines.lines, (std::vector<std::string>{"r.Awake", "r.OnEnable", "r.Start", "r.Update",
+                                                     "r.LateUpdate", "r.OnGUI"}));
 }
 
 TEST_F(Lifecycle, ApplicationEventsReachEveryLiveComponentBetweenFramesThenTheListeners) {

@@ -200,7 +200,7 @@ TEST(Objects, MessagesReachTheNamedActiveObjectsAnsweringComponentsOnly) {
         LogType logged;
     };
     const Case cases[] = {
-        {"Nobody", "Hello", false, LogType::Warning},  // no object of that name
+        {"Nobody", "Hello", false, LogType::Warning},     // no object of that name
         {"Receiver", "Goodbye", false, LogType::Warning}, // a name in no table
         {"Receiver", "Fail", true, LogType::Exception},   // a receiver that throws is logged
     };

@@ -85,6 +85,8 @@ TEST(Loading, TheBarFillsAtMostOneBarPerSecondAndTheGameComesInTheFrameItShowsNi
         EXPECT_EQ(built, c.steps) << c.name;
         EXPECT_NE(rf::GameObject::Find("GameWorld"), nullptr) << c.name;
         EXPECT_EQ(rf::GameObject::Find("LoadingUI"), nullptr) << c.name << ": the loading screen is gone";
+        EXPECT_NE(rf::GameObject::Find("GameAppsFlyer"), nullptr)
+            << c.name << ": the attribution receiver stays";
     }
 }
 
@@ -96,8 +98,10 @@ struct PacedEngine {
 
     PacedEngine(float rate, double start) {
         h.clock.Advance(start);
-        pacer = &h.scene().CreateObject("FrameRate").AddComponent<game::FrameRateManager>(
-            game::FrameRateManagerDesc{.targetFrameRate = rate});
+        pacer =
+            &h.scene()
+                 .CreateObject("FrameRate")
+                 .AddComponent<game::FrameRateManager>(game::FrameRateManagerDesc{.targetFrameRate = rate});
         rf::Time::SetTargetFrameRate(-1);
     }
     struct Waits {
@@ -159,8 +163,9 @@ TEST(FramePacing, AfterAStallFramesRunUnpacedUntilTheDeadlineHasCaughtUp) {
 
 TEST(FramePacing, ARateOfZeroLeavesTheFramesAlone) {
     rftest::EngineHarness h;
-    h.scene().CreateObject("FrameRate").AddComponent<game::FrameRateManager>(
-        game::FrameRateManagerDesc{.targetFrameRate = 0});
+    h.scene()
+        .CreateObject("FrameRate")
+        .AddComponent<game::FrameRateManager>(game::FrameRateManagerDesc{.targetFrameRate = 0});
     h.Step(3, 0.001);
     EXPECT_EQ(h.clock.sleptSeconds() + h.clock.spunSeconds(), 0.0);
     EXPECT_EQ(rf::Time::vSyncCount(), 1);
@@ -259,8 +264,10 @@ struct Attribution : ::testing::Test {
         h.engine.RemoveModule(services.get());
     }
     void Start(bool getConversionData, const char* key = kKey) {
-        h.scene().CreateObject("GameAppsFlyer").AddComponent<game::GameAppsFlyer>(game::GameAppsFlyerDesc{
-            .devKey = key, .appID = kApp, .isDebug = true, .getConversionData = getConversionData});
+        h.scene()
+            .CreateObject("GameAppsFlyer")
+            .AddComponent<game::GameAppsFlyer>(game::GameAppsFlyerDesc{
+                .devKey = key, .appID = kApp, .isDebug = true, .getConversionData = getConversionData});
     }
 };
 
