@@ -15,7 +15,7 @@ struct Attempt {
     Outcome outcome = Outcome::Unfinished;
     int broken = 0, total = 0;
     int score = 0, best = 0;
-    float seconds = 0;
+    double seconds = 0;   // game time, in whole milliseconds
     bool revived = false; // a rewarded advert brought the ball back in this attempt
 };
 
@@ -34,7 +34,7 @@ public:
     int attempts() const { return finished_ + dead_; }
     int finished() const { return finished_; }
     int dead() const { return dead_; }
-    float seconds() const { return seconds_; } // game time of the ended attempts
+    double seconds() const { return seconds_; } // game time of the ended attempts
 
 private:
     bool Look(const rf::InputState& input, bool pointerMayBeHeld);
@@ -42,9 +42,9 @@ private:
 
     rf::Ref<game::GameUI> ui_; // the screen controller of the attempt being watched
     bool ended_ = false;
-    float startTime_ = 0;
+    double startTime_ = 0;
     int finished_ = 0, dead_ = 0;
-    float seconds_ = 0;
+    double seconds_ = 0;
     Attempt last_;
 };
 

@@ -39,8 +39,8 @@ int RunAutoplay(const Options& options) {
     }
     if (!window) SimulateHeadlessScreen(options);
     Modules modules(engine, window ? Presentation::Window : Presentation::Headless, session.Services(false));
-    content::RegisterScenes(engine.scenes());
-    engine.scenes().LoadScene(content::kGameSceneIndex);
+    content::RegisterScenes(engine.scenes(), session.sceneOptions());
+    engine.LoadStartScene(content::kLoadingSceneIndex);
     std::unique_ptr<InputRecorder> recorder =
         InputRecorder::ForRun(options, session.seed(), modules.phoneServices(), ClockKind::Manual);
 

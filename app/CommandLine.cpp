@@ -223,7 +223,9 @@ Options ParseCommandLine(int argc, const char* const* argv) {
             if (shape != "portrait" && shape != "landscape")
                 throw UsageError("--orientation is 'portrait' or 'landscape'");
             options.orientation = shape == "portrait" ? ScreenShape::Portrait : ScreenShape::Landscape;
-        } else if (options.command == Command::Prefs && arg == "--reset")
+        } else if (play && arg == "--fps")
+            options.fps = true;
+        else if (options.command == Command::Prefs && arg == "--reset")
             options.reset = true;
         else if (options.command == Command::Tower && arg == "--level")
             options.level = ParseNumber<int>(arg, value(arg), 1);
@@ -263,6 +265,8 @@ options:
                         pixels from its bottom-left corner, is safe for the screens (headless:
                         the same share of the 1080x1920 screen)
   --screenshot FILE.png --after-frames N   save a picture of frame N, then quit
+  --fps                 show the frame time and rate (also "display": {"frameTime": true} in
+                        <data-dir>/settings.json)
   --autoplay N          a bot plays N level attempts (it answers the consent form, watches and
                         closes the adverts, and revives once per attempt by a rewarded advert)
   --record FILE         any mode: write the seed, the starting preferences, the advert and
@@ -270,9 +274,11 @@ options:
                         each frame's length on a real clock)
   --replay FILE         with --headless: play FILE back through the pointer on the manual clock
                         and print attempt lines and a summary as --autoplay does. FILE is text:
-                        'seed S', optional 'services FLAGS' (the advert and consent flags below),
-                        then 'FRAME down X Y' / 'FRAME up X Y' (pixels of a 540x960 screen,
-                        frames from 1), optional 'FRAME dt SECONDS' and 'FRAME end'
+                        'seed S', optional 'scene 0' (the run began on the loading screen;
+                        without it, on the game scene), optional 'services FLAGS' (the advert
+                        and consent flags below), then 'FRAME down X Y' / 'FRAME up X Y' (pixels
+                        of a 540x960 screen, frames from 1), optional 'FRAME dt SECONDS' and
+                        'FRAME end'
   --settings FILE       how the simulated adverts, consent and attribution behave, over
                         content/data/settings.json and <data-dir>/settings.json (same form)
   --help, --version

@@ -13,7 +13,8 @@
 namespace app {
 
 enum class Command { Play, Prefs, Tower, Icon, Help, Version };
-enum class ClockKind { Manual, Real };
+// Browser: real time in a page, whose animation frames pace the loop (nothing blocks there).
+enum class ClockKind { Manual, Real, Browser };
 enum class ScreenShape { Portrait, Landscape };
 
 // A phone's safe area simulated on the desktop: pixels of the window (origin bottom-left).
@@ -35,6 +36,7 @@ struct Options {
     std::optional<int> autoplay;   // number of level attempts
     std::filesystem::path record;  // write the run's seed and pointer events here
     std::filesystem::path replay;  // headless: play a recorded run back
+    bool fps = false;              // the frame-time overlay
     bool reset = false;            // prefs --reset
     int level = 1;                 // tower --level
     int iconSize = 512;            // icon --size

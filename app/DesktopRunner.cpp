@@ -22,8 +22,8 @@ int RunDesktop(const Options& options) {
     Modules modules(engine, Presentation::Window, session.Services(true));
     std::unique_ptr<InputRecorder> recorder =
         InputRecorder::ForRun(options, session.seed(), modules.phoneServices(), ClockKind::Real);
-    content::RegisterScenes(engine.scenes());
-    engine.scenes().LoadScene(content::kGameSceneIndex);
+    content::RegisterScenes(engine.scenes(), session.sceneOptions());
+    engine.LoadStartScene(content::kLoadingSceneIndex);
 
     long frame = 0;
     while (!window->ShouldClose() && !engine.quitRequested()) {

@@ -17,9 +17,9 @@ int RunHeadless(const Options& options) {
     rf::Engine& engine = session.engine();
     Modules modules(engine, Presentation::Headless, session.Services(true));
     SimulateHeadlessScreen(options);
-    content::RegisterScenes(engine.scenes());
+    content::RegisterScenes(engine.scenes(), session.sceneOptions());
     const long frames = options.frames.value_or(300);
-    engine.scenes().LoadScene(content::kGameSceneIndex);
+    engine.LoadStartScene(content::kLoadingSceneIndex);
     std::unique_ptr<InputRecorder> recorder =
         InputRecorder::ForRun(options, session.seed(), modules.phoneServices(), clock);
 

@@ -28,10 +28,12 @@ int PrintFloat(char* out, size_t size, float value) {
 } // namespace
 
 std::unique_ptr<InputRecorder> InputRecorder::ForRun(const Options& options, uint64_t seed,
-                                                     const rf::PhoneServices* services, ClockKind clock) {
+                                                     const rf::PhoneServices* services, ClockKind clock,
+                                                     int startScene) {
     if (options.record.empty()) return nullptr;
-    return std::make_unique<InputRecorder>(options.record, seed, rf::Prefs::Store(), clock == ClockKind::Real,
-                                           ServiceArgsOf(options, services));
+    return std::make_unique<InputRecorder>(options.record, seed, rf::Prefs::Store(),
+                                           clock != ClockKind::Manual, ServiceArgsOf(options, services),
+                                           startScene);
 }
 
 std::vector<std::string> InputRecorder::ServiceArgsOf(const Options& options,
@@ -47,13 +49,15 @@ std::vector<std::string> InputRecorder::ServiceArgsOf(const Options& options,
 
 InputRecorder::InputRecorder(const std::filesystem::path& file, uint64_t seed,
                              const rf::PrefsStore& startingPrefs, bool frameTimes,
-                             const std::vector<std::string>& serviceArgs)
+                             const std::vector<std::string>& serviceArgs, int startScene)
     : file_(file), frameTimes_(frameTimes) {
     out_ = std::fopen(file.string().c_str(), "wb");
     if (!out_)
         throw std::runtime_error("cannot write the recording " + file.string() + ": " + std::strerror(errno));
     buffer_.reserve(kBufferBytes);
     buffer_.append("seed " + std::to_string(seed) + "\n");
+    // A file without the line began on the game scene: only the loading screen's is written.
+    if (startScene != content::kGameSceneIndex) buffer_.append("scene " + std::to_string(startScene) + "\n");
     for (const rf::PrefsStore::Entry& entry : startingPrefs.Entries())
         buffer_.append("pref " + entry.type + " " + entry.key + " " + EscapePrefValue(entry.value) + "\n");
     if (!serviceArgs.empty()) {

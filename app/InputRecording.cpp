@@ -66,6 +66,7 @@ public:
         if (words[0] == "seed") Fail("a second seed line");
         if (words[0] == "pref") return Pref(text, words);
         if (words[0] == "services") return Services(words);
+        if (words[0] == "scene") return Scene(words);
         Frame(words);
     }
 
@@ -88,6 +89,17 @@ private:
         if (words.size() != 2 || !WholeNumber(words[1], recording_.seed))
             Fail("'seed' needs one whole number of at least 0");
         seenSeed_ = true;
+    }
+
+    void Scene(const std::vector<std::string_view>& words) {
+        if (lastFrame_ > 0) Fail("the scene line comes before the first frame");
+        if (seenScene_) Fail("a second scene line");
+        int scene = -1;
+        if (words.size() != 2 || !WholeNumber(words[1], scene) ||
+            (scene != content::kLoadingSceneIndex && scene != content::kGameSceneIndex))
+            Fail("'scene' needs 0 (the loading screen) or 1 (the game scene)");
+        recording_.scene = scene;
+        seenScene_ = true;
     }
 
     void Pref(std::string_view text, const std::vector<std::string_view>& words) {
@@ -129,7 +141,7 @@ private:
         long frame = 0;
         if (!WholeNumber(words[0], frame) || frame < 1)
             Fail("'" + std::string(words[0]) +
-                 "' is not a frame number (a whole number from 1), 'pref' or 'services'");
+                 "' is not a frame number (a whole number from 1), 'scene', 'pref' or 'services'");
         if (frame < lastFrame_)
             Fail("frame " + std::to_string(frame) + " comes after frame " + std::to_string(lastFrame_) +
                  ": frames never go back");
@@ -165,7 +177,7 @@ private:
     InputRecording recording_;
     int number_ = 0;
     long lastFrame_ = 0;
-    bool seenSeed_ = false, ended_ = false, frameTimed_ = false, seenServices_ = false;
+    bool seenSeed_ = false, seenScene_ = false, ended_ = false, frameTimed_ = false, seenServices_ = false;
 };
 
 } // namespace

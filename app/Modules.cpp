@@ -1,6 +1,7 @@
 #include "app/Modules.hpp"
 
 #include "platform/audio/NullAudioBackend.hpp"
+#include "platform/services/AppServices.hpp"
 
 namespace app {
 

@@ -81,10 +81,15 @@ int RunReplay(const Options& options) {
     }
     rf::Engine& engine = session.engine();
     Modules modules(engine, Presentation::Headless, session.Services(false));
-    content::RegisterScenes(engine.scenes());
-    engine.scenes().LoadScene(content::kGameSceneIndex);
-    std::unique_ptr<InputRecorder> recorder =
-        InputRecorder::ForRun(seeded, session.seed(), modules.phoneServices(), ClockKind::Manual);
+    content::RegisterScenes(engine.scenes(), session.sceneOptions());
+    // As the recorded run began: on the loading screen from the first frame, or (a file from
+    // before the loading screen) with the game scene loading at the end of the first frame.
+    if (recording.scene == content::kLoadingSceneIndex)
+        engine.LoadStartScene(recording.scene);
+    else
+        engine.scenes().LoadScene(recording.scene);
+    std::unique_ptr<InputRecorder> recorder = InputRecorder::ForRun(
+        seeded, session.seed(), modules.phoneServices(), ClockKind::Manual, recording.scene);
 
     AttemptWatcher watcher;
     Playback playback(recording);

@@ -48,12 +48,16 @@ Session::Session(const Options& options, ClockKind clock, PrefsKind prefs)
     prefs_ = prefs == PrefsKind::File ? std::make_unique<rf::PrefsStore>(dataDir_ / "prefs.json")
                                       : std::make_unique<rf::PrefsStore>();
     rf::AppServices::Configure(dataDir_, settings_);
+    sceneOptions_.frameTimeOverlay =
+        options.fps || content::FrameTimeSwitch(content::ShippedSettingsFile(), dataDir_ / "settings.json");
     // Play is seeded from the clock; --seed makes a run repeatable.
     seed_ = options.seed.value_or(uint64_t(std::chrono::steady_clock::now().time_since_epoch().count()));
     if (clock == ClockKind::Manual) {
         auto manual = std::make_unique<rf::ManualClock>();
         manualClock_ = manual.get();
         clock_ = std::move(manual);
+    } else if (clock == ClockKind::Browser) {
+        clock_ = std::make_unique<rf::BrowserClock>();
     } else {
         clock_ = std::make_unique<rf::RealClock>();
     }

@@ -147,13 +147,20 @@ void MakePole(rf::Scene& scene, GameTemplates& templates, float bottomY) {
 
 } // namespace
 
+void PrepareGameTemplates() {
+    Templates();
+}
+
 void BuildGameScene(rf::Scene& scene) {
     const GameSceneValues& v = SceneValues();
     // A fresh install has no level yet: store level 1, so the level built, the level shown
     // and the next level stored all agree.
     if (!rf::Prefs::HasKey(game::kLevelPref)) rf::Prefs::SetInt(game::kLevelPref, 1);
-    rf::Physics::SetGravity(v.gravity);
-    rf::Time::SetTimeScale(v.startTimeScale);
+    // The scene may be built behind the loading screen: its settings wait until it comes in.
+    scene.OnLoaded([&v] {
+        rf::Physics::SetGravity(v.gravity);
+        rf::Time::SetTimeScale(v.startTimeScale);
+    });
 
     // The objects, in the order the engine creates them once the whole scene stands. A
     // component that refers to objects made later is added to its object at the end: the

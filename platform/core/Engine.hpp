@@ -78,10 +78,16 @@ public:
     void MakeCurrent() { SetCurrent(this); }
 
     // One frame: input; pending starts; fixed steps (fixed callbacks, module steps with
-    // contacts); frame tick; routines and module advance; late tick; render; overlay;
-    // end-of-frame routines; deferred destroys; scene switch. Application events queued
-    // since the last frame are delivered first.
+    // contacts); frame tick; routines and module advance; late tick; render; overlay
+    // (OnGUI, then the modules' overlay hook); end-of-frame routines; deferred destroys; scene
+    // loading; the frame cap (Time::targetFrameRate, with vertical sync off). Application
+    // events queued since the last frame are delivered first.
     void Frame();
+
+    // Loads the scene a program starts on at once, outside any frame, so that the first frame
+    // already runs (and draws) it: its objects are created now and start in the first frame.
+    // Every step of the scene runs now, as for a direct load.
+    void LoadStartScene(int buildIndex);
 
     TimeState& time() { return time_; }
     InputState& input() { return input_; }
@@ -223,6 +229,8 @@ private:
     void FinishLoad(std::unique_ptr<Scene> scene);
     void Invoke(Component& component, void (Component::*callback)());
     void CompactTickLists();
+    void HoldFrameCap();
+    void RunLoadStep(SceneManager::PendingLoad& load, const SceneManager::Entry& entry);
 
     static void SetCurrent(Engine* engine) {
         current_ = engine;
@@ -248,7 +256,7 @@ private:
     PrefsStore memoryPrefs_;
     PrefsStore* prefs_ = nullptr;
 
-    std::vector<TickEntry> update_, fixedUpdate_, lateUpdate_;
+    std::vector<TickEntry> update_, fixedUpdate_, lateUpdate_, gui_;
     std::vector<TickEntry> pendingStart_;
     std::vector<RoutineRun> routines_;
     std::vector<GameObject*> destroyQueue_;

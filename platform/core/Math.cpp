@@ -33,6 +33,16 @@ Quat RotateTowards(Quat from, Quat to, float maxDegrees) {
     return t >= 1.0f ? to : glm::slerp(from, to, t);
 }
 
+float MoveTowards(float current, float target, float maxDelta) {
+    if (std::fabs(target - current) <= maxDelta) return target;
+    return current + (target > current ? maxDelta : -maxDelta);
+}
+
+double MoveTowards(double current, double target, double maxDelta) {
+    if (std::fabs(target - current) <= maxDelta) return target;
+    return current + (target > current ? maxDelta : -maxDelta);
+}
+
 Vec3 QuatToEuler(Quat q) {
     // Rotation matrix of q = qy * qx * qz; read X from m[2][1] = -sin(x), then Y and Z.
     const glm::mat3 m = glm::mat3_cast(glm::normalize(q));

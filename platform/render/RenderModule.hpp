@@ -1,7 +1,8 @@
 #pragma once
 // The engine module that draws each frame: after the late tick it gathers the live mesh
 // renderers, the main camera and light, the background, billboards from the registered
-// sources and the UI layers into one DrawList, and hands it to its backend.
+// sources and the UI layers into one DrawList; after the frame's OnGUI callbacks it adds the
+// layers' overlays and hands the list to its backend.
 #include "platform/core/Engine.hpp"
 #include "platform/render/DrawList.hpp"
 #include "platform/render/RenderBackend.hpp"
@@ -25,13 +26,15 @@ public:
     static RenderModule* Active();
 
     void Render() override;
+    void Overlay() override;
 
     void AddUiLayer(UiLayer* layer);
     void RemoveUiLayer(UiLayer* layer);
     void AddBillboardSource(BillboardSource* source);
     void RemoveBillboardSource(BillboardSource* source);
 
-    // Rebuilds the draw list from the scene as it is now (Render does this, then submits).
+    // Rebuilds the draw list from the scene as it is now, overlays included (Render and
+    // Overlay do this in two halves, then submit).
     void BuildDrawList();
     const DrawList& drawList() const { return list_; }
     const UiBatch& uiBatch() const { return ui_; }
@@ -45,8 +48,10 @@ public:
     void RequestScreenshot(std::string path) { screenshotPath_ = std::move(path); }
 
 private:
+    void BuildScene();
     void CollectMeshes(Engine& engine);
     void BuildUi();
+    void BuildOverlays();
 
     std::unique_ptr<RenderBackend> backend_;
     DrawList list_;

@@ -53,7 +53,11 @@ std::unique_ptr<Window> Window::Open(const WindowDesc& desc, Engine& engine) {
     ++openWindows;
     glfwMakeContextCurrent(window);
     glfwSwapInterval(desc.swapInterval);
-    return std::unique_ptr<Window>(new Window(window, engine, desc.insets));
+    // From here on the engine's vertical-sync setting rules (Time::SetVSyncCount).
+    engine.time().vSyncCount = desc.swapInterval;
+    auto opened = std::unique_ptr<Window>(new Window(window, engine, desc.insets));
+    opened->swapInterval_ = desc.swapInterval;
+    return opened;
 }
 
 Window::Window(GLFWwindow* window, Engine& engine, const ScreenInsets& insets)
@@ -77,6 +81,11 @@ void Window::PollEvents() {
     glfwPollEvents();
 }
 void Window::SwapBuffers() {
+    const int wanted = engine_->time().vSyncCount;
+    if (wanted != swapInterval_) {
+        swapInterval_ = wanted;
+        glfwSwapInterval(wanted);
+    }
     glfwSwapBuffers(window_);
 }
 bool Window::ShouldClose() const {

@@ -24,7 +24,7 @@ struct WindowDesc {
     bool fullscreen = false; // on the primary monitor at its current mode
     bool resizable = true;
     bool visible = true;
-    int swapInterval = 1;
+    int swapInterval = 1; // the engine's vertical-sync setting at the start (Time::vSyncCount)
     std::string title = "Ringfall";
     ScreenInsets insets{}; // none: the whole window is safe
 };
@@ -38,6 +38,7 @@ public:
     Window& operator=(const Window&) = delete;
 
     void PollEvents();
+    // Shows the frame; first applies a change of the engine's vertical-sync setting.
     void SwapBuffers();
     bool ShouldClose() const;
     int framebufferWidth() const { return framebufferWidth_; }
@@ -61,6 +62,7 @@ private:
     ScreenInsets insets_;
     int framebufferWidth_ = 0, framebufferHeight_ = 0;
     bool focused_ = true, iconified_ = false, paused_ = false;
+    int swapInterval_ = 1;
 };
 
 } // namespace rf

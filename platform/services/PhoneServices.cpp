@@ -20,8 +20,8 @@ PhoneServices::PhoneServices(PhoneServicesDesc desc)
                desc.keepConsent ? InDataDir(desc.dataDir, kConsentFile) : std::filesystem::path(),
                Stream(desc.seed, 1)),
       ads_(scheduler_, std::move(desc.ads), InDataDir(desc.dataDir, kAdLogFile), Stream(desc.seed, 2)),
-      attribution_(scheduler_, std::move(desc.attribution), Stream(desc.seed, 3), std::move(desc.messenger)),
-      consentForm_(consent_), advert_(ads_), banner_(ads_) {}
+      attribution_(scheduler_, std::move(desc.attribution), Stream(desc.seed, 3)), consentForm_(consent_),
+      advert_(ads_), banner_(ads_) {}
 
 PhoneServices::~PhoneServices() {
     scheduler_.DropAll();

@@ -8,8 +8,7 @@
 // Install it after the interface module, so a tap on an overlay button and the completion it
 // causes fall in the same frame:
 //   rf::PhoneServices services({.dataDir = dataDir, .ads = settings.ads, .consent = settings.consent,
-//                               .attribution = settings.attribution, .seed = session.seed(),
-//                               .messenger = [](auto object, auto method, auto text) { /* by name */ }});
+//                               .attribution = settings.attribution, .seed = session.seed()});
 //   engine.AddModule(&services);
 // The game's starting tap and its ball input should respect IsModalShown(): while a consent
 // form or a full-screen advert is up, every tap belongs to it.
@@ -40,7 +39,6 @@ struct PhoneServicesDesc {
     // run's seed keeps the game's own draws where they were; a draw from the engine's random
     // source would do too, but shifts every draw after it.
     uint64_t seed = 0;
-    AttributionMessenger messenger;
     bool workerThread = ServiceScheduler::kHasThreads;
 };
 

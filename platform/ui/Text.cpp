@@ -1,5 +1,9 @@
 #include "platform/ui/Text.hpp"
 
+#include "platform/core/Scene.hpp"
+#include "platform/render/Screen.hpp"
+#include "platform/ui/Canvas.hpp"
+
 #include <algorithm>
 #include <vector>
 
@@ -216,6 +220,17 @@ void Text::PopulateMesh(UiMesh& mesh, const Rect& rect, float pixelsPerUnit) con
     settings.wrap = wrap;
     settings.lineSpacing = lineSpacing;
     LayoutText(mesh, text, settings, rect, pixelsPerUnit);
+}
+
+void BakeFontAtlases(const Scene& scene) {
+    const Vec2 screen = Screen::size();
+    for (const auto& object : scene.objects()) {
+        const Text* text = object->GetComponent<Text>();
+        if (!text) continue;
+        const Canvas* canvas = object->transform().root().gameObject().GetComponent<Canvas>();
+        if (!canvas) continue;
+        FontAtlas::Get(text->fontStyle, float(text->fontSize) * canvas->ScaleFactor(screen));
+    }
 }
 
 } // namespace rf

@@ -10,6 +10,8 @@
 
 namespace rf {
 
+class Scene;
+
 enum class Alignment {
     UpperLeft,
     UpperCenter,
@@ -39,6 +41,11 @@ void LayoutText(UiMesh& mesh, std::string_view text, const TextSettings& setting
                 float pixelsPerUnit);
 // Width of the widest line and the total height, in the same units as fontSize.
 Vec2 MeasureText(std::string_view text, const TextSettings& settings, float maxWidth, float pixelsPerUnit);
+
+// Bakes the font atlases that the texts of the scene (shown or hidden) draw with on the current
+// screen at their resting size, so that the first frame that shows one does not: a step of a
+// scene's loading.
+void BakeFontAtlases(const Scene& scene);
 
 class Text : public Behaviour<Text, Graphic> {
 public:

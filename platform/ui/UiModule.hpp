@@ -1,6 +1,7 @@
 #pragma once
 // Ties the interface to the engine: turns pointer presses into button clicks every frame
-// and draws every active canvas, then the immediate-mode labels, as one interface layer.
+// and draws every active canvas, then (in the overlay half of the frame) the immediate-mode
+// labels, as one interface layer.
 // The application adds it with Engine::AddModule and RenderModule::AddUiLayer.
 #include "platform/core/Engine.hpp"
 #include "platform/render/UiBatch.hpp"
@@ -19,6 +20,7 @@ public:
     void Advance(float dt, float unscaledDt) override;
     void EndFrame() override;
     void BuildUi(UiBatch& batch, Vec2 screenSize) override;
+    void BuildOverlay(UiBatch& batch, Vec2 screenSize) override;
 
 private:
     Button* ButtonUnder(Vec2 screenPoint);

@@ -2,6 +2,7 @@
 #include "app/CommandLine.hpp"
 #include "app/Commands.hpp"
 #include "app/ScreenSimulation.hpp"
+#include "app/Session.hpp"
 #include "platform/core/Core.hpp"
 #include "platform/core/Prefs.hpp"
 #include "platform/render/Screen.hpp"
@@ -87,6 +88,36 @@ TEST(CommandLine, AHeadlessScreenGetsTheSameShareOfItSafe) {
     EXPECT_EQ(rf::Screen::orientation(), rf::ScreenOrientation::LandscapeLeft);
     EXPECT_EQ(rf::Screen::safeArea(), (rf::ScreenRect{0, 0, 1920, 1080}));
     rf::Screen::ResetToDefaults();
+}
+
+TEST(CommandLine, FpsShowsTheFrameTimeOverlay) {
+    EXPECT_TRUE(Parse({"--fps"}).fps);
+    EXPECT_FALSE(Parse({}).fps);
+}
+
+TEST(Session, TheFrameTimeOverlayComesWithFpsOrTheSettingsSwitch) {
+    struct Case {
+        const char* name;
+        bool fps;
+        const char* settings; // <data-dir>/settings.json, or none
+        bool shown;
+    };
+    const Case cases[] = {
+        {"off by default", false, nullptr, false},
+        {"--fps", true, nullptr, true},
+        {"the switch", false, R"({"display": {"frameTime": true}})", true},
+        {"a faulty switch changes nothing", false, R"({"display": {"frameTime": "yes"}})", false},
+        {"--fps wins over the switch", true, R"({"display": {"frameTime": false}})", true},
+    };
+    for (const Case& c : cases) {
+        rf::test::TempDir dir;
+        if (c.settings) rf::test::WriteFile(dir.Path() / "settings.json", c.settings);
+        app::Options options;
+        options.fps = c.fps;
+        options.dataDir = dir.Path();
+        const app::Session session(options, app::ClockKind::Manual, app::PrefsKind::Memory);
+        EXPECT_EQ(session.sceneOptions().frameTimeOverlay, c.shown) << c.name;
+    }
 }
 
 TEST(CommandLine, RejectsBadArgumentsWithAReason) {

@@ -96,7 +96,7 @@ TEST(Replay, TheBotsRecordedRunReplaysToTheSameAttempts) {
     EXPECT_EQ(replaySummary[0].substr(8), botSummary[0].substr(10)) << "the same counts, frames and seed";
 
     const std::string text = rf::test::ReadFile(autoplay.record);
-    EXPECT_EQ(text.rfind("seed 5\n", 0), 0u);
+    EXPECT_EQ(text.rfind("seed 5\nscene 0\n", 0), 0u) << "the run began on the loading screen";
     EXPECT_EQ(text.find(" dt "), std::string::npos) << "the manual clock steps 1/60 s: no frame times";
     EXPECT_NE(text.find(" end\n"), std::string::npos);
 }
@@ -117,6 +117,7 @@ TEST(Replay, FrameTimesInTheFileAreUsed) {
     const app::InputRecording original = app::InputRecording::Read(dir / "slow.replay");
     const app::InputRecording copy = app::InputRecording::Read(again.record);
     EXPECT_EQ(copy.seed, original.seed);
+    EXPECT_EQ(copy.scene, original.scene) << "a file from before the loading screen stays one";
     EXPECT_EQ(copy.frames, original.frames);
     ASSERT_EQ(copy.lines.size(), original.lines.size());
     for (size_t i = 0; i < copy.lines.size(); ++i) {
@@ -161,6 +162,10 @@ TEST(InputRecording, RefusesBadLinesNamingThem) {
         {"seed 1\n9 end\n10 down 1 2\n", "f:3: nothing may follow the end line"},
         {"seed 1\n9 end now\n", "f:2: 'end' takes nothing after it"},
         {"seed 1\n1 down 1 2\npref int Level 2\n", "f:3: pref lines come before the first frame"},
+        {"seed 1\nscene 2\n", "f:2: 'scene' needs 0 (the loading screen) or 1 (the game scene)"},
+        {"seed 1\nscene\n", "f:2: 'scene' needs 0"},
+        {"seed 1\nscene 0\nscene 1\n", "f:3: a second scene line"},
+        {"seed 1\n3 down 1 2\nscene 0\n", "f:3: the scene line comes before the first frame"},
         {"seed 1\npref int Level two\n", "f:2: an int preference needs a whole number"},
         {"seed 1\npref bool sound 1\n", "f:2: unknown preference type 'bool'"},
         {"seed 1\nservices --ads-fill 7\n", "f:2: --ads-fill needs a number from 0 to 1"},
@@ -192,6 +197,10 @@ TEST(InputRecording, ReadsAHandWrittenFile) {
     EXPECT_EQ(recording.lines[0].position, rf::Vec2(10.5f, 20.0f));
     EXPECT_EQ(recording.lines[2].seconds, 0.25);
     EXPECT_EQ(recording.frames, 7) << "without an end line the run lasts to the last frame named";
+    EXPECT_EQ(recording.scene, content::kGameSceneIndex)
+        << "a file without a scene line began on the game scene";
+    std::istringstream loading("seed 2\nscene 0\n5 down 1 1\n");
+    EXPECT_EQ(app::InputRecording::Parse(loading, "f").scene, content::kLoadingSceneIndex);
 }
 
 TEST(InputRecorder, WritesWhatTheReaderReads) {

@@ -1,7 +1,9 @@
 // Objects, handles, transforms and template copies.
+#include "platform/core/Messages.hpp"
 #include "support/EngineHarness.hpp"
 
 #include <gtest/gtest.h>
+#include <stdexcept>
 
 using namespace rf;
 
@@ -16,6 +18,18 @@ struct Holder : Behaviour<Holder> {
         visit(target);
         visit(peer);
         visit(marks);
+    }
+};
+
+// Answers two methods by name; records what it was sent.
+struct Listener : Behaviour<Listener> {
+    std::vector<std::string>* heard = nullptr;
+    void Hello(std::string_view text) { heard->push_back("hello " + std::string(text)); }
+    void Fail(std::string_view) { throw std::runtime_error("the receiver failed"); }
+    std::span<const MessageMethod> MessageMethods() const override {
+        static constexpr MessageMethod kMethods[] = {Answers<&Listener::Hello>("Hello"),
+                                                     Answers<&Listener::Fail>("Fail")};
+        return kMethods;
     }
 };
 
@@ -191,4 +205,42 @@ TEST(Objects, InstantiateUnderAParentKeepsOrResetsThePose) {
     original.transform().SetLocalPosition({1, 0, 0});
     EXPECT_EQ(Instantiate(original, &parent.transform()).transform().position().x, 6.0f);
     EXPECT_EQ(Instantiate(original, &parent.transform(), true).transform().position().x, 1.0f);
+}
+
+TEST(Objects, MessagesReachTheNamedActiveObjectsAnsweringComponentsOnly) {
+    rftest::EngineHarness h;
+    std::vector<std::string> heard;
+    GameObject& receiver = h.scene().CreateObject("Receiver");
+    receiver.AddComponent<Holder>(); // answers nothing
+    receiver.AddComponent<Listener>().heard = &heard;
+    receiver.AddComponent<Listener>().heard = &heard;
+    std::vector<LogType> lines;
+    const int listener = Log::AddListener([&](const LogMessage& line) { lines.push_back(line.type); });
+
+    EXPECT_TRUE(SendMessage("Receiver", "Hello", "there"));
+    EXPECT_EQ(heard, (std::vector<std::string>{"hello there", "hello there"}));
+    EXPECT_TRUE(lines.empty());
+
+    struct Case {
+        const char* object;
+        const char* method;
+        bool delivered;
+        LogType logged;
+    };
+    const Case cases[] = {
+        {"Nobody", "Hello", false, LogType::Warning},     // no object of that name
+        {"Receiver", "Goodbye", false, LogType::Warning}, // a name in no table
+        {"Receiver", "Fail", true, LogType::Exception},   // a receiver that throws is logged
+    };
+    for (const Case& c : cases) {
+        lines.clear();
+        EXPECT_EQ(SendMessage(c.object, c.method, "x"), c.delivered) << c.object << "." << c.method;
+        ASSERT_FALSE(lines.empty()) << c.object << "." << c.method;
+        EXPECT_EQ(lines.front(), c.logged) << c.object << "." << c.method;
+    }
+    receiver.SetActive(false);
+    heard.clear();
+    EXPECT_FALSE(SendMessage("Receiver", "Hello", "x")) << "an inactive object receives nothing";
+    EXPECT_TRUE(heard.empty());
+    Log::RemoveListener(listener);
 }

@@ -1,7 +1,7 @@
 // Ringfall in a phone's browser: Debian's Chromium, headless with software WebGL 2, against the
 // built site served on loopback. On a phone-sized touch screen the page must load without a
-// console error, ask for consent, show and close its app-open advert, and draw the start
-// screen; a tap starts the run and a held touch breaks rings
+// console error, open on the loading screen, ask for consent, show and close its app-open
+// advert, and draw the start screen; a tap starts the run and a held touch breaks rings
 // (with sound running and the phone vibrating); hiding the page pauses the game and stores the
 // preferences; a reload keeps "Level" and "Highscore"; with the server gone, a reload is served
 // by the service worker. A mouse on a desktop-sized page plays too. Screenshots are kept.
@@ -89,10 +89,17 @@ async function waitFor(page, what, predicate, timeout = 20000) {
   }
 }
 
-// The game is up: frames are running and the loading indicator is gone.
-async function waitForGame(page) {
+// The page's loading indicator is gone: the game draws its frames, the first on the loading
+// screen (scene 0).
+async function waitForFirstFrame(page) {
   await page.waitForFunction(() => document.getElementById('status').hidden, {timeout: 60000});
-  return waitFor(page, 'frames', (s) => s.frame > 10, 60000);
+  return state(page);
+}
+
+// The game is up: the loading screen has made way for the game scene (scene 1).
+async function waitForGame(page) {
+  await waitForFirstFrame(page);
+  return waitFor(page, 'the game scene', (s) => s.scene === 1 && s.playerState >= 0 && s.frame > 10, 60000);
 }
 
 // A tap where the game's screen pixels (origin bottom-left) say, as the player's finger or mouse.
@@ -200,6 +207,12 @@ async function phoneRun(browser, url) {
                        .then(() => true, () => false);
 
   await page.goto(url);
+  const first = await waitForFirstFrame(page);
+  const loading = await page.screenshot({path: path.join(options.shots, 'loading.png')});
+  const loadingStats = await pixelStats(page, loading);
+  check(first && first.scene === 0, 'the page opens on the loading screen', `scene ${first && first.scene}`);
+  check(loadingStats.white > 0.003 && loadingStats.colours > 20, 'the loading screen shows the title and its bar',
+        `${(loadingStats.white * 100).toFixed(2)}% white, ${loadingStats.colours} colours`);
   let now = await waitForGame(page);
   const soundBefore = await page.evaluate(() => window.ringfall.sound());
   now = await waitFor(page, 'the consent form', (s) => s.consentButton[0] >= 0, 10000).catch(() => now);
