@@ -1,5 +1,6 @@
 #include "app/Session.hpp"
 
+#include "app/ShutdownSignals.hpp"
 #include "content/ServicesBuilder.hpp"
 #include "platform/core/Paths.hpp"
 #include "platform/services/AppServices.hpp"
@@ -37,9 +38,16 @@ Session::Session(const Options& options, ClockKind clock, PrefsKind prefs)
     engine_->UsePrefs(prefs_.get());
     engine_->random().Seed(seed_);
     engine_->AddApplicationListener(this);
+#if !defined(__EMSCRIPTEN__)
+    // A shutdown signal ends the run at the end of a frame, through the same quit as a window close.
+    signalWatch_ = std::make_unique<ShutdownSignalWatch>();
+    engine_->AddModule(static_cast<ShutdownSignalWatch*>(signalWatch_.get()));
+#endif
 }
 
 Session::~Session() {
+    // No simulated service delay is waited out on the way down.
+    rf::AppServices::StopWorkers();
     engine_.reset();
     rf::Log::CloseFile();
 }

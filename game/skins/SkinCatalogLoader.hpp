@@ -11,9 +11,14 @@
 // Ids count 0, 1, 2, ... in list order (the stored choice is used both as an id and as a list
 // position). Skin 0 is worn on a fresh install, so it must be unlocked. The pattern is painted
 // over the main colour in the accent colour.
+//
+// Each skin's ball and shop picture are made at start-up, so the file's sizes are bounded: at
+// most kMaxSkins skins, names of at most kMaxSkinNameBytes bytes, files of at most
+// kMaxSkinFileBytes.
 #include "game/skins/UnlockType.hpp"
 #include "platform/core/Math.hpp"
 
+#include <cstddef>
 #include <filesystem>
 #include <stdexcept>
 #include <string>
@@ -21,6 +26,10 @@
 #include <vector>
 
 namespace game {
+
+inline constexpr size_t kMaxSkins = 48;
+inline constexpr size_t kMaxSkinNameBytes = 32;
+inline constexpr size_t kMaxSkinFileBytes = 1 << 20;
 
 enum class SkinShape { Sphere, Faceted, RoundedCube, Bumpy, Pumpkin, Egg };
 enum class SkinPattern { Plain, Stripes, Band, Spots };
