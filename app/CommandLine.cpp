@@ -1,28 +1,37 @@
 #include "app/CommandLine.hpp"
 
+#include "platform/core/JsonFieldReader.hpp"
+
 #include <charconv>
+#include <climits>
+#include <cstdint>
 #include <string_view>
 #include <vector>
 
 namespace app {
 namespace {
 
+// An argument as a message shows it: a short prefix, control characters escaped.
+std::string Shown(std::string_view text) {
+    const std::string quoted = rf::QuoteShort(text, 40);
+    return "'" + quoted.substr(1, quoted.size() - 2) + "'";
+}
+
 template <class T>
-T ParseNumber(std::string_view flag, std::string_view text, T minimum) {
+T ParseNumber(std::string_view flag, std::string_view text, T minimum, T maximum) {
     T value{};
     const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
-    if (error != std::errc() || end != text.data() + text.size() || value < minimum)
-        throw UsageError(std::string(flag) + " needs a whole number of at least " + std::to_string(minimum) +
-                         ", got '" + std::string(text) + "'");
+    if (error != std::errc() || end != text.data() + text.size() || value < minimum || value > maximum)
+        throw UsageError(std::string(flag) + " needs a whole number from " + std::to_string(minimum) + " to " +
+                         std::to_string(maximum) + ", got " + Shown(text));
     return value;
 }
 
 void ParseWindowSize(std::string_view text, Options& options) {
     const size_t x = text.find('x');
-    if (x == std::string_view::npos)
-        throw UsageError("--window needs WIDTHxHEIGHT, got '" + std::string(text) + "'");
-    options.windowWidth = ParseNumber<int>("--window", text.substr(0, x), 64);
-    options.windowHeight = ParseNumber<int>("--window", text.substr(x + 1), 64);
+    if (x == std::string_view::npos) throw UsageError("--window needs WIDTHxHEIGHT, got " + Shown(text));
+    options.windowWidth = ParseNumber<int>("--window", text.substr(0, x), 64, kMaxWindowSide);
+    options.windowHeight = ParseNumber<int>("--window", text.substr(x + 1), 64, kMaxWindowSide);
 }
 
 // A replay brings its own seed and pointer and runs on the manual clock: options that would
@@ -66,11 +75,11 @@ Options ParseCommandLine(int argc, const char* const* argv) {
         else if (arg == "--data-dir")
             options.dataDir = std::string(value(arg));
         else if (arg == "--seed")
-            options.seed = ParseNumber<uint64_t>(arg, value(arg), 0);
+            options.seed = ParseNumber<uint64_t>(arg, value(arg), 0, UINT64_MAX);
         else if (play && arg == "--headless")
             options.headless = true;
         else if (play && arg == "--frames")
-            options.frames = ParseNumber<long>(arg, value(arg), 1);
+            options.frames = ParseNumber<long>(arg, value(arg), 1, kMaxFrames);
         else if (play && arg == "--clock") {
             const std::string_view kind = value(arg);
             if (kind != "real" && kind != "manual") throw UsageError("--clock is 'real' or 'manual'");
@@ -82,9 +91,9 @@ Options ParseCommandLine(int argc, const char* const* argv) {
         else if (play && arg == "--screenshot")
             options.screenshot = std::string(value(arg));
         else if (play && arg == "--after-frames")
-            options.screenshotAfterFrames = ParseNumber<long>(arg, value(arg), 1);
+            options.screenshotAfterFrames = ParseNumber<long>(arg, value(arg), 1, kMaxFrames);
         else if (play && arg == "--autoplay")
-            options.autoplay = ParseNumber<int>(arg, value(arg), 1);
+            options.autoplay = ParseNumber<int>(arg, value(arg), 1, kMaxAttempts);
         else if (play && arg == "--record")
             options.record = std::string(value(arg));
         else if (play && arg == "--replay")
@@ -92,15 +101,15 @@ Options ParseCommandLine(int argc, const char* const* argv) {
         else if (options.command == Command::Prefs && arg == "--reset")
             options.reset = true;
         else if (options.command == Command::Tower && arg == "--level")
-            options.level = ParseNumber<int>(arg, value(arg), 1);
+            options.level = ParseNumber<int>(arg, value(arg), 1, INT_MAX);
         else if (options.command == Command::Icon && arg == "--size")
-            options.iconSize = ParseNumber<int>(arg, value(arg), 16);
+            options.iconSize = ParseNumber<int>(arg, value(arg), 16, kMaxIconSize);
         else if (options.command == Command::Icon && arg == "--theme")
             options.iconTheme = std::string(value(arg));
         else if (options.command == Command::Icon && arg == "--out")
             options.iconOut = std::string(value(arg));
         else
-            throw UsageError("unknown argument '" + std::string(arg) + "'");
+            throw UsageError("unknown argument " + Shown(arg));
     }
     CheckReplay(options);
     return options;
@@ -109,19 +118,21 @@ Options ParseCommandLine(int argc, const char* const* argv) {
 const char* UsageText() {
     return R"(usage: ringfall [options]                 play (a window, or headless when there is no display)
        ringfall prefs [--data-dir DIR] [--reset] list (or clear) the stored preferences
-       ringfall tower --level L [--seed S]       print a level's tower as JSON
-       ringfall icon --size PX --out FILE.png [--theme NAME]   draw the app icon (the web build's)
+       ringfall tower --level L [--seed S]       print a level's tower as JSON (levels past 300
+                                                 build level 300's tower)
+       ringfall icon --size PX --out FILE.png [--theme NAME]   draw the app icon (the web build's;
+                                                 16 to 4096 pixels)
 options:
   --headless            run without a window
-  --frames N            headless: stop after N frames
+  --frames N            headless: stop after N frames (at most 10000000)
   --clock real|manual   headless: real time, or 1/60 s per frame as fast as possible (default)
   --seed S              seed every random draw, so a run repeats exactly
   --data-dir DIR        where preferences, logs and reports live
                         (default $XDG_DATA_HOME/ringfall or ~/.local/share/ringfall)
-  --window WxH          window size (default 540x960)
+  --window WxH          window size (default 540x960; each side 64 to 16384)
   --fullscreen          fill the screen
   --screenshot FILE.png --after-frames N   save a picture of frame N, then quit
-  --autoplay N          a bot plays N level attempts
+  --autoplay N          a bot plays N level attempts (at most 100000)
   --record FILE         any mode: write the seed, the starting preferences and every press and
                         release with its frame number (and each frame's length on a real clock)
   --replay FILE         with --headless: play FILE back through the pointer on the manual clock

@@ -5,6 +5,7 @@
 #include "game/screens/CanvasFit.hpp"
 #include "game/screens/GameUI.hpp"
 #include "game/screens/IgnoreUI.hpp"
+#include "game/tower/LevelSpawner.hpp"
 #include "platform/ui/Button.hpp"
 #include "platform/ui/Canvas.hpp"
 #include "platform/ui/Image.hpp"
@@ -125,7 +126,7 @@ struct Builder {
             return {&image, &text};
         };
         auto [current, currentText] = badge("CurrentLevel", -330, level);
-        auto [next, nextText] = badge("NextLevel", 330, level + 1);
+        auto [next, nextText] = badge("NextLevel", 330, game::LevelAfter(level));
         (void)nextText;
         ui.currentLevelImg = current;
         ui.nextLevelImg = next;

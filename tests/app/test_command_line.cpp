@@ -50,13 +50,20 @@ TEST(CommandLine, RejectsBadArgumentsWithAReason) {
     const std::vector<std::pair<std::vector<const char*>, std::string>> cases = {
         {{"--bogus"}, "unknown argument '--bogus'"},
         {{"--frames"}, "--frames needs a value"},
-        {{"--frames", "0"}, "--frames needs a whole number of at least 1"},
+        {{"--frames", "0"}, "--frames needs a whole number from 1 to 10000000, got '0'"},
+        {{"--frames", "10000001"}, "--frames needs a whole number from 1 to 10000000"},
+        {{"--frames", "99999999999999999999999"}, "--frames needs a whole number from 1 to 10000000"},
+        {{"--autoplay", "100001"}, "--autoplay needs a whole number from 1 to 100000"},
+        {{"--window", "100000x960"}, "--window needs a whole number from 64 to 16384"},
+        {{"--after-frames", "-1"}, "--after-frames needs a whole number from 1"},
+        {{"--seed", "18446744073709551616"}, "--seed needs a whole number from 0 to 18446744073709551615"},
         {{"--frames", "12abc"}, "--frames needs a whole number"},
         {{"--seed", "-3"}, "--seed needs a whole number"},
         {{"--window", "wide"}, "--window needs WIDTHxHEIGHT"},
         {{"--clock", "fast"}, "--clock is 'real' or 'manual'"},
         {{"prefs", "--headless"}, "unknown argument '--headless'"},
-        {{"tower", "--level", "0"}, "--level needs a whole number of at least 1"},
+        {{"tower", "--level", "0"}, "--level needs a whole number from 1 to 2147483647"},
+        {{"tower", "--level", "2147483648"}, "--level needs a whole number from 1 to 2147483647"},
         {{"--record"}, "--record needs a value"},
         {{"--replay", "r"}, "--replay plays back headless: add --headless"},
         {{"--headless", "--replay", "r", "--autoplay", "2"},
@@ -67,7 +74,8 @@ TEST(CommandLine, RejectsBadArgumentsWithAReason) {
         {{"--headless", "--replay", "r", "--record", "./r"},
          "--record would overwrite the file being replayed"},
         {{"tower", "--record", "r"}, "unknown argument '--record'"},
-        {{"icon", "--size", "8"}, "--size needs a whole number of at least 16"},
+        {{"icon", "--size", "8"}, "--size needs a whole number from 16 to 4096"},
+        {{"icon", "--size", "100000"}, "--size needs a whole number from 16 to 4096"},
         {{"icon", "--level", "2"}, "unknown argument '--level'"},
     };
     for (const auto& [args, reason] : cases) {
@@ -76,6 +84,17 @@ TEST(CommandLine, RejectsBadArgumentsWithAReason) {
             ADD_FAILURE() << "accepted: " << args.front();
         } catch (const app::UsageError& error) {
             EXPECT_NE(std::string(error.what()).find(reason), std::string::npos) << error.what();
+        }
+    }
+    // An argument is quoted by a short prefix, however long it is.
+    const std::string huge(1'000'000, '9');
+    for (const std::vector<const char*>& args :
+         {std::vector<const char*>{huge.c_str()}, std::vector<const char*>{"--frames", huge.c_str()}}) {
+        try {
+            Parse(args);
+            ADD_FAILURE() << "accepted";
+        } catch (const app::UsageError& error) {
+            EXPECT_LT(std::string(error.what()).size(), 120u);
         }
     }
 }
