@@ -22,8 +22,8 @@ T ParseNumber(std::string_view flag, std::string_view text, T minimum, T maximum
     T value{};
     const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
     if (error != std::errc() || end != text.data() + text.size() || value < minimum || value > maximum)
-        throw UsageError(std::string(flag) + " needs a whole number from " + std::to_string(minimum) + " to " +
-                         std::to_string(maximum) + ", got " + Shown(text));
+        throw UsageError(std::string(flag) + " needs a whole number from " + std::to_string(minimum) +
+                         " to " + std::to_string(maximum) + ", got " + Shown(text));
     return value;
 }
 
