@@ -1,14 +1,19 @@
 // The command line: what is accepted, and the one-line reasons for what is not.
 #include "app/CommandLine.hpp"
 #include "app/Commands.hpp"
+#include "app/TowerCommand.hpp"
+#include "game/tower/LevelSpawner.hpp"
+#include "platform/core/Log.hpp"
 #include "platform/core/Prefs.hpp"
 #include "support/TempDir.hpp"
 
+#include <climits>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
 #include <iterator>
+#include <nlohmann/json.hpp>
 #include <sstream>
 
 using app::ParseCommandLine;
@@ -163,4 +168,29 @@ TEST(Headless, RunsTheRequestedFramesAndStoresPreferencesOnQuit) {
     EXPECT_NE(out.str().find("ran 30 frames"), std::string::npos) << out.str();
     EXPECT_TRUE(std::filesystem::exists(dir.Path() / "ringfall.log"));
     EXPECT_TRUE(std::filesystem::exists(dir.Path() / "prefs.json")) << "the session saves on quit";
+}
+
+// The inspector at the largest level a command line can ask for: level 300's tower, the level
+// reported as asked, and no error line on the way.
+TEST(TowerCommand, ALevelPastTheLargestTowerBuildsThatTowerAndReportsTheLevelAsked) {
+    rf::test::TempDir dir;
+    std::vector<std::string> errors;
+    rf::Log::SetConsoleLevel(rf::LogType::Exception);
+    const int token = rf::Log::AddListener([&](const rf::LogMessage& m) {
+        if (m.type >= rf::LogType::Error) errors.emplace_back(m.message);
+    });
+    const game::LevelCounts largest = game::CountsForLevel(game::kLargestTowerLevel);
+    for (const int level : {game::kLargestTowerLevel, INT_MAX}) {
+        app::Options options =
+            Parse({"tower", "--level", level == INT_MAX ? "2147483647" : "300", "--seed", "3"});
+        options.dataDir = dir.Path();
+        std::stringstream out;
+        EXPECT_EQ(app::RunTowerCommand(options, out), 0);
+        const nlohmann::json tower = nlohmann::json::parse(out.str());
+        EXPECT_EQ(tower["level"], level);
+        EXPECT_EQ(tower["stacks"].size(), size_t(game::StacksBuiltFor(largest.ezPattern))) << level;
+    }
+    rf::Log::RemoveListener(token);
+    rf::Log::SetConsoleLevel(rf::LogType::Info);
+    EXPECT_TRUE(errors.empty()) << errors.front();
 }
