@@ -2,6 +2,7 @@
 // every value that applies keeps its documented bound, every fault is a SettingsError or a
 // logged fault in one short line; nothing else.
 #include "FuzzChecks.hpp"
+#include "platform/core/JsonFieldReader.hpp"
 #include "platform/core/Log.hpp"
 #include "platform/services/ServiceSettings.hpp"
 

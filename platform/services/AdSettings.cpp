@@ -1,6 +1,6 @@
 #include "platform/services/AdSettings.hpp"
 
-#include "platform/services/ServiceSettings.hpp"
+#include "platform/services/detail/SettingsReader.hpp"
 
 #include <cctype>
 

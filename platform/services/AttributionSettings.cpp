@@ -1,6 +1,6 @@
 #include "platform/services/AttributionSettings.hpp"
 
-#include "platform/services/ServiceSettings.hpp"
+#include "platform/services/detail/SettingsReader.hpp"
 
 #include <array>
 #include <utility>

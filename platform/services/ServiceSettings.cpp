@@ -1,8 +1,8 @@
 #include "platform/services/ServiceSettings.hpp"
 
 #include "platform/core/Files.hpp"
-#include "platform/core/JsonFieldReader.hpp"
 #include "platform/core/Log.hpp"
+#include "platform/services/detail/SettingsReader.hpp"
 
 #include <array>
 #include <nlohmann/json.hpp>

@@ -16,7 +16,6 @@
 // Texts are at most 256 bytes; the file at most kMaxFileBytes.
 // The "ads", "consent" and "attribution" sections are read by AdSettings, ConsentSettings and
 // AttributionSettings, field by field; other top-level sections are left alone here.
-#include "platform/core/JsonFieldReader.hpp"
 #include "platform/services/AdSettings.hpp"
 #include "platform/services/AttributionSettings.hpp"
 #include "platform/services/ConsentSettings.hpp"
@@ -93,15 +92,5 @@ struct ServiceSettings {
 struct SettingsError : std::runtime_error {
     using std::runtime_error::runtime_error;
 };
-
-// A reader for a section read field by field: each faulty field is added to `faults` and keeps
-// its value.
-inline JsonFieldReader SettingsReader(std::string_view fileName, std::vector<std::string>& faults) {
-    return JsonFieldReader(fileName, &JsonFieldReader::RaiseAs<SettingsError>, faults);
-}
-
-// Logs each fault of a section read field by field as an error line saying that the previous
-// value was kept.
-void ReportSettingsFaults(const std::vector<std::string>& faults);
 
 } // namespace rf
