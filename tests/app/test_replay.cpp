@@ -132,7 +132,7 @@ TEST(Replay, AMissingOrBadFileIsAOneLineErrorWithExitCodeTwo) {
     rf::test::TempDir dir;
     const Outcome missing = Replay(dir / "none.replay", dir.Path());
     EXPECT_EQ(missing.code, 2);
-    EXPECT_NE(missing.err.find("none.replay: cannot read it"), std::string::npos) << missing.err;
+    EXPECT_NE(missing.err.find("none.replay: could not open it"), std::string::npos) << missing.err;
     rf::test::WriteFile(dir / "bad.replay", "seed 1\n5 down 10 10\n6 jump 10 10\n");
     const Outcome bad = Replay(dir / "bad.replay", dir.Path());
     EXPECT_EQ(bad.code, 2);
