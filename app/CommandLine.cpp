@@ -166,8 +166,8 @@ bool IsServiceFlag(std::string_view arg, bool& takesValue) {
 void ParseServiceFlags(const std::vector<std::string>& args, rf::ServiceOverrides& out) {
     for (size_t i = 0; i < args.size(); ++i) {
         bool takesValue = false;
-        if (!IsServiceFlag(args[i], takesValue)) throw UsageError("unknown service flag '" + args[i] + "'");
-        if (takesValue && i + 1 >= args.size()) throw UsageError(args[i] + " needs a value");
+        if (!IsServiceFlag(args[i], takesValue)) throw UsageError("unknown service flag " + Shown(args[i]));
+        if (takesValue && i + 1 >= args.size()) throw UsageError(Shown(args[i]) + " needs a value");
         ApplyServiceFlag(args[i], takesValue ? std::string_view(args[i + 1]) : std::string_view(), out);
         if (takesValue) ++i;
     }

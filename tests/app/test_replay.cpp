@@ -170,6 +170,7 @@ TEST(InputRecording, RefusesBadLinesNamingThem) {
         {"seed 1\npref bool sound 1\n", "f:2: unknown preference type 'bool'"},
         {"seed 1\nservices --ads-fill 7\n", "f:2: --ads-fill needs a number from 0 to 1"},
         {"seed 1\nservices --popups\n", "f:2: unknown service flag '--popups'"},
+        {"seed 1\nservices L\x7f\x15~\n", "f:2: unknown service flag 'L\\x7F\\x15~'"},
         {"seed 1\n3 down 1 2\nservices --ads-fill 0\n",
          "f:3: the services line comes before the first frame"},
         {"seed 1\nservices --ads-fill 0\nservices --ads-fill 1\n", "f:3: a second services line"},
