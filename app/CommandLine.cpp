@@ -87,6 +87,8 @@ Options ParseCommandLine(int argc, const char* const* argv) {
             options.autoplay = ParseNumber<int>(arg, value(arg), 1);
         else if (play && arg == "--record")
             options.record = std::string(value(arg));
+        else if (play && arg == "--startup-report")
+            options.startupReport = true;
         else if (play && arg == "--replay")
             options.replay = std::string(value(arg));
         else if (options.command == Command::Prefs && arg == "--reset")
@@ -121,6 +123,7 @@ options:
   --window WxH          window size (default 540x960)
   --fullscreen          fill the screen
   --screenshot FILE.png --after-frames N   save a picture of frame N, then quit
+  --startup-report      print the time from start-up to the first drawn frame of the game, then quit
   --autoplay N          a bot plays N level attempts
   --record FILE         any mode: write the seed, the starting preferences and every press and
                         release with its frame number (and each frame's length on a real clock)

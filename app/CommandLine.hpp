@@ -1,5 +1,6 @@
 #pragma once
 // The ringfall command line: what to run and with which settings.
+#include <chrono>
 #include <cstdint>
 #include <filesystem>
 #include <optional>
@@ -30,6 +31,9 @@ struct Options {
     int iconSize = 512;            // icon --size
     std::string iconTheme;         // icon --theme (empty: the first theme)
     std::filesystem::path iconOut; // icon --out
+    // Print how long the first drawn frame of the game took from start-up, then quit.
+    bool startupReport = false;
+    std::chrono::steady_clock::time_point startedAt = std::chrono::steady_clock::now();
 };
 
 struct UsageError : std::runtime_error {

@@ -3,6 +3,7 @@
 #include "app/InputRecorder.hpp"
 #include "app/Modules.hpp"
 #include "app/Session.hpp"
+#include "app/StartupReport.hpp"
 #include "content/Scenes.hpp"
 #include "platform/render/Window.hpp"
 
@@ -27,6 +28,7 @@ int RunDesktop(const Options& options) {
     content::RegisterScenes(engine.scenes());
     engine.scenes().LoadScene(content::kGameSceneIndex);
 
+    StartupReport startup(options.startedAt, options.startupReport);
     long frame = 0;
     while (!window->ShouldClose() && !engine.quitRequested()) {
         window->PollEvents();
@@ -40,6 +42,7 @@ int RunDesktop(const Options& options) {
             engine.RequestQuit();
         }
         window->SwapBuffers();
+        if (startup.AfterFrame(engine, modules.render(), std::cout)) engine.RequestQuit();
     }
     engine.DeliverQuit();
     return !recorder || recorder->Finish(engine.frameCount()) ? 0 : 1;
