@@ -368,7 +368,7 @@ void Engine::Destroy(GameObject& object) {
 
 void Engine::Destroy(Component& component) {
     if (!component.IsAlive()) return;
-    if (dynamic_cast<Transform*>(&component)) {
+    if (ComponentCast<Transform>(&component)) {
         Log::Warning("Destroying a transform is not allowed; destroy its game object instead");
         return;
     }
@@ -466,7 +466,7 @@ GameObject& CopyHierarchy(const GameObject& original, Scene& scene, Transform* p
     if (parent) transform.SetParent(parent, false);
     if (!original.activeSelf()) copy.SetActive(false);
     for (const auto& component : original.components()) {
-        if (dynamic_cast<const Transform*>(component.get())) continue;
+        if (ComponentCast<Transform>(component.get())) continue;
         std::unique_ptr<Component> clone = component->CloneComponent();
         map[component->Id().Key()] = clone.get();
         copy.Attach(std::move(clone)); // creation waits: the scene defers it during the copy

@@ -10,11 +10,13 @@ namespace rf {
 GameObject::GameObject(Scene& scene, std::string name) : scene_(&scene), name_(std::move(name)) {
     auto transform = std::make_unique<Transform>();
     transform->owner_ = this;
+    transform->typeSlot_ = transform->ExactType();
     transform_ = transform.get();
     components_.push_back(std::move(transform));
     ObjectTable& table = scene.engine().objects();
     table.Register(*this);
     table.Register(*transform_);
+    transform_->JoinRoots();
 }
 
 GameObject::~GameObject() = default;
@@ -44,7 +46,8 @@ Engine& GameObject::engine() const {
 void GameObject::Attach(std::unique_ptr<Component> component) {
     Engine& owner = engine();
     owner.RequireFrameThread("adding a component");
-    if (dynamic_cast<Transform*>(component.get()))
+    component->typeSlot_ = component->ExactType();
+    if (ComponentCast<Transform>(component.get()))
         throw std::logic_error("AddComponent: a game object has exactly one transform");
     component->owner_ = this;
     owner.objects().Register(*component);
@@ -56,6 +59,10 @@ void GameObject::Attach(std::unique_ptr<Component> component) {
 void GameObject::MoveSubtree(Scene& target) {
     if (scene_ == &target) return;
     target.Adopt(scene_->Release(*this));
+    if (!transform_->parent()) {
+        transform_->rootSlot_.Leave();
+        transform_->JoinRoots();
+    }
     for (Transform* child : transform_->children()) child->gameObject().MoveSubtree(target);
 }
 

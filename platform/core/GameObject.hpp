@@ -48,13 +48,13 @@ public:
     template <class T>
     T* GetComponent() const {
         for (const auto& component : components_)
-            if (auto* match = dynamic_cast<T*>(component.get()); match && component->IsAlive()) return match;
+            if (T* match = ComponentCast<T>(component.get()); match && component->IsAlive()) return match;
         return nullptr;
     }
     template <class T>
     void GetComponents(std::vector<T*>& out) const {
         for (const auto& component : components_)
-            if (auto* match = dynamic_cast<T*>(component.get()); match && component->IsAlive())
+            if (T* match = ComponentCast<T>(component.get()); match && component->IsAlive())
                 out.push_back(match);
     }
     // Depth first, this object first; inactive objects only when asked for.

@@ -3,6 +3,7 @@
 // as extensions (the physics world of a scene, for example), created on first use and dropped
 // with the scene.
 #include "platform/core/GameObject.hpp"
+#include "platform/core/Registry.hpp"
 #include "platform/core/TypeSlot.hpp"
 
 #include <memory>
@@ -40,6 +41,9 @@ public:
     // Every object of the scene in creation order (roots and children).
     const std::vector<std::unique_ptr<GameObject>>& objects() const { return objects_; }
     void GetRootObjects(std::vector<GameObject*>& out) const;
+    // The transforms without a parent, in no particular order: where a walk of the whole
+    // hierarchy starts (the render module's). Destroyed ones stay until the end of the frame.
+    const std::vector<Transform*>& roots() const { return roots_.items(); }
     // True while a builder or Instantiate is filling the scene.
     bool creationDeferred() const { return deferCreation_ > 0; }
 
@@ -60,6 +64,7 @@ private:
     friend class Engine;
     friend class GameObject;
     friend class SceneManager;
+    friend class Transform;
 
     std::unique_ptr<GameObject> Release(GameObject& object);
     void Adopt(std::unique_ptr<GameObject> object);
@@ -69,6 +74,7 @@ private:
     std::string name_;
     int buildIndex_;
     SceneRole role_;
+    Registry<Transform> roots_; // before the objects, whose transforms leave it as they go
     std::vector<std::unique_ptr<GameObject>> objects_;
     std::vector<std::unique_ptr<SceneExtension>> extensions_;
     // While a builder or Instantiate fills the scene, creation callbacks wait until it is done.

@@ -21,7 +21,7 @@ namespace {
 template <class Visit>
 void Walk(const Transform& node, const Affine2& toPixels, const Rect& rect, Visit& visit) {
     for (const auto& component : node.gameObject().components())
-        if (const auto* graphic = dynamic_cast<const Graphic*>(component.get()))
+        if (const auto* graphic = ComponentCast<Graphic>(component.get()))
             if (graphic->IsAlive() && graphic->enabled()) visit(*graphic, toPixels, rect);
     for (const Transform* child : node.children()) {
         const GameObject& object = child->gameObject();
