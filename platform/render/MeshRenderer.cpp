@@ -2,6 +2,11 @@
 
 namespace rf {
 
+void MeshFilter::SetMesh(std::shared_ptr<Mesh> mesh) {
+    mesh_ = std::move(mesh);
+    if (HasOwner()) transform().Touch();
+}
+
 MeshRenderer::MeshRenderer(const MeshRenderer& other)
     : Behaviour<MeshRenderer>(other), shared_(other.own_ ? other.own_ : other.shared_) {}
 
@@ -12,6 +17,7 @@ void MeshRenderer::Awake() {
 }
 void MeshRenderer::OnEnable() {
     gameObject().engine().Live<MeshRenderer>().Add(*this, slot_);
+    transform().Touch(); // the bounds above take this renderer in
 }
 void MeshRenderer::OnDisable() {
     slot_.Leave();

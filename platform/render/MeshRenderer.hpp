@@ -16,7 +16,9 @@ namespace rf {
 class MeshFilter : public Behaviour<MeshFilter> {
 public:
     const std::shared_ptr<Mesh>& mesh() const { return mesh_; }
-    void SetMesh(std::shared_ptr<Mesh> mesh) { mesh_ = std::move(mesh); }
+    // Tells the render module's bounds above this object of the new shape. A mesh whose
+    // vertices are changed in place while it is shown is set again for the same reason.
+    void SetMesh(std::shared_ptr<Mesh> mesh);
 
 private:
     std::shared_ptr<Mesh> mesh_;
@@ -46,6 +48,8 @@ public:
     // The mesh's bounds in world space (an axis-aligned box around the transformed mesh).
     Bounds bounds() const;
     const Mesh* mesh() const;
+    // Enabled in an active hierarchy of a live scene: what the render module draws.
+    bool IsDrawn() const { return slot_.listed(); }
 
 private:
     std::shared_ptr<Material> shared_;

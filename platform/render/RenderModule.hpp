@@ -1,7 +1,12 @@
 #pragma once
-// The engine module that draws each frame: after the late tick it gathers the live mesh
-// renderers, the main camera and light, the background, billboards from the registered
-// sources and the UI layers into one DrawList, and hands it to its backend.
+// The engine module that draws each frame: after the late tick it gathers the mesh renderers
+// the camera can see, the main camera and light, the background, billboards from the
+// registered sources and the UI layers into one DrawList, and hands it to its backend.
+//
+// Renderers are found by walking the live scenes' hierarchies from their roots. Each transform
+// has a box around the meshes below it, in its own space, kept until its hierarchy version
+// moves; a subtree whose box is outside the view is passed over whole, so a tall tower costs
+// the stacks on screen, and a turning root leaves every box below it as it was.
 #include "platform/core/Engine.hpp"
 #include "platform/render/DrawList.hpp"
 #include "platform/render/RenderBackend.hpp"
@@ -45,7 +50,28 @@ public:
     void RequestScreenshot(std::string path) { screenshotPath_ = std::move(path); }
 
 private:
+    // What is known of one transform, kept at its slot in the object table.
+    struct NodeBounds {
+        uint32_t generation = 0;        // of the transform it was made for
+        uint32_t hierarchyVersion = 0;  // its hierarchy version then (low bits)
+        Vec3 min{0}, max{0};            // around the meshes below, in its own space
+        bool empty = true;
+        bool unbounded = false; // under a stretched, turned frame the box is not exact: never cull
+    };
+    struct Pose {
+        Vec3 position{0, 0, 0};
+        Quat rotation = QuatIdentity();
+        Vec3 scale{1, 1, 1};
+    };
+    struct Frustum {
+        Vec4 planes[6];
+        bool Sees(Vec3 center, Vec3 extents) const;
+    };
+
     void CollectMeshes(Engine& engine);
+    void Visit(const Transform& node, const Pose& parent, const Frustum& frustum);
+    const NodeBounds& BoundsBelow(const Transform& node);
+    void Draw(const MeshRenderer& renderer, const Mat4& model);
     void BuildUi();
 
     std::unique_ptr<RenderBackend> backend_;
@@ -55,6 +81,7 @@ private:
     std::vector<BillboardSource*> billboardSources_;
     std::string screenshotPath_;
     Picture picture_;
+    std::vector<NodeBounds> bounds_; // by object-table slot
 };
 
 // Screenshot of the current engine's render module's last frame; false (with a log line) without one.

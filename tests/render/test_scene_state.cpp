@@ -106,7 +106,7 @@ TEST_F(RenderFixture, BoundsFollowTheTransformHierarchy) {
 }
 
 TEST_F(RenderFixture, DrawListHoldsLiveRenderersByPassWithColours) {
-    AddCamera({0, 0, -10});
+    AddCamera({0, 0, -30}); // far enough back to see every cube below
     auto opaque = rf::Material::Create("Opaque", Color{1, 0, 0, 1});
     auto glass = rf::Material::Create("Glass", Color{0, 0, 1, 0.5f});
     glass->renderQueue = rf::RenderQueue::Transparent;
