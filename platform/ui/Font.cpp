@@ -3,6 +3,7 @@
 #include "platform/core/Files.hpp"
 #include "platform/core/Log.hpp"
 
+#include <algorithm>
 #include <array>
 #include <optional>
 #include <string>
@@ -88,15 +89,12 @@ struct FontBaker {
             if (height >= 4096) return nullptr;
         }
 
-        // White glyphs with coverage in alpha; rows flipped so the first row is the bottom one.
-        std::vector<uint8_t> rgba(size_t(width) * size_t(height) * 4);
+        // White glyphs kept as their coverage alone, a quarter of the memory of RGBA; rows
+        // flipped so the first row is the bottom one.
+        std::vector<uint8_t> coverage(size_t(width) * size_t(height));
         for (int y = 0; y < height; ++y)
-            for (int x = 0; x < width; ++x) {
-                uint8_t* px = &rgba[(size_t(height - 1 - y) * size_t(width) + size_t(x)) * 4];
-                px[0] = px[1] = px[2] = 255;
-                px[3] = alpha[size_t(y) * size_t(width) + size_t(x)];
-            }
-        atlas->texture_ = Texture::FromRgba8(width, height, std::move(rgba));
+            std::copy_n(&alpha[size_t(y) * size_t(width)], width, &coverage[size_t(height - 1 - y) * size_t(width)]);
+        atlas->texture_ = Texture::FromAlpha8(width, height, std::move(coverage));
 
         const float invW = 1.0f / float(width), invH = 1.0f / float(height);
         for (int i = 0; i < kCount; ++i) {

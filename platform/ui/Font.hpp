@@ -1,7 +1,8 @@
 #pragma once
 // Font atlases baked with stb_truetype from the DejaVu fonts (Debian's fonts-dejavu-core).
 // One atlas per style and size bucket, built on first use and kept for the program's life,
-// so drawing text never bakes glyphs per frame.
+// so drawing text never bakes glyphs per frame; each keeps its glyphs' coverage only (an
+// Alpha8 texture).
 #include "platform/render/Texture.hpp"
 
 #include <cstdint>
