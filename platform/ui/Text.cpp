@@ -215,7 +215,23 @@ void Text::PopulateMesh(UiMesh& mesh, const Rect& rect, float pixelsPerUnit) con
     settings.richText = richText;
     settings.wrap = wrap;
     settings.lineSpacing = lineSpacing;
-    LayoutText(mesh, text, settings, rect, pixelsPerUnit);
+    LaidOut& kept = laidOut_;
+    if (!kept.valid || kept.pixelsPerUnit != pixelsPerUnit || !(kept.rect == rect) || !(kept.settings == settings) ||
+        kept.text != text) {
+        // Assignments reuse the kept storage: a label that changes in play (the score) lays
+        // itself out again without reaching the heap once its longest text has been seen.
+        kept.mesh.Clear();
+        LayoutText(kept.mesh, text, settings, rect, pixelsPerUnit);
+        kept.text = text;
+        kept.settings = settings;
+        kept.rect = rect;
+        kept.pixelsPerUnit = pixelsPerUnit;
+        kept.valid = true;
+    }
+    const auto base = uint32_t(mesh.vertices.size());
+    mesh.vertices.insert(mesh.vertices.end(), kept.mesh.vertices.begin(), kept.mesh.vertices.end());
+    for (uint32_t index : kept.mesh.indices) mesh.indices.push_back(base + index);
+    if (kept.mesh.texture) mesh.texture = kept.mesh.texture;
 }
 
 } // namespace rf

@@ -31,6 +31,7 @@ struct TextSettings {
     bool richText = true;
     bool wrap = true;
     float lineSpacing = 1.0f;
+    friend bool operator==(const TextSettings&, const TextSettings&) = default;
 };
 
 // Lays text out into rect (local units); pixelsPerUnit picks the atlas bucket. Appends to
@@ -52,7 +53,20 @@ public:
     bool wrap = true;
     float lineSpacing = 1.0f;
 
+    // Lays the text out again only when the text, a setting, the rectangle or the scale has
+    // changed since the last frame; otherwise the kept triangles are handed out.
     void PopulateMesh(UiMesh& mesh, const Rect& rect, float pixelsPerUnit) const override;
+
+private:
+    struct LaidOut {
+        bool valid = false;
+        std::string text;
+        TextSettings settings;
+        Rect rect;
+        float pixelsPerUnit = 0;
+        UiMesh mesh;
+    };
+    mutable LaidOut laidOut_;
 };
 
 } // namespace rf
