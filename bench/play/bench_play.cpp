@@ -161,7 +161,9 @@ void PlayLevel100(benchmark::State& state, app::InputRecorder* recorder) {
         const rf::Scene* before = game.engine.scenes().FindActiveScene();
         const long long allocationsBefore = benchsupport::Allocations();
         const auto start = std::chrono::steady_clock::now();
+        benchsupport::trap = getenv("TRAP") != nullptr && micros.size() > size_t(atoi(getenv("TRAP")));
         frame();
+        benchsupport::trap = false;
         const auto end = std::chrono::steady_clock::now();
         const long long allocations = benchsupport::Allocations() - allocationsBefore;
         if (micros.size() < micros.capacity())

@@ -606,6 +606,7 @@ void Engine::FinishLoad(std::unique_ptr<Scene> scene) {
     std::vector<GameObject*> roots;
     loaded.GetRootObjects(roots);
     for (GameObject* root : roots) RunCreation(*root);
+    for (size_t i = 0; i < modules_.size(); ++i) modules_[i]->SceneLoaded(loaded);
 }
 
 void Engine::ProcessSceneLoads() {

@@ -40,6 +40,7 @@ public:
     virtual void Overlay() {}                                   // immediate-mode labels
     virtual void EndFrame() {}                                  // after destroys and scene switches
     virtual void SceneUnloading(Scene& /*scene*/) {}
+    virtual void SceneLoaded(Scene& /*scene*/) {} // once its objects have had their creation callbacks
 
     // The engine this module is installed in, or null.
     Engine* engine() const { return engine_; }

@@ -1,5 +1,8 @@
 #include "platform/ui/Text.hpp"
 
+#include "platform/core/Engine.hpp"
+#include "platform/ui/UiModule.hpp"
+
 #include <algorithm>
 #include <vector>
 
@@ -206,6 +209,28 @@ Vec2 MeasureText(std::string_view text, const TextSettings& settings, float maxW
     return {widest, atlas->lineHeight() * scale * settings.lineSpacing * float(lines.size())};
 }
 
+Text::Text(const Text& other)
+    : Behaviour<Text, Graphic>(other), text(other.text), fontSize(other.fontSize), fontStyle(other.fontStyle),
+      alignment(other.alignment), richText(other.richText), wrap(other.wrap), lineSpacing(other.lineSpacing) {}
+
+Text::~Text() = default;
+
+void Text::OnDestroy() {
+    if (!laidOut_) return;
+    if (Engine* engine = HasOwner() ? &gameObject().engine() : nullptr)
+        if (UiModule* ui = engine->Module<UiModule>()) ui->ReturnLaidOutText(std::move(laidOut_));
+}
+
+void Text::PrepareLayout(UiModule& ui) const {
+    if (!laidOut_) laidOut_ = ui.TakeLaidOutText();
+    // A few glyphs to spare, for a label that grows in play (the score gains a digit).
+    constexpr size_t kSpareGlyphs = 8;
+    const size_t glyphs = text.size() + kSpareGlyphs;
+    laidOut_->text.reserve(glyphs);
+    laidOut_->mesh.vertices.reserve(glyphs * 4);
+    laidOut_->mesh.indices.reserve(glyphs * 6);
+}
+
 void Text::PopulateMesh(UiMesh& mesh, const Rect& rect, float pixelsPerUnit) const {
     TextSettings settings;
     settings.fontSize = float(fontSize);
@@ -215,7 +240,11 @@ void Text::PopulateMesh(UiMesh& mesh, const Rect& rect, float pixelsPerUnit) con
     settings.richText = richText;
     settings.wrap = wrap;
     settings.lineSpacing = lineSpacing;
-    LaidOut& kept = laidOut_;
+    if (!laidOut_) {
+        UiModule* ui = HasOwner() ? gameObject().engine().Module<UiModule>() : nullptr;
+        laidOut_ = ui ? ui->TakeLaidOutText() : std::make_unique<LaidOutText>();
+    }
+    LaidOutText& kept = *laidOut_;
     if (!kept.valid || kept.pixelsPerUnit != pixelsPerUnit || !(kept.rect == rect) || !(kept.settings == settings) ||
         kept.text != text) {
         // Assignments reuse the kept storage: a label that changes in play (the score) lays

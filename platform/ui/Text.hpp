@@ -5,10 +5,13 @@
 #include "platform/ui/Font.hpp"
 #include "platform/ui/Graphic.hpp"
 
+#include <memory>
 #include <string>
 #include <string_view>
 
 namespace rf {
+
+class UiModule;
 
 enum class Alignment {
     UpperLeft,
@@ -41,9 +44,22 @@ void LayoutText(UiMesh& mesh, std::string_view text, const TextSettings& setting
 // Width of the widest line and the total height, in the same units as fontSize.
 Vec2 MeasureText(std::string_view text, const TextSettings& settings, float maxWidth, float pixelsPerUnit);
 
+// A text laid out once: what it was laid out from and the triangles it gave.
+struct LaidOutText {
+    bool valid = false;
+    std::string text;
+    TextSettings settings;
+    Rect rect;
+    float pixelsPerUnit = 0;
+    UiMesh mesh;
+};
+
 class Text : public Behaviour<Text, Graphic> {
 public:
     Text() { color = TextSettings{}.color; }
+    // A copy lays itself out afresh.
+    Text(const Text& other);
+    ~Text() override;
 
     std::string text;
     int fontSize = 14;
@@ -54,19 +70,16 @@ public:
     float lineSpacing = 1.0f;
 
     // Lays the text out again only when the text, a setting, the rectangle or the scale has
-    // changed since the last frame; otherwise the kept triangles are handed out.
+    // changed since the last frame; otherwise the kept triangles are handed out. The room they
+    // are kept in comes from the interface module and goes back to it when the label goes, so
+    // labels of a reloaded scene reuse the storage of the ones before.
     void PopulateMesh(UiMesh& mesh, const Rect& rect, float pixelsPerUnit) const override;
+    void OnDestroy() override;
+    // Takes the room for the laid-out text from the module now, with space for this text.
+    void PrepareLayout(UiModule& ui) const;
 
 private:
-    struct LaidOut {
-        bool valid = false;
-        std::string text;
-        TextSettings settings;
-        Rect rect;
-        float pixelsPerUnit = 0;
-        UiMesh mesh;
-    };
-    mutable LaidOut laidOut_;
+    mutable std::unique_ptr<LaidOutText> laidOut_;
 };
 
 } // namespace rf
