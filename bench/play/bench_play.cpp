@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <benchmark/benchmark.h>
 #include <chrono>
+#include <cstdlib>
 #include <sys/resource.h>
 #include <filesystem>
 #include <memory>
@@ -157,11 +158,15 @@ void PlayLevel100(benchmark::State& state, app::InputRecorder* recorder) {
     std::vector<double> micros;
     micros.reserve(1 << 16);
     long long steadyFrames = 0, steadyAllocations = 0, framesThatAllocated = 0, loads = 0;
+    // RINGFALL_TRAP_ALLOCATION_AFTER=N stops the program at the first heap allocation of a
+    // frame after the Nth measured one: run it under gdb to see what allocates.
+    const char* trapSetting = std::getenv("RINGFALL_TRAP_ALLOCATION_AFTER");
+    const long trapAfter = trapSetting ? std::strtol(trapSetting, nullptr, 10) : -1;
     for (auto _ : state) {
         const rf::Scene* before = game.engine.scenes().FindActiveScene();
         const long long allocationsBefore = benchsupport::Allocations();
+        benchsupport::trap = trapAfter >= 0 && micros.size() > size_t(trapAfter);
         const auto start = std::chrono::steady_clock::now();
-        benchsupport::trap = getenv("TRAP") != nullptr && micros.size() > size_t(atoi(getenv("TRAP")));
         frame();
         benchsupport::trap = false;
         const auto end = std::chrono::steady_clock::now();

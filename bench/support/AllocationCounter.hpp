@@ -9,7 +9,7 @@
 
 namespace benchsupport {
 inline std::atomic<long long> allocations{0};
-inline std::atomic<bool> trap{false};
+inline std::atomic<bool> trap{false}; // set around code that must not allocate, to find what does
 inline long long Allocations() {
     return allocations.load(std::memory_order_relaxed);
 }
