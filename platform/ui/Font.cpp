@@ -75,19 +75,30 @@ struct FontBaker {
         ranges[1].num_chars = int(FontAtlas::kLatinCount);
         ranges[1].chardata_for_range = packed.data() + FontAtlas::kAsciiCount;
 
-        // A fixed width and a height that doubles until every glyph fits.
+        // A fixed width and a height that doubles until every glyph fits. The glyphs' boxes
+        // are measured once and only placed at each height; they are drawn once, at the first
+        // height that holds them all.
         const int width = pixelSize <= 32 ? 512 : 1024;
-        std::vector<unsigned char> alpha;
+        std::array<stbrp_rect, kCount> rects{};
+        stbtt_pack_context pack;
+        if (!stbtt_PackBegin(&pack, nullptr, width, 64, 0, 1, nullptr)) return nullptr;
+        const int count = stbtt_PackFontRangesGatherRects(&pack, &info, ranges, 2, rects.data());
+        stbtt_PackEnd(&pack);
         int height = 64;
         for (;; height *= 2) {
-            alpha.assign(size_t(width) * size_t(height), 0);
-            stbtt_pack_context pack;
-            if (!stbtt_PackBegin(&pack, alpha.data(), width, height, 0, 1, nullptr)) return nullptr;
-            const bool fits = stbtt_PackFontRanges(&pack, ttf.data(), 0, ranges, 2) != 0;
+            if (!stbtt_PackBegin(&pack, nullptr, width, height, 0, 1, nullptr)) return nullptr;
+            stbtt_PackFontRangesPackRects(&pack, rects.data(), count);
             stbtt_PackEnd(&pack);
-            if (fits) break;
+            if (std::all_of(rects.begin(), rects.begin() + count, [](const stbrp_rect& r) { return r.was_packed; }))
+                break;
             if (height >= 4096) return nullptr;
         }
+        std::vector<unsigned char> alpha(size_t(width) * size_t(height), 0);
+        if (!stbtt_PackBegin(&pack, alpha.data(), width, height, 0, 1, nullptr)) return nullptr;
+        stbtt_PackFontRangesPackRects(&pack, rects.data(), count);
+        const bool drawn = stbtt_PackFontRangesRenderIntoRects(&pack, &info, ranges, 2, rects.data()) != 0;
+        stbtt_PackEnd(&pack);
+        if (!drawn) return nullptr;
 
         // White glyphs kept as their coverage alone, a quarter of the memory of RGBA; rows
         // flipped so the first row is the bottom one.
