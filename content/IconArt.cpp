@@ -248,11 +248,17 @@ ScreenPictures::ScreenPictures() {
     });
 }
 
-void ScreenPictures::PaintAll() const {
+std::vector<const rf::Sprite*> ScreenPictures::All() const {
+    std::vector<const rf::Sprite*> all;
     for (const auto* sprite : {&disc, &ring, &tapHint, &blur, &bottomShade, &bar, &card, &pillGreen, &pillRed,
                                &warning, &overpowerTrack, &overpowerFill, &bestBadge, &star, &soundOn, &soundOff,
                                &musicOn, &musicOff, &hapticOn, &hapticOff, &gear, &shop, &revive, &replay, &next})
-        (*sprite)->texture->Paint();
+        all.push_back(sprite->get());
+    return all;
+}
+
+void ScreenPictures::PaintAll() const {
+    for (const rf::Sprite* sprite : All()) sprite->texture->Paint();
 }
 
 const ScreenPictures& ScreenArt() {

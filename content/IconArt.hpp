@@ -7,6 +7,7 @@
 #include "platform/ui/Sprite.hpp"
 
 #include <memory>
+#include <vector>
 
 namespace content {
 
@@ -36,6 +37,8 @@ struct ScreenPictures {
     std::shared_ptr<rf::Sprite> soundOn, soundOff, musicOn, musicOff, hapticOn, hapticOff, gear, shop, revive;
     std::shared_ptr<rf::Sprite> replay, next;
 
+    // Every picture, in one list (for warming them one by one).
+    std::vector<const rf::Sprite*> All() const;
     // Paints every picture not painted yet.
     void PaintAll() const;
 };
