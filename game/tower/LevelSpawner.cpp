@@ -157,7 +157,8 @@ void LevelSpawner::SpawnPattern(const std::vector<rf::Ref<StackManager>>& templa
 }
 
 void LevelSpawner::CreateStack(const StackManager& stackTemplate) {
-    rf::GameObject& stack = rf::Instantiate(stackTemplate.gameObject(), stackParent.Get(), false);
+    rf::GameObject& stack = makeStack ? makeStack(stackTemplate.gameObject(), stackParent.Get())
+                                      : rf::Instantiate(stackTemplate.gameObject(), stackParent.Get(), false);
     stack.SetActive(false);
     _normalPlatforms = &stack;
     auto* manager = stack.GetComponent<StackManager>();

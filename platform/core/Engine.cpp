@@ -30,6 +30,7 @@ Engine::Engine(Clock* clock) : frameThread_(std::this_thread::get_id()), scenes_
     destroyQueue_.reserve(256);
     componentDestroyQueue_.reserve(64);
     flushObjects_.reserve(256);
+    scenesWithGaps_.reserve(8);
     flushComponents_.reserve(64);
     // Room for every kind of live list and module up front: the first of a kind may come
     // during play.
@@ -389,7 +390,9 @@ void Engine::DestroyNow(GameObject& object) {
         }
     }
     object.transform().DetachFromParent();
-    object.scene().Release(object); // the returned owner deletes the object here
+    Scene& scene = object.scene();
+    if (scene.emptyPlaces_ == 0) scenesWithGaps_.push_back(&scene);
+    scene.Release(object); // the returned owner deletes the object here
 }
 
 namespace {
@@ -429,6 +432,8 @@ void Engine::FlushDestroys() {
         for (GameObject* object : flushObjects_) DestroyNow(*object);
         flushObjects_.clear();
     }
+    for (Scene* scene : scenesWithGaps_) scene->CompactObjects();
+    scenesWithGaps_.clear();
 }
 
 void Engine::DontDestroyOnLoad(GameObject& object) {
@@ -528,6 +533,7 @@ void Engine::ForEachLiveComponent(void (*visit)(Component&, bool), bool argument
     for (size_t s = 0; s < live.size(); ++s) {
         Scene& scene = *live[s];
         for (size_t i = 0; i < scene.objects_.size(); ++i) {
+            if (!scene.objects_[i]) continue;
             GameObject& object = *scene.objects_[i];
             if (!object.IsAlive()) continue;
             for (size_t c = 0; c < object.components_.size(); ++c) {
@@ -596,6 +602,8 @@ void Engine::UnloadGameScenes() {
 }
 
 void Engine::FinishLoad(std::unique_ptr<Scene> scene) {
+    for (auto& outgoing : scenes_.games_)
+        for (size_t i = 0; i < modules_.size(); ++i) modules_[i]->BeforeSceneUnload(*outgoing);
     UnloadGameScenes();
     scene->role_ = SceneRole::Game;
     scenes_.games_.push_back(std::move(scene));

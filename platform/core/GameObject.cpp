@@ -58,12 +58,19 @@ void GameObject::Attach(std::unique_ptr<Component> component) {
 
 void GameObject::MoveSubtree(Scene& target) {
     if (scene_ == &target) return;
+    Scene& source = *scene_;
+    MoveSubtreeObjects(target);
+    source.CompactObjects(); // once for the whole subtree
+}
+
+void GameObject::MoveSubtreeObjects(Scene& target) {
+    if (scene_ == &target) return;
     target.Adopt(scene_->Release(*this));
     if (!transform_->parent()) {
         transform_->rootSlot_.Leave();
         transform_->JoinRoots();
     }
-    for (Transform* child : transform_->children()) child->gameObject().MoveSubtree(target);
+    for (Transform* child : transform_->children()) child->gameObject().MoveSubtreeObjects(target);
 }
 
 void GameObject::OnParentChanged(bool wasActiveInHierarchy) {
@@ -82,6 +89,7 @@ void GameObject::OnParentChanged(bool wasActiveInHierarchy) {
 int GameObject::RootSiblingIndex() const {
     int index = 0;
     for (const auto& object : scene_->objects()) {
+        if (!object) continue;
         if (object.get() == this) return index;
         if (!object->transform().parent()) ++index;
     }
@@ -93,7 +101,7 @@ GameObject* GameObject::Find(std::string_view name) {
     if (!engine) return nullptr;
     for (Scene* scene : engine->scenes().LiveScenes())
         for (const auto& object : scene->objects())
-            if (object->IsAlive() && object->name_ == name && object->activeInHierarchy())
+            if (object && object->IsAlive() && object->name_ == name && object->activeInHierarchy())
                 return object.get();
     return nullptr;
 }
@@ -103,7 +111,7 @@ void GameObject::FindGameObjectsWithTag(std::string_view tag, std::vector<GameOb
     if (!engine) return;
     for (Scene* scene : engine->scenes().LiveScenes())
         for (const auto& object : scene->objects())
-            if (object->IsAlive() && object->tag_ == tag && object->activeInHierarchy())
+            if (object && object->IsAlive() && object->tag_ == tag && object->activeInHierarchy())
                 out.push_back(object.get());
 }
 

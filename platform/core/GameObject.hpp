@@ -96,10 +96,13 @@ private:
     friend class Engine;
 
     void OnParentChanged(bool wasActiveInHierarchy);
+    // Moves this object and everything below it to the target scene, in the same order.
     void MoveSubtree(Scene& target);
+    void MoveSubtreeObjects(Scene& target);
     int RootSiblingIndex() const;
 
     Scene* scene_;
+    size_t scenePlace_ = 0; // in the scene's list of objects
     std::string name_;
     std::string tag_ = "Untagged";
     bool activeSelf_ = true;

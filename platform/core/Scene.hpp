@@ -38,7 +38,10 @@ public:
     // Creates an active object at the origin, as a root or under parent.
     GameObject& CreateObject(std::string name, Transform* parent = nullptr);
 
-    // Every object of the scene in creation order (roots and children).
+    // Every object of the scene in creation order (roots and children). While the engine
+    // destroys objects or moves them to another scene, the places of those already gone are
+    // empty (null) until the batch ends: a walk that may run then (a destroy callback's
+    // search) skips them.
     const std::vector<std::unique_ptr<GameObject>>& objects() const { return objects_; }
     void GetRootObjects(std::vector<GameObject*>& out) const;
     // The transforms without a parent, in no particular order: where a walk of the whole
@@ -66,9 +69,11 @@ private:
     friend class SceneManager;
     friend class Transform;
 
+    // Takes the object out in constant time, leaving its place empty; CompactObjects closes
+    // the gaps, keeping the order.
     std::unique_ptr<GameObject> Release(GameObject& object);
     void Adopt(std::unique_ptr<GameObject> object);
-    void RemoveDead();
+    bool CompactObjects();
 
     Engine* engine_;
     std::string name_;
@@ -76,6 +81,7 @@ private:
     SceneRole role_;
     Registry<Transform> roots_; // before the objects, whose transforms leave it as they go
     std::vector<std::unique_ptr<GameObject>> objects_;
+    size_t emptyPlaces_ = 0;
     std::vector<std::unique_ptr<SceneExtension>> extensions_;
     // While a builder or Instantiate fills the scene, creation callbacks wait until it is done.
     int deferCreation_ = 0;

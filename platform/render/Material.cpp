@@ -23,6 +23,14 @@ std::shared_ptr<Material> Material::Create(std::string name, Color color) {
     return std::make_shared<Material>(std::move(name), color);
 }
 
+void Material::CopyPropertiesFrom(const Material& other) {
+    colors_ = other.colors_;
+    drawColor_ = other.drawColor_;
+    mainTexture = other.mainTexture;
+    renderQueue = other.renderQueue;
+    lit = other.lit;
+}
+
 bool Material::HasProperty(PropertyId property) const {
     for (const auto& entry : colors_)
         if (entry.first == property) return true;

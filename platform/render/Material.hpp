@@ -29,6 +29,8 @@ public:
 
     const std::string& name() const { return name_; }
     void SetName(std::string name) { name_ = std::move(name); }
+    // Everything but the name, in the storage this material already has.
+    void CopyPropertiesFrom(const Material& other);
 
     // The main colour is the "_Color" property.
     Color color() const { return GetColor(kColor); }

@@ -55,8 +55,9 @@ void UiModule::ReturnLaidOutText(std::unique_ptr<LaidOutText> laidOut) {
 
 void UiModule::SceneLoaded(Scene& scene) {
     for (const auto& object : scene.objects())
-        for (const auto& component : object->components())
-            if (Text* label = ComponentCast<Text>(component.get())) label->PrepareLayout(*this);
+        if (object)
+            for (const auto& component : object->components())
+                if (Text* label = ComponentCast<Text>(component.get())) label->PrepareLayout(*this);
 }
 
 void UiModule::EndFrame() {
