@@ -6,6 +6,7 @@
 #include "content/ShopBuilder.hpp"
 #include "content/Sounds.hpp"
 #include "content/StackCatalogue.hpp"
+#include "content/TowerPool.hpp"
 #include "game/common/PoolTags.hpp"
 #include "game/common/PrefKeys.hpp"
 #include "game/play/CameraFollow.hpp"
@@ -172,6 +173,10 @@ void BuildGameScene(rf::Scene& scene) {
         .ballSelector = shop.selector,
         .plateMaterial = templates.plateMaterial,
         .playerMesh = ball.GetComponent<rf::MeshRenderer>(),
+        // The stacks of the level before, once there was one: a reload makes no tower objects.
+        .makeStack = [](const rf::GameObject& stackTemplate, rf::Transform* parent) -> rf::GameObject& {
+            return TowerPool::Of(rf::Engine::Get()).Take(stackTemplate, parent);
+        },
     });
 
     game::GameUIDesc& ui = screens.screens;

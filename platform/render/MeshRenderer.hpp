@@ -46,6 +46,8 @@ public:
     // This renderer's own copy; made from the shared material on first access.
     Material& material();
     bool HasOwnMaterial() const { return own_ != nullptr; }
+    // What a copy of this renderer starts with as its shared material.
+    const std::shared_ptr<Material>& materialForCopies() const { return own_ ? own_ : shared_; }
     // What this renderer draws with: its own copy if it has one, else the shared material.
     const Material* activeMaterial() const { return own_ ? own_.get() : shared_.get(); }
 
