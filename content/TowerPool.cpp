@@ -94,7 +94,8 @@ TowerPool& TowerPool::Of(rf::Engine& engine) {
 
 rf::Transform& TowerPool::Holder() {
     if (!holder_) {
-        rf::GameObject& holder = engine()->scenes().PersistentScene().CreateObject("TowerPool");
+        // In the templates scene: never ticked, searched or drawn, and never unloaded.
+        rf::GameObject& holder = engine()->scenes().Templates().CreateObject("TowerPool");
         holder.SetActive(false);
         holder_ = &holder;
     }
@@ -122,8 +123,9 @@ rf::GameObject& TowerPool::Take(const rf::GameObject& stackTemplate, rf::Transfo
                 if (renderer && modelRenderer) renderer->ResetMaterials(modelRenderer->materialForCopies());
             }
         }
+        // Left inactive: the builder deactivates every stack it takes at once, so enabling its
+        // components here would only have them disabled again.
         copy->transform().SetParent(parent, false);
-        copy->SetActive(true); // its components are enabled here, in the order a copy's would be
         lent_.push_back(taken);
         return *copy;
     }

@@ -41,8 +41,9 @@ struct LevelSpawnerDesc {
     std::shared_ptr<rf::Material> baseMaterial{}, particleMaterial{}, newPlaneMaterial{}, bgMaterial{};
     rf::Ref<rf::Image> currentLevelImage{}, nextLevelImage{};
     rf::Ref<rf::MeshRenderer> playerMesh{}; // the ball; the mesh filter beside it takes the skin's mesh
-    // Where each stack comes from: a copy of its template, active under the parent given, as
-    // Instantiate makes one (the default), or one kept from an earlier level in that state.
+    // Where each stack comes from: a copy of its template under the parent given, as
+    // Instantiate makes one (the default), or one kept from an earlier level in that state;
+    // active or not, the builder deactivates it at once.
     std::function<rf::GameObject&(const rf::GameObject& stackTemplate, rf::Transform* parent)> makeStack{};
 
     void VisitRefs(rf::RefVisitor& visit) {

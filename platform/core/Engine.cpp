@@ -434,6 +434,9 @@ void Engine::FlushDestroys() {
     }
     for (Scene* scene : scenesWithGaps_) scene->CompactObjects();
     scenesWithGaps_.clear();
+    // Objects moved to another scene during the frame left gaps too.
+    for (Scene* scene : scenes_.LiveScenes()) scene->CompactObjects();
+    scenes_.Templates().CompactObjects();
 }
 
 void Engine::DontDestroyOnLoad(GameObject& object) {

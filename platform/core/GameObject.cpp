@@ -58,19 +58,12 @@ void GameObject::Attach(std::unique_ptr<Component> component) {
 
 void GameObject::MoveSubtree(Scene& target) {
     if (scene_ == &target) return;
-    Scene& source = *scene_;
-    MoveSubtreeObjects(target);
-    source.CompactObjects(); // once for the whole subtree
-}
-
-void GameObject::MoveSubtreeObjects(Scene& target) {
-    if (scene_ == &target) return;
-    target.Adopt(scene_->Release(*this));
+    target.Adopt(scene_->Release(*this)); // the engine closes the gap at the end of the frame
     if (!transform_->parent()) {
         transform_->rootSlot_.Leave();
         transform_->JoinRoots();
     }
-    for (Transform* child : transform_->children()) child->gameObject().MoveSubtreeObjects(target);
+    for (Transform* child : transform_->children()) child->gameObject().MoveSubtree(target);
 }
 
 void GameObject::OnParentChanged(bool wasActiveInHierarchy) {

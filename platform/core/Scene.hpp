@@ -38,10 +38,9 @@ public:
     // Creates an active object at the origin, as a root or under parent.
     GameObject& CreateObject(std::string name, Transform* parent = nullptr);
 
-    // Every object of the scene in creation order (roots and children). While the engine
-    // destroys objects or moves them to another scene, the places of those already gone are
-    // empty (null) until the batch ends: a walk that may run then (a destroy callback's
-    // search) skips them.
+    // Every object of the scene in creation order (roots and children). The places of objects
+    // destroyed or moved to another scene are empty (null) until the engine closes them up
+    // after its destroys at the end of the frame: a walk during the frame skips them.
     const std::vector<std::unique_ptr<GameObject>>& objects() const { return objects_; }
     void GetRootObjects(std::vector<GameObject*>& out) const;
     // The transforms without a parent, in no particular order: where a walk of the whole
