@@ -51,7 +51,7 @@ struct GameTemplates final : rf::SceneExtension {
     }
     rf::Ref<rf::GameObject> winPlatform, splash;
     std::shared_ptr<rf::Material> winMaterial, splashMaterial, ballMaterial, poleMaterial, plateMaterial;
-    std::shared_ptr<const game::StackList> catalogue;
+    std::shared_ptr<game::StackList> catalogue;
 };
 
 GameTemplates& Templates() {

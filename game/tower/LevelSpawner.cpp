@@ -131,7 +131,7 @@ void LevelSpawner::PlatformSelection() {
     if (!platformStackList || platformStackList->stackList.empty()) return;
     const int familyCount = int(platformStackList->stackList.size());
     selectedFamily = rf::Random::Range(0, familyCount - 1);
-    const StackObject& family = platformStackList->stackList[size_t(selectedFamily)];
+    const StackObject& family = platformStackList->Family(size_t(selectedFamily));
     if (family.colorAndBG.empty()) return;
     selectedTheme = rf::Random::Range(0, int(family.colorAndBG.size()) - 1);
     const ColorAndBG& theme = family.colorAndBG[size_t(selectedTheme)];

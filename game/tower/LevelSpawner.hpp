@@ -31,7 +31,7 @@ int StacksBuiltFor(int requested);
 // What the scene authors on the level builder: the catalogues, the templates and materials it
 // builds and tints the level from, and the ball and shop of the skin half.
 struct LevelSpawnerDesc {
-    std::shared_ptr<const StackList> platformStackList{};
+    std::shared_ptr<StackList> platformStackList{}; // its families' templates are made as drawn
     rf::Ref<rf::GameObject> _winPrefab{}; // template named WinPlatform; its touched part is tagged "Finish"
     rf::Ref<rf::Transform> stackParent{};
     std::shared_ptr<BallView> ballView{}; // the skin catalogue

@@ -86,6 +86,17 @@ public:
     // Tells the caches above that what hangs here changed (a renderer's mesh, for one).
     void Touch();
 
+    // A box around what hangs below this transform (itself included), in its own space, kept
+    // here for the module that walks the hierarchy to draw it (the render module): valid while
+    // the hierarchy version it was made at is the transform's.
+    struct BoundsBelow {
+        Vec3 min{0, 0, 0}, max{0, 0, 0};
+        uint64_t hierarchyVersion = 0; // 0: never made
+        bool empty = true;
+        bool unbounded = false; // not exact enough to leave anything out by
+    };
+    BoundsBelow& boundsBelow() const { return boundsBelow_; }
+
     std::unique_ptr<Component> CloneComponent() const override { return std::make_unique<Transform>(*this); }
     uint32_t ExactType() const override { return uint32_t(TypeSlots<Component>::Of<Transform>()); }
 
@@ -114,6 +125,7 @@ private:
     mutable Quat worldRotation_ = QuatIdentity();
     mutable Vec3 worldScale_{1, 1, 1};
     Registry<Transform>::Slot rootSlot_; // in its scene's roots while it has no parent
+    mutable BoundsBelow boundsBelow_;
 };
 
 } // namespace rf

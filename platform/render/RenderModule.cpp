@@ -143,7 +143,7 @@ void RenderModule::CollectMeshes(Engine& engine) {
 void RenderModule::Visit(const Transform& node, const Pose& parent, const Frustum& frustum) {
     const GameObject& object = node.gameObject();
     if (!object.IsAlive() || !object.activeSelf()) return;
-    const NodeBounds& below = BoundsBelow(node);
+    const Transform::BoundsBelow& below = BoundsBelow(node);
     if (below.empty) return;
     // The world pose exactly as the transform makes it, from the parent's down.
     Pose pose;
@@ -161,15 +161,11 @@ void RenderModule::Visit(const Transform& node, const Pose& parent, const Frustu
     for (const Transform* child : node.children()) Visit(*child, pose, frustum);
 }
 
-const RenderModule::NodeBounds& RenderModule::BoundsBelow(const Transform& node) {
-    const ObjectId id = node.Id();
-    if (id.index >= bounds_.size()) bounds_.resize(size_t(id.index) + 1);
-    NodeBounds& entry = bounds_[id.index];
-    const auto version = uint32_t(node.hierarchyVersion());
-    if (entry.generation == id.generation && entry.hierarchyVersion == version) return entry;
-    NodeBounds made;
-    made.generation = id.generation;
-    made.hierarchyVersion = version;
+const Transform::BoundsBelow& RenderModule::BoundsBelow(const Transform& node) {
+    Transform::BoundsBelow& kept = node.boundsBelow();
+    if (kept.hierarchyVersion == node.hierarchyVersion()) return kept;
+    Transform::BoundsBelow made;
+    made.hierarchyVersion = node.hierarchyVersion();
     auto add = [&](Vec3 lo, Vec3 hi) {
         made.min = made.empty ? lo : glm::min(made.min, lo);
         made.max = made.empty ? hi : glm::max(made.max, hi);
@@ -181,7 +177,7 @@ const RenderModule::NodeBounds& RenderModule::BoundsBelow(const Transform& node)
                 add(mesh->bounds().min(), mesh->bounds().max());
     const bool stretched = !Uniform(node.localScale());
     for (const Transform* child : node.children()) {
-        const NodeBounds& childBounds = BoundsBelow(*child);
+        const Transform::BoundsBelow& childBounds = BoundsBelow(*child);
         if (childBounds.empty) continue;
         // The transform turns a child's frame by its rotation before its own stretch, which no
         // single matrix does: a box under a stretched, turned child is not exact.
@@ -192,8 +188,7 @@ const RenderModule::NodeBounds& RenderModule::BoundsBelow(const Transform& node)
                      childBounds.min, childBounds.max, center, extents);
         add(center - extents, center + extents);
     }
-    // The entry may have moved while the children were measured.
-    return bounds_[id.index] = made;
+    return kept = made;
 }
 
 void RenderModule::Draw(const MeshRenderer& renderer, const Mat4& model) {

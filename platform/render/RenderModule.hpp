@@ -4,7 +4,7 @@
 // registered sources and the UI layers into one DrawList, and hands it to its backend.
 //
 // Renderers are found by walking the live scenes' hierarchies from their roots. Each transform
-// has a box around the meshes below it, in its own space, kept until its hierarchy version
+// keeps a box around the meshes below it, in its own space, until its hierarchy version
 // moves; a subtree whose box is outside the view is passed over whole, so a tall tower costs
 // the stacks on screen, and a turning root leaves every box below it as it was.
 #include "platform/core/Engine.hpp"
@@ -50,14 +50,6 @@ public:
     void RequestScreenshot(std::string path) { screenshotPath_ = std::move(path); }
 
 private:
-    // What is known of one transform, kept at its slot in the object table.
-    struct NodeBounds {
-        uint32_t generation = 0;        // of the transform it was made for
-        uint32_t hierarchyVersion = 0;  // its hierarchy version then (low bits)
-        Vec3 min{0}, max{0};            // around the meshes below, in its own space
-        bool empty = true;
-        bool unbounded = false; // under a stretched, turned frame the box is not exact: never cull
-    };
     struct Pose {
         Vec3 position{0, 0, 0};
         Quat rotation = QuatIdentity();
@@ -70,7 +62,7 @@ private:
 
     void CollectMeshes(Engine& engine);
     void Visit(const Transform& node, const Pose& parent, const Frustum& frustum);
-    const NodeBounds& BoundsBelow(const Transform& node);
+    const Transform::BoundsBelow& BoundsBelow(const Transform& node);
     void Draw(const MeshRenderer& renderer, const Mat4& model);
     void BuildUi();
 
@@ -81,7 +73,6 @@ private:
     std::vector<BillboardSource*> billboardSources_;
     std::string screenshotPath_;
     Picture picture_;
-    std::vector<NodeBounds> bounds_; // by object-table slot
 };
 
 // Screenshot of the current engine's render module's last frame; false (with a log line) without one.

@@ -146,7 +146,8 @@ std::vector<Line>& LineScratch() {
 void LayoutText(UiMesh& mesh, std::string_view text, const TextSettings& settings, const Rect& rect,
                 float pixelsPerUnit) {
     if (text.empty() || settings.fontSize <= 0) return;
-    const FontAtlas* atlas = FontAtlas::Get(settings.fontStyle, settings.fontSize * pixelsPerUnit);
+    const FontAtlas* atlas =
+        FontAtlas::Get(settings.fontStyle, settings.fontSize * pixelsPerUnit, FontAtlas::GlyphsFor(text));
     if (!atlas) return;
     mesh.texture = atlas->texture();
     const float scale = settings.fontSize / float(atlas->pixelSize());
@@ -199,7 +200,8 @@ void LayoutText(UiMesh& mesh, std::string_view text, const TextSettings& setting
 }
 
 Vec2 MeasureText(std::string_view text, const TextSettings& settings, float maxWidth, float pixelsPerUnit) {
-    const FontAtlas* atlas = FontAtlas::Get(settings.fontStyle, settings.fontSize * pixelsPerUnit);
+    const FontAtlas* atlas =
+        FontAtlas::Get(settings.fontStyle, settings.fontSize * pixelsPerUnit, FontAtlas::GlyphsFor(text));
     if (!atlas || text.empty()) return {0, 0};
     const float scale = settings.fontSize / float(atlas->pixelSize());
     std::vector<Line>& lines = LineScratch();
