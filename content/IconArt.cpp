@@ -13,12 +13,13 @@ constexpr float kPictureScale = 0.5f;
 
 // A white card with a soft shadow under it.
 std::shared_ptr<rf::Sprite> Card(Vec2 canvasSize, float canvasRadius) {
-    return PaintedLater(int(canvasSize.x * kPictureScale), int(canvasSize.y * kPictureScale), [=](Painter& p) {
-        const float r = canvasRadius * kPictureScale, margin = 14.0f;
-        const Vec2 half = p.centre() - Vec2(margin);
-        p.Fill([&](Vec2 q) { return RoundBox(q, p.centre() + Vec2(0, -6), half, r); }, kShadow, 12.0f);
-        p.Fill([&](Vec2 q) { return RoundBox(q, p.centre(), half, r); }, kWhite);
-    });
+    return PaintedLater(
+        int(canvasSize.x * kPictureScale), int(canvasSize.y * kPictureScale), [=](Painter& p) {
+            const float r = canvasRadius * kPictureScale, margin = 14.0f;
+            const Vec2 half = p.centre() - Vec2(margin);
+            p.Fill([&](Vec2 q) { return RoundBox(q, p.centre() + Vec2(0, -6), half, r); }, kShadow, 12.0f);
+            p.Fill([&](Vec2 q) { return RoundBox(q, p.centre(), half, r); }, kWhite);
+        });
 }
 
 constexpr int kIcon = 192; // icon pictures are square
@@ -162,16 +163,16 @@ std::vector<Vec2> StarPoints(Vec2 centre, float outer, float inner) {
 } // namespace
 
 std::shared_ptr<rf::Sprite> Pill(Vec2 canvasSize, float canvasRadius, rf::Color colour) {
-    return PaintedLater(int(canvasSize.x * kPictureScale), int(canvasSize.y * kPictureScale), [=](Painter& p) {
-        const float r = std::min(canvasRadius * kPictureScale, std::min(p.width(), p.height()) * 0.5f);
-        p.Fill([&](Vec2 q) { return RoundBox(q, p.centre(), p.centre() - Vec2(1.0f), r); }, colour);
-    });
+    return PaintedLater(
+        int(canvasSize.x * kPictureScale), int(canvasSize.y * kPictureScale), [=](Painter& p) {
+            const float r = std::min(canvasRadius * kPictureScale, std::min(p.width(), p.height()) * 0.5f);
+            p.Fill([&](Vec2 q) { return RoundBox(q, p.centre(), p.centre() - Vec2(1.0f), r); }, colour);
+        });
 }
 
 ScreenPictures::ScreenPictures() {
-    disc = PaintedLater(128, 128, [](Painter& p) {
-        p.Fill([&](Vec2 q) { return Circle(q, p.centre(), 62.0f); }, kWhite);
-    });
+    disc = PaintedLater(
+        128, 128, [](Painter& p) { p.Fill([&](Vec2 q) { return Circle(q, p.centre(), 62.0f); }, kWhite); });
     ring = PaintedLater(320, 320, [](Painter& p) {
         p.Fill([&](Vec2 q) { return std::fabs(Circle(q, p.centre(), 140.0f)) - 16.0f; }, kWhite);
     });
@@ -250,9 +251,11 @@ ScreenPictures::ScreenPictures() {
 
 std::vector<const rf::Sprite*> ScreenPictures::All() const {
     std::vector<const rf::Sprite*> all;
-    for (const auto* sprite : {&disc, &ring, &tapHint, &blur, &bottomShade, &bar, &card, &pillGreen, &pillRed,
-                               &warning, &overpowerTrack, &overpowerFill, &bestBadge, &star, &soundOn, &soundOff,
-                               &musicOn, &musicOff, &hapticOn, &hapticOff, &gear, &shop, &revive, &replay, &next})
+    for (const auto* sprite :
+         {&disc,    &ring,     &tapHint,        &blur,          &bottomShade, &bar,  &card,    &pillGreen,
+          &pillRed, &warning,  &overpowerTrack, &overpowerFill, &bestBadge,   &star, &soundOn, &soundOff,
+          &musicOn, &musicOff, &hapticOn,       &hapticOff,     &gear,        &shop, &revive,  &replay,
+          &next})
         all.push_back(sprite->get());
     return all;
 }

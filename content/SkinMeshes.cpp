@@ -309,11 +309,9 @@ SkinLook LookOf(const SkinDescription& skin) {
         if (SameLook(description, skin)) return look;
     SkinLook look;
     look.mesh = SkinMesh(skin);
-    look.icon = rf::Sprite::FromTexture(
-        rf::Texture::Deferred(kSkinIconSize, kSkinIconSize, rf::TextureFormat::Rgba8,
-                              [mesh = look.mesh, colour = skin.colour] {
-                                  return PaintSkinIcon(*mesh, colour, kSkinIconSize);
-                              }));
+    look.icon = rf::Sprite::FromTexture(rf::Texture::Deferred(
+        kSkinIconSize, kSkinIconSize, rf::TextureFormat::Rgba8,
+        [mesh = look.mesh, colour = skin.colour] { return PaintSkinIcon(*mesh, colour, kSkinIconSize); }));
     looks.emplace_back(skin, look);
     return look;
 }

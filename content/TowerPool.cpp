@@ -137,8 +137,7 @@ rf::GameObject& TowerPool::Take(const rf::GameObject& stackTemplate, rf::Transfo
 bool TowerPool::Recall(rf::GameObject& copy, const rf::GameObject& original) {
     const auto* stack = copy.GetComponent<game::StackManager>();
     const auto* model = original.GetComponent<game::StackManager>();
-    if (!stack || !model || !SameComponents(copy, original) || !SameShape(*stack, *model))
-        return false;
+    if (!stack || !model || !SameComponents(copy, original) || !SameShape(*stack, *model)) return false;
     // Out of play first: everything in it hears OnDisable while its scene still stands.
     copy.SetActive(false);
     rf::Transform& root = copy.transform();
@@ -158,7 +157,8 @@ bool TowerPool::Recall(rf::GameObject& copy, const rf::GameObject& original) {
         const rf::GameObject& modelRing = *model->platformArray[r];
         ResetObject(ring, modelRing);
         const auto &parts = *PartsOf(ring), &modelParts = *PartsOf(modelRing);
-        for (size_t p = 0; p < parts.size(); ++p) ResetObject(*PartObject(parts[p]), *PartObject(modelParts[p]));
+        for (size_t p = 0; p < parts.size(); ++p)
+            ResetObject(*PartObject(parts[p]), *PartObject(modelParts[p]));
     }
     root.SetParent(&Holder(), false);
     return true;

@@ -12,9 +12,9 @@
 #include <benchmark/benchmark.h>
 #include <chrono>
 #include <cstdlib>
-#include <sys/resource.h>
 #include <filesystem>
 #include <memory>
+#include <sys/resource.h>
 #include <vector>
 
 namespace {
@@ -66,7 +66,8 @@ long long MadeSince(rf::Engine& engine, uint32_t generation) {
     for (rf::Scene* scene : engine.scenes().LiveScenes())
         for (const auto& object : scene->objects()) {
             made += object->Id().generation > generation;
-            for (const auto& component : object->components()) made += component->Id().generation > generation;
+            for (const auto& component : object->components())
+                made += component->Id().generation > generation;
         }
     return made;
 }

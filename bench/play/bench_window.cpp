@@ -55,7 +55,8 @@ void BM_WindowAutoplay(benchmark::State& state) {
             millis.push_back(
                 std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
         }
-        const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - begin).count();
+        const double seconds =
+            std::chrono::duration<double>(std::chrono::steady_clock::now() - begin).count();
         std::sort(millis.begin(), millis.end());
         auto percentile = [&](double p) {
             return millis.empty() ? 0.0 : millis[size_t(p * double(millis.size() - 1))];
@@ -63,8 +64,9 @@ void BM_WindowAutoplay(benchmark::State& state) {
         state.counters["fps"] = seconds > 0 ? double(millis.size()) / seconds : 0;
         state.counters["median_ms"] = percentile(0.5);
         state.counters["p99_ms"] = percentile(0.99);
-        state.SetLabel("level " + std::to_string(state.range(0)) + ", " + std::to_string(window->framebufferWidth()) +
-                       "x" + std::to_string(window->framebufferHeight()));
+        state.SetLabel("level " + std::to_string(state.range(0)) + ", " +
+                       std::to_string(window->framebufferWidth()) + "x" +
+                       std::to_string(window->framebufferHeight()));
     }
     window.reset();
 }

@@ -39,7 +39,8 @@ struct FittedEnvelope {
     float a = 0, d = 0, r = 0, hold = 1, duration = 0, releaseStart = 0;
 
     FittedEnvelope(const Envelope& envelope, float length) : duration(length) {
-        a = std::max(0.0f, envelope.attack), d = std::max(0.0f, envelope.decay), r = std::max(0.0f, envelope.release);
+        a = std::max(0.0f, envelope.attack), d = std::max(0.0f, envelope.decay),
+        r = std::max(0.0f, envelope.release);
         const float total = a + d + r;
         if (total > duration) {
             const float shrink = duration / total;

@@ -313,8 +313,8 @@ GLuint GlBackend::TextureOf(const Texture* texture) {
     glBindTexture(GL_TEXTURE_2D, texture->gpuHandle);
     glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
     if (texture->format() == TextureFormat::Alpha8)
-        glTexImage2D(GL_TEXTURE_2D, 0, GL_R8, texture->width(), texture->height(), 0, GL_RED, GL_UNSIGNED_BYTE,
-                     pixels.data());
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_R8, texture->width(), texture->height(), 0, GL_RED,
+                     GL_UNSIGNED_BYTE, pixels.data());
     else
         glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, texture->width(), texture->height(), 0, GL_RGBA,
                      GL_UNSIGNED_BYTE, pixels.data());
@@ -428,11 +428,13 @@ void GlBackend::PointInstances(size_t first) {
     const auto stride = GLsizei(sizeof(Instance));
     const size_t base = first * sizeof(Instance);
     for (GLuint column = 0; column < 4; ++column)
-        glVertexAttribPointer(kFirstInstanceAttribute + column, 4, GL_FLOAT, GL_FALSE, stride,
-                              reinterpret_cast<void*>(base + offsetof(Instance, model) + column * sizeof(Vec4)));
+        glVertexAttribPointer(
+            kFirstInstanceAttribute + column, 4, GL_FLOAT, GL_FALSE, stride,
+            reinterpret_cast<void*>(base + offsetof(Instance, model) + column * sizeof(Vec4)));
     for (GLuint column = 0; column < 3; ++column)
-        glVertexAttribPointer(kFirstInstanceAttribute + 4 + column, 3, GL_FLOAT, GL_FALSE, stride,
-                              reinterpret_cast<void*>(base + offsetof(Instance, normal) + column * sizeof(Vec4)));
+        glVertexAttribPointer(
+            kFirstInstanceAttribute + 4 + column, 3, GL_FLOAT, GL_FALSE, stride,
+            reinterpret_cast<void*>(base + offsetof(Instance, normal) + column * sizeof(Vec4)));
     glVertexAttribPointer(kFirstInstanceAttribute + 7, 4, GL_FLOAT, GL_FALSE, stride,
                           reinterpret_cast<void*>(base + offsetof(Instance, color)));
 }

@@ -106,7 +106,8 @@ Mat4 PoseMatrix(Vec3 position, Quat rotation, Vec3 scale) {
 void TransformBox(const Mat4& matrix, Vec3 min, Vec3 max, Vec3& center, Vec3& extents) {
     const Vec3 c = (min + max) * 0.5f, e = (max - min) * 0.5f;
     center = Vec3(matrix * Vec4(c, 1.0f));
-    extents = glm::abs(Vec3(matrix[0])) * e.x + glm::abs(Vec3(matrix[1])) * e.y + glm::abs(Vec3(matrix[2])) * e.z;
+    extents =
+        glm::abs(Vec3(matrix[0])) * e.x + glm::abs(Vec3(matrix[1])) * e.y + glm::abs(Vec3(matrix[2])) * e.z;
 }
 
 bool Uniform(Vec3 scale) {
@@ -131,8 +132,8 @@ void RenderModule::CollectMeshes(Engine& engine) {
                          {m[0][1], m[1][1], m[2][1], m[3][1]},
                          {m[0][2], m[1][2], m[2][2], m[3][2]},
                          {m[0][3], m[1][3], m[2][3], m[3][3]}};
-    const Frustum frustum{{row[3] + row[0], row[3] - row[0], row[3] + row[1], row[3] - row[1], row[3] + row[2],
-                           row[3] - row[2]}};
+    const Frustum frustum{{row[3] + row[0], row[3] - row[0], row[3] + row[1], row[3] - row[1],
+                           row[3] + row[2], row[3] - row[2]}};
     const Pose origin;
     for (const Scene* scene : engine.scenes().LiveScenes())
         for (const Transform* root : scene->roots()) Visit(*root, origin, frustum);
@@ -181,8 +182,7 @@ const Transform::BoundsBelow& RenderModule::BoundsBelow(const Transform& node) {
         if (childBounds.empty) continue;
         // The transform turns a child's frame by its rotation before its own stretch, which no
         // single matrix does: a box under a stretched, turned child is not exact.
-        made.unbounded |= childBounds.unbounded ||
-                          (stretched && child->localRotation() != QuatIdentity());
+        made.unbounded |= childBounds.unbounded || (stretched && child->localRotation() != QuatIdentity());
         Vec3 center, extents;
         TransformBox(PoseMatrix(child->localPosition(), child->localRotation(), child->localScale()),
                      childBounds.min, childBounds.max, center, extents);

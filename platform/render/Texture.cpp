@@ -30,7 +30,8 @@ std::shared_ptr<Texture> Texture::Solid(Color color, int width, int height) {
 }
 
 std::shared_ptr<Texture> Texture::Deferred(int width, int height, TextureFormat format, Painter painter) {
-    if (width < 0 || height < 0 || !painter) throw std::invalid_argument("Texture: a deferred picture needs a size and a painter");
+    if (width < 0 || height < 0 || !painter)
+        throw std::invalid_argument("Texture: a deferred picture needs a size and a painter");
     auto texture = std::make_shared<Texture>();
     texture->width_ = width;
     texture->height_ = height;

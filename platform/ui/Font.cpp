@@ -103,7 +103,8 @@ struct FontBaker {
         Rects rects{};
         stbtt_pack_context pack;
         if (!stbtt_PackBegin(&pack, nullptr, width, kTallest, 0, 1, nullptr)) return nullptr;
-        const int count = stbtt_PackFontRangesGatherRects(&pack, &info, ranges.ranges, ranges.count, rects.data());
+        const int count =
+            stbtt_PackFontRangesGatherRects(&pack, &info, ranges.ranges, ranges.count, rects.data());
         stbtt_PackFontRangesPackRects(&pack, rects.data(), count);
         stbtt_PackEnd(&pack);
         int height = 1;
@@ -173,8 +174,8 @@ struct FontBaker {
 
     // White glyphs kept as their coverage alone (a quarter of the memory of RGBA), rows
     // flipped so the first row is the bottom one.
-    static std::vector<uint8_t> Draw(std::string_view file, int pixelSize, bool latin1, Rects rects, int width,
-                                     int height) {
+    static std::vector<uint8_t> Draw(std::string_view file, int pixelSize, bool latin1, Rects rects,
+                                     int width, int height) {
         std::vector<uint8_t> alpha(size_t(width) * size_t(height), 0);
         stbtt_fontinfo info;
         Ranges ranges(pixelSize, latin1);

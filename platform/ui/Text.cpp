@@ -213,7 +213,8 @@ Vec2 MeasureText(std::string_view text, const TextSettings& settings, float maxW
 
 Text::Text(const Text& other)
     : Behaviour<Text, Graphic>(other), text(other.text), fontSize(other.fontSize), fontStyle(other.fontStyle),
-      alignment(other.alignment), richText(other.richText), wrap(other.wrap), lineSpacing(other.lineSpacing) {}
+      alignment(other.alignment), richText(other.richText), wrap(other.wrap), lineSpacing(other.lineSpacing) {
+}
 
 Text::~Text() = default;
 
@@ -247,8 +248,8 @@ void Text::PopulateMesh(UiMesh& mesh, const Rect& rect, float pixelsPerUnit) con
         laidOut_ = ui ? ui->TakeLaidOutText() : std::make_unique<LaidOutText>();
     }
     LaidOutText& kept = *laidOut_;
-    if (!kept.valid || kept.pixelsPerUnit != pixelsPerUnit || !(kept.rect == rect) || !(kept.settings == settings) ||
-        kept.text != text) {
+    if (!kept.valid || kept.pixelsPerUnit != pixelsPerUnit || !(kept.rect == rect) ||
+        !(kept.settings == settings) || kept.text != text) {
         // Assignments reuse the kept storage: a label that changes in play (the score) lays
         // itself out again without reaching the heap once its longest text has been seen.
         kept.mesh.Clear();

@@ -44,6 +44,7 @@ TEST(CommandLine, AcceptsTheDocumentedOptions) {
     EXPECT_EQ(replay.replay, "run.replay");
     EXPECT_EQ(replay.record, "again.replay");
     EXPECT_EQ(Parse({"--autoplay", "3", "--record", "bot.replay"}).record, "bot.replay");
+    EXPECT_TRUE(Parse({"--headless", "--startup-report"}).startupReport);
 }
 
 TEST(CommandLine, RejectsBadArgumentsWithAReason) {
@@ -144,4 +145,21 @@ TEST(Headless, RunsTheRequestedFramesAndStoresPreferencesOnQuit) {
     EXPECT_NE(out.str().find("ran 30 frames"), std::string::npos) << out.str();
     EXPECT_TRUE(std::filesystem::exists(dir.Path() / "ringfall.log"));
     EXPECT_TRUE(std::filesystem::exists(dir.Path() / "prefs.json")) << "the session saves on quit";
+}
+
+TEST(Headless, TheStartupReportEndsTheRunAtTheFirstDrawnFrameOfTheGame) {
+    rf::test::TempDir dir;
+    app::Options options;
+    options.headless = true;
+    options.startupReport = true;
+    options.dataDir = dir.Path();
+    std::stringstream out;
+    auto* old = std::cout.rdbuf(out.rdbuf());
+    const int code = app::RunHeadless(options);
+    std::cout.rdbuf(old);
+    EXPECT_EQ(code, 0);
+    // The game scene loads at the end of frame 1 and is first drawn in frame 2.
+    EXPECT_NE(out.str().find("first game frame drawn "), std::string::npos) << out.str();
+    EXPECT_NE(out.str().find(" ms after start-up (frame 2)"), std::string::npos) << out.str();
+    EXPECT_NE(out.str().find("ran 2 frames"), std::string::npos) << out.str();
 }
