@@ -3,6 +3,7 @@
 #include "game/play/Player.hpp"
 #include "game/play/ScoreHandler.hpp"
 
+#include <cmath>
 #include <cstdio>
 
 namespace app {
@@ -25,7 +26,7 @@ bool AttemptWatcher::Look(const rf::InputState& input, bool pointerMayBeHeld) {
     if (ui != ui_.Get()) {
         ui_ = ui;
         ended_ = false;
-        startTime_ = rf::Time::time();
+        startTime_ = rf::Time::timeAsDouble();
     }
     if (!ui || !ui->desc()._player || ended_) return false;
     // A player lets go before tapping an end panel; the attempt is over from then on.
@@ -51,7 +52,10 @@ void AttemptWatcher::Describe(Attempt::Outcome outcome) {
     const game::ScoreHandler* score = game::ScoreHandler::instance.Get();
     last_.score = score ? score->score : 0;
     last_.best = rf::Prefs::GetInt(game::kHighscorePref, 0);
-    last_.seconds = rf::Time::time() - startTime_;
+    // In double precision and whole milliseconds, so the time an attempt took does not depend
+    // on how far into the run it began.
+    last_.seconds = std::round((rf::Time::timeAsDouble() - startTime_) * 1000.0) / 1000.0;
+    last_.revived = ui_->Revived();
 }
 
 std::string AttemptLine(int number, const Attempt& a) {
@@ -59,8 +63,9 @@ std::string AttemptLine(int number, const Attempt& a) {
                           : a.outcome == Attempt::Outcome::Dead ? "dead"
                                                                 : "unfinished";
     char line[160];
-    std::snprintf(line, sizeof line, "attempt %d: level %d %s rings %d/%d score %d best %d time %.2f s",
-                  number, a.level, outcome, a.broken, a.total, a.score, a.best, double(a.seconds));
+    std::snprintf(line, sizeof line, "attempt %d: level %d %s rings %d/%d score %d best %d time %.2f s%s",
+                  number, a.level, outcome, a.broken, a.total, a.score, a.best, a.seconds,
+                  a.revived ? " revived" : "");
     return line;
 }
 
@@ -70,7 +75,7 @@ std::string SummaryLine(const char* mode, const AttemptWatcher& watcher, int bes
     std::snprintf(
         summary, sizeof summary,
         "%s: %d attempts, %d finished, %d dead, best score %d, %.2f game seconds, %ld frames, seed %llu",
-        mode, watcher.attempts(), watcher.finished(), watcher.dead(), best, double(watcher.seconds()), frames,
+        mode, watcher.attempts(), watcher.finished(), watcher.dead(), best, watcher.seconds(), frames,
         static_cast<unsigned long long>(seed));
     return summary;
 }

@@ -15,7 +15,8 @@ struct Attempt {
     Outcome outcome = Outcome::Unfinished;
     int broken = 0, total = 0;
     int score = 0, best = 0;
-    float seconds = 0;
+    double seconds = 0;   // game time, in whole milliseconds
+    bool revived = false; // a rewarded advert brought the ball back in this attempt
 };
 
 class AttemptWatcher {
@@ -33,7 +34,7 @@ public:
     int attempts() const { return finished_ + dead_; }
     int finished() const { return finished_; }
     int dead() const { return dead_; }
-    float seconds() const { return seconds_; } // game time of the ended attempts
+    double seconds() const { return seconds_; } // game time of the ended attempts
 
 private:
     bool Look(const rf::InputState& input, bool pointerMayBeHeld);
@@ -41,13 +42,14 @@ private:
 
     rf::Ref<game::GameUI> ui_; // the screen controller of the attempt being watched
     bool ended_ = false;
-    float startTime_ = 0;
+    double startTime_ = 0;
     int finished_ = 0, dead_ = 0;
-    float seconds_ = 0;
+    double seconds_ = 0;
     Attempt last_;
 };
 
-// "attempt 3: level 1 dead rings 12/46 score 12 best 12 time 4.60 s"
+// "attempt 3: level 1 dead rings 12/46 score 12 best 12 time 4.60 s", and " revived" after
+// an attempt in which the ball was revived
 std::string AttemptLine(int number, const Attempt& attempt);
 // "<mode>: 12 attempts, 2 finished, 10 dead, best score 99, 77.28 game seconds, 3764 frames, seed 5"
 std::string SummaryLine(const char* mode, const AttemptWatcher& watcher, int best, long frames,

@@ -4,6 +4,7 @@
 #include "app/AutoplayBot.hpp"
 #include "app/InputRecorder.hpp"
 #include "app/Modules.hpp"
+#include "app/ScreenSimulation.hpp"
 #include "app/Session.hpp"
 #include "content/GameScene.hpp"
 #include "content/Scenes.hpp"
@@ -32,19 +33,19 @@ int RunAutoplay(const Options& options) {
 
     std::unique_ptr<rf::Window> window;
     if (!options.screenshot.empty() && !options.headless && HasDisplay()) {
-        rf::WindowDesc desc;
-        desc.width = options.windowWidth;
-        desc.height = options.windowHeight;
+        rf::WindowDesc desc = WindowFor(options);
+        desc.fullscreen = false;
         window = rf::Window::Open(desc, engine);
     }
-    Modules modules(engine, window ? Presentation::Window : Presentation::Headless);
-    content::RegisterScenes(engine.scenes());
-    engine.scenes().LoadScene(content::kGameSceneIndex);
+    if (!window) SimulateHeadlessScreen(options);
+    Modules modules(engine, window ? Presentation::Window : Presentation::Headless, session.Services(false));
+    content::RegisterScenes(engine.scenes(), session.sceneOptions());
+    engine.LoadStartScene(content::kLoadingSceneIndex);
     std::unique_ptr<InputRecorder> recorder =
-        InputRecorder::ForRun(options, session.seed(), ClockKind::Manual);
+        InputRecorder::ForRun(options, session.seed(), modules.phoneServices(), ClockKind::Manual);
 
     AttemptWatcher watcher;
-    AutoplayBot bot(engine, *options.autoplay, watcher);
+    AutoplayBot bot(engine, *options.autoplay, watcher, modules.phoneServices());
     bool shot = false;
     while (!bot.done() && !bot.stuck() && !engine.quitRequested()) {
         if (window) window->PollEvents();

@@ -3,24 +3,37 @@
 #include "app/AttemptWatcher.hpp"
 #include "game/play/Player.hpp"
 #include "game/screens/GameUI.hpp"
+#include "game/screens/SettingsMenu.hpp"
 #include "game/tower/NewPlatformController.hpp"
 #include "platform/core/Core.hpp"
 #include "platform/physics/Physics.hpp"
 #include "platform/render/Screen.hpp"
+#include "platform/services/PhoneServices.hpp"
 #include "platform/ui/Canvas.hpp"
+
+#include <optional>
 
 namespace app {
 
 // Decides, frame by frame, what the pointer does. It sees the game only as a player would:
-// the screens that are up and what lies under the ball. The watcher, which looks before the
+// the screens that are up, what lies under the ball, and the consent form or advert over them,
+// which it answers and closes with taps on their buttons. The watcher, which looks before the
 // bot thinks, tells it when an attempt is over.
 class AutoplayBot {
 public:
     // A bot that never reloads its scene is stuck (about ten minutes of play).
     static constexpr long kMaxFramesPerAttempt = 36000;
+    // A player reads the consent form, and closes a finished advert, after a moment.
+    static constexpr int kConsentFrames = 20;
+    static constexpr int kCloseAdvertFrames = 15;
+    // The settings menu is opened once the shop has shrunk away, and closed before the run.
+    static constexpr long kSettingsOpenFrame = 172;
+    static constexpr long kSettingsCloseFrame = 197;
 
-    AutoplayBot(rf::Engine& engine, int attempts, const AttemptWatcher& watcher)
-        : engine_(engine), watcher_(watcher), attempts_(attempts) {}
+    // services: the run's phone services, whose overlays the bot answers; may be null.
+    AutoplayBot(rf::Engine& engine, int attempts, const AttemptWatcher& watcher,
+                const rf::PhoneServices* services = nullptr)
+        : engine_(engine), watcher_(watcher), services_(services), attempts_(attempts) {}
 
     bool done() const { return watcher_.attempts() >= attempts_; }
     bool stuck() const { return framesInAttempt_ > kMaxFramesPerAttempt; }
@@ -38,6 +51,8 @@ public:
             release_ = false;
             return;
         }
+        // A form or an advert over the game takes every tap; the game waits under it.
+        if (Overlay()) return;
         ++framesInState_;
         const game::PlayerState state = ui->desc()._player->playerState;
         if (state != lastState_) {
@@ -70,14 +85,46 @@ private:
         holding_ = false;
         counted_ = false;
         offerFrames_ = 0;
+        askedRevive_ = false;
+    }
+
+    // Answers the consent form, and closes an advert once it has run to its end.
+    bool Overlay() {
+        if (!services_) return false;
+        const bool form = services_->consentForm().shown();
+        const bool advert = services_->advert().shown();
+        if (!form && !advert) {
+            overlayFrames_ = 0;
+            return false;
+        }
+        if (holding_) {
+            holding_ = false;
+            Push(false, rf::Screen::size() * 0.5f);
+            return true;
+        }
+        ++overlayFrames_;
+        if (form && overlayFrames_ % 60 == kConsentFrames)
+            TapAt(services_->consentForm().ButtonRect(rf::ConsentChoice::Consent));
+        if (advert && !services_->advert().finished()) overlayFrames_ = 0;
+        if (advert && overlayFrames_ % 60 == kCloseAdvertFrames) TapAt(services_->advert().CloseButtonRect());
+        return true;
     }
 
     void Prepare(game::GameUI& ui) {
-        // The first attempt of a run looks round the shop before it starts.
+        // The first attempt of a run looks round the shop, then opens and closes the settings
+        // menu, before it starts.
         if (!visitedShop_ && ui.desc().shopBtn && ui.desc().closeShopBtn) {
             if (framesInState_ == 30) Tap(ui.desc().shopBtn->gameObject());
             if (framesInState_ == 150) Tap(ui.desc().closeShopBtn->gameObject());
+            if (framesInState_ == kSettingsOpenFrame || framesInState_ == kSettingsCloseFrame)
+                if (const game::SettingsMenu* menu = rf::FindObjectOfType<game::SettingsMenu>())
+                    if (menu->desc().mainButton) QuickTap(menu->desc().mainButton->gameObject());
             if (framesInState_ == 200) visitedShop_ = true;
+            return;
+        }
+        // A close that an advert coming up swallowed: close the shop again.
+        if (ui.desc().shopPanel && ui.desc().shopPanel->activeSelf()) {
+            if (ui.desc().closeShopBtn && framesInState_ % 40 == 0) Tap(ui.desc().closeShopBtn->gameObject());
             return;
         }
         // Empty space over the tower: the start screen's tap picture lets the tap through.
@@ -119,19 +166,21 @@ private:
         const game::GameUIDesc& screens = ui.desc();
         if (screens.reviveUI && screens.reviveUI->activeSelf()) {
             ++offerFrames_;
-            // Every other offer the bot asks for a revive once and lets the ring run out;
-            // otherwise it declines as soon as it can.
-            const bool decline = deaths_ % 2 == 0;
-            if (!decline && offerFrames_ == 30 && screens.reviveBtn) Tap(screens.reviveBtn->gameObject());
-            if (decline && screens.noThanksTxt && screens.noThanksTxt->gameObject().activeInHierarchy() &&
-                offerFrames_ >= 90)
+            // The bot asks for the revive advert once per scene; when none can be shown it
+            // declines as soon as it can.
+            if (!askedRevive_ && offerFrames_ == 30 && screens.reviveBtn) {
+                askedRevive_ = true;
+                Tap(screens.reviveBtn->gameObject());
+                return;
+            }
+            if (askedRevive_ && offerFrames_ >= 90 && offerFrames_ % 30 == 0 && screens.noThanksTxt &&
+                screens.noThanksTxt->gameObject().activeInHierarchy())
                 Tap(screens.noThanksTxt->gameObject());
             return;
         }
         if (!screens.gameOverUI || !screens.gameOverUI->activeSelf() || !watcher_.ended()) return;
         if (!counted_) {
             counted_ = true;
-            ++deaths_;
             waitFrames_ = 0;
         }
         if (++waitFrames_ == 60 && !done()) Tap(*screens.gameOverUI);
@@ -151,11 +200,25 @@ private:
         return fraction * rf::Screen::size();
     }
 
-    void Tap(rf::GameObject& element) {
+    // The middle of an element, in screen pixels.
+    static std::optional<rf::Vec2> PointOf(rf::GameObject& element) {
         const rf::RectTransform* rect = element.GetComponent<rf::RectTransform>();
         const rf::Canvas* canvas = element.transform().root().gameObject().GetComponent<rf::Canvas>();
-        if (!rect || !canvas) return;
-        Tap(rect->canvasRect().center() * canvas->scaleFactor());
+        if (!rect || !canvas) return std::nullopt;
+        return rect->canvasRect().center() * canvas->scaleFactor();
+    }
+    void Tap(rf::GameObject& element) {
+        if (const auto point = PointOf(element)) Tap(*point);
+    }
+    // Pressed and let go within one frame: the visit keeps the pace of the bot's other steps.
+    void QuickTap(rf::GameObject& element) {
+        if (const auto point = PointOf(element)) {
+            Push(true, *point);
+            Push(false, *point);
+        }
+    }
+    void TapAt(const std::optional<rf::Rect>& rect) {
+        if (rect) Tap(rect->center());
     }
     void Tap(rf::Vec2 point) {
         Push(true, point);
@@ -171,6 +234,7 @@ private:
 
     rf::Engine& engine_;
     const AttemptWatcher& watcher_;
+    const rf::PhoneServices* services_;
     int attempts_;
     long frame_ = 0;
     long framesInAttempt_ = 0;
@@ -182,9 +246,10 @@ private:
     rf::Vec2 releaseAt_{0, 0};
     bool visitedShop_ = false;
     bool counted_ = false; // the bot has seen this scene's attempt end
-    int deaths_ = 0;
     int offerFrames_ = 0;
     int waitFrames_ = 0;
+    int overlayFrames_ = 0;
+    bool askedRevive_ = false; // this scene's revive advert has been asked for
 };
 
 } // namespace app

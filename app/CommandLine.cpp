@@ -1,7 +1,12 @@
 #include "app/CommandLine.hpp"
 
+#include <array>
 #include <charconv>
+#include <cmath>
+#include <cstdint>
+#include <cstdlib>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace app {
@@ -17,12 +22,104 @@ T ParseNumber(std::string_view flag, std::string_view text, T minimum) {
     return value;
 }
 
+// strtod, not from_chars: the web toolchain's library has no floating-point from_chars.
+double ParseReal(std::string_view flag, std::string_view text, double minimum, double maximum,
+                 std::string_view range) {
+    const std::string copy(text);
+    char* end = nullptr;
+    const double value = std::strtod(copy.c_str(), &end);
+    if (copy.empty() || end != copy.c_str() + copy.size() || !std::isfinite(value) || value < minimum ||
+        value > maximum)
+        throw UsageError(std::string(flag) + " needs a number from " + std::string(range) + ", got '" + copy +
+                         "'");
+    return value;
+}
+
+struct ServiceFlag {
+    std::string_view name;
+    bool takesValue;
+};
+constexpr std::array<ServiceFlag, 10> kServiceFlags{{
+    {"--ads-fill", true},
+    {"--ads-latency", true},
+    {"--ads-length", true},
+    {"--ads-init-never", false},
+    {"--ads-load-error", true},
+    {"--ads-show-error", true},
+    {"--consent", true},
+    {"--consent-update-error", false},
+    {"--consent-form-error", false},
+    {"--attribution", true},
+}};
+
+void ApplyServiceFlag(std::string_view flag, std::string_view value, rf::ServiceOverrides& out) {
+    const auto slots = [&] {
+        std::optional<std::vector<rf::AdSlot>> list = rf::ServiceOverrides::ParseSlots(value);
+        if (!list)
+            throw UsageError(std::string(flag) + " needs slot names (appOpen, banner, interstitial, "
+                                                 "interstitialOpen, rewarded) joined by commas, or 'all'");
+        return *list;
+    };
+    if (flag == "--ads-fill") {
+        out.adsFillRate = float(ParseReal(flag, value, 0.0, 1.0, "0 to 1"));
+    } else if (flag == "--ads-latency") {
+        out.adsLatencySeconds = ParseReal(flag, value, 0.0, 600.0, "0 to 600 (seconds)");
+    } else if (flag == "--ads-length") {
+        out.adsLengthSeconds = ParseReal(flag, value, 0.5, 600.0, "0.5 to 600 (seconds)");
+    } else if (flag == "--ads-init-never") {
+        out.adsInitNeverCompletes = true;
+    } else if (flag == "--ads-load-error") {
+        out.adsLoadErrorSlots = slots();
+    } else if (flag == "--ads-show-error") {
+        out.adsShowErrorSlots = slots();
+    } else if (flag == "--consent") {
+        out.consent = rf::ServiceOverrides::ParseConsent(value);
+        if (!out.consent) throw UsageError("--consent is 'required', 'not-required' or 'obtained'");
+    } else if (flag == "--consent-update-error") {
+        out.consentUpdateError = true;
+    } else if (flag == "--consent-form-error") {
+        out.consentFormError = true;
+    } else if (flag == "--attribution") {
+        out.attributionConversion = rf::ServiceOverrides::ParseAttribution(value);
+        if (!out.attributionConversion) throw UsageError("--attribution is 'success' or 'failure'");
+    }
+}
+
 void ParseWindowSize(std::string_view text, Options& options) {
     const size_t x = text.find('x');
     if (x == std::string_view::npos)
         throw UsageError("--window needs WIDTHxHEIGHT, got '" + std::string(text) + "'");
     options.windowWidth = ParseNumber<int>("--window", text.substr(0, x), 64);
     options.windowHeight = ParseNumber<int>("--window", text.substr(x + 1), 64);
+}
+
+// X,Y,W,H in pixels of the window, which it must fit inside.
+SimulatedSafeArea ParseSafeArea(std::string_view text) {
+    int values[4] = {0, 0, 0, 0};
+    size_t start = 0;
+    for (int i = 0; i < 4; ++i) {
+        const size_t comma = i < 3 ? text.find(',', start) : text.size();
+        if (comma == std::string_view::npos || (i == 3 && text.find(',', start) != std::string_view::npos))
+            throw UsageError("--safe-area needs X,Y,W,H in pixels, got '" + std::string(text) + "'");
+        values[i] = ParseNumber<int>("--safe-area", text.substr(start, comma - start), i < 2 ? 0 : 1);
+        start = comma + 1;
+    }
+    return {values[0], values[1], values[2], values[3]};
+}
+
+// The window takes the shape asked for; a safe area must lie inside the window it is for.
+void FitScreen(Options& options) {
+    if (options.orientation) {
+        const bool wide = *options.orientation == ScreenShape::Landscape;
+        if ((options.windowWidth > options.windowHeight) != wide)
+            std::swap(options.windowWidth, options.windowHeight);
+    }
+    if (const auto& area = options.safeArea; area && (int64_t(area->x) + area->width > options.windowWidth ||
+                                                      int64_t(area->y) + area->height > options.windowHeight))
+        throw UsageError("--safe-area " + std::to_string(area->x) + "," + std::to_string(area->y) + "," +
+                         std::to_string(area->width) + "," + std::to_string(area->height) +
+                         " does not fit the " + std::to_string(options.windowWidth) + "x" +
+                         std::to_string(options.windowHeight) + " window");
 }
 
 // A replay brings its own seed and pointer and runs on the manual clock: options that would
@@ -35,12 +132,37 @@ void CheckReplay(const Options& options) {
     if (options.clock == ClockKind::Real)
         throw UsageError("--replay runs on the manual clock: drop --clock real");
     if (options.frames) throw UsageError("--replay runs as many frames as the file names: drop --frames");
+    if (options.safeArea || options.orientation)
+        throw UsageError(
+            "--replay plays on the screen it was recorded on: drop --safe-area and --orientation");
     if (!options.screenshot.empty()) throw UsageError("--replay does not take --screenshot");
     if (!options.record.empty() && options.record.lexically_normal() == options.replay.lexically_normal())
         throw UsageError("--record would overwrite the file being replayed");
+    if (!options.serviceArgs.empty())
+        throw UsageError("--replay takes the advert and consent flags from the file: drop " +
+                         options.serviceArgs.front());
 }
 
 } // namespace
+
+bool IsServiceFlag(std::string_view arg, bool& takesValue) {
+    for (const ServiceFlag& flag : kServiceFlags)
+        if (flag.name == arg) {
+            takesValue = flag.takesValue;
+            return true;
+        }
+    return false;
+}
+
+void ParseServiceFlags(const std::vector<std::string>& args, rf::ServiceOverrides& out) {
+    for (size_t i = 0; i < args.size(); ++i) {
+        bool takesValue = false;
+        if (!IsServiceFlag(args[i], takesValue)) throw UsageError("unknown service flag '" + args[i] + "'");
+        if (takesValue && i + 1 >= args.size()) throw UsageError(args[i] + " needs a value");
+        ApplyServiceFlag(args[i], takesValue ? std::string_view(args[i + 1]) : std::string_view(), out);
+        if (takesValue) ++i;
+    }
+}
 
 Options ParseCommandLine(int argc, const char* const* argv) {
     Options options;
@@ -91,6 +213,20 @@ Options ParseCommandLine(int argc, const char* const* argv) {
             options.startupReport = true;
         else if (play && arg == "--replay")
             options.replay = std::string(value(arg));
+        else if (play && arg == "--settings")
+            options.settingsFile = std::string(value(arg));
+        else if (bool takesValue = false; play && IsServiceFlag(arg, takesValue)) {
+            options.serviceArgs.emplace_back(arg);
+            if (takesValue) options.serviceArgs.emplace_back(value(arg));
+        } else if (play && arg == "--safe-area")
+            options.safeArea = ParseSafeArea(value(arg));
+        else if (play && arg == "--orientation") {
+            const std::string_view shape = value(arg);
+            if (shape != "portrait" && shape != "landscape")
+                throw UsageError("--orientation is 'portrait' or 'landscape'");
+            options.orientation = shape == "portrait" ? ScreenShape::Portrait : ScreenShape::Landscape;
+        } else if (play && arg == "--fps")
+            options.fps = true;
         else if (options.command == Command::Prefs && arg == "--reset")
             options.reset = true;
         else if (options.command == Command::Tower && arg == "--level")
@@ -104,12 +240,15 @@ Options ParseCommandLine(int argc, const char* const* argv) {
         else
             throw UsageError("unknown argument '" + std::string(arg) + "'");
     }
+    ParseServiceFlags(options.serviceArgs, options.services);
     CheckReplay(options);
+    FitScreen(options);
     return options;
 }
 
-const char* UsageText() {
-    return R"(usage: ringfall [options]                 play (a window, or headless when there is no display)
+std::string UsageText() {
+    std::string text =
+        R"(usage: ringfall [options]                 play (a window, or headless when there is no display)
        ringfall prefs [--data-dir DIR] [--reset] list (or clear) the stored preferences
        ringfall tower --level L [--seed S]       print a level's tower as JSON
        ringfall icon --size PX --out FILE.png [--theme NAME]   draw the app icon (the web build's)
@@ -122,17 +261,39 @@ options:
                         (default $XDG_DATA_HOME/ringfall or ~/.local/share/ringfall)
   --window WxH          window size (default 540x960)
   --fullscreen          fill the screen
+  --orientation portrait|landscape
+                        turn the screen as a phone would (the window's sides swap to fit)
+  --safe-area X,Y,W,H   simulate a phone's notch and bars: only this part of the window, in
+                        pixels from its bottom-left corner, is safe for the screens (headless:
+                        the same share of the 1080x1920 screen)
   --screenshot FILE.png --after-frames N   save a picture of frame N, then quit
-  --startup-report      print the time from start-up to the first drawn frame of the game, then quit
-  --autoplay N          a bot plays N level attempts
-  --record FILE         any mode: write the seed, the starting preferences and every press and
-                        release with its frame number (and each frame's length on a real clock)
+  --startup-report      print the times from start-up to the first drawn frame and to the first
+                        drawn frame of the game, then quit
+  --fps                 show the frame time and rate (also "display": {"frameTime": true} in
+                        <data-dir>/settings.json)
+  --autoplay N          a bot plays N level attempts (it answers the consent form, watches and
+                        closes the adverts, and revives once per attempt by a rewarded advert)
+  --record FILE         any mode: write the seed, the starting preferences, the advert and
+                        consent flags and every press and release with its frame number (and
+                        each frame's length on a real clock)
   --replay FILE         with --headless: play FILE back through the pointer on the manual clock
                         and print attempt lines and a summary as --autoplay does. FILE is text:
-                        'seed S', then 'FRAME down X Y' / 'FRAME up X Y' (pixels of a 540x960
-                        screen, frames from 1), optional 'FRAME dt SECONDS' and 'FRAME end'
+                        'seed S', optional 'scene 0' (the run began on the loading screen;
+                        without it, on the game scene), optional 'services FLAGS' (the advert
+                        and consent flags below), then 'FRAME down X Y' / 'FRAME up X Y' (pixels
+                        of a 540x960 screen, frames from 1), optional 'FRAME dt SECONDS' and
+                        'FRAME end'
+  --settings FILE       how the simulated adverts, consent and attribution behave, over
+                        content/data/settings.json and <data-dir>/settings.json (same form)
   --help, --version
 )";
+    text += rf::ServiceOverrides::HelpText();
+    text += R"(  For example: --consent not-required --ads-fill 0 (no consent form, no advert ever fills),
+  --ads-show-error rewarded (the revive advert fails to open), --ads-length 2 (short adverts).
+  The bot's runs and replays keep the consent answer in memory; other runs keep it in
+  <data-dir>/consent.json, so the form shows on the first start only.
+)";
+    return text;
 }
 
 } // namespace app

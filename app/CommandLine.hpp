@@ -1,16 +1,27 @@
 #pragma once
 // The ringfall command line: what to run and with which settings.
+#include "platform/services/ServiceOverrides.hpp"
+
 #include <chrono>
 #include <cstdint>
 #include <filesystem>
 #include <optional>
 #include <stdexcept>
 #include <string>
+#include <string_view>
+#include <vector>
 
 namespace app {
 
 enum class Command { Play, Prefs, Tower, Icon, Help, Version };
-enum class ClockKind { Manual, Real };
+// Browser: real time in a page, whose animation frames pace the loop (nothing blocks there).
+enum class ClockKind { Manual, Real, Browser };
+enum class ScreenShape { Portrait, Landscape };
+
+// A phone's safe area simulated on the desktop: pixels of the window (origin bottom-left).
+struct SimulatedSafeArea {
+    int x = 0, y = 0, width = 0, height = 0;
+};
 
 struct Options {
     Command command = Command::Play;
@@ -26,12 +37,24 @@ struct Options {
     std::optional<int> autoplay;   // number of level attempts
     std::filesystem::path record;  // write the run's seed and pointer events here
     std::filesystem::path replay;  // headless: play a recorded run back
+    bool fps = false;              // the frame-time overlay
     bool reset = false;            // prefs --reset
     int level = 1;                 // tower --level
     int iconSize = 512;            // icon --size
     std::string iconTheme;         // icon --theme (empty: the first theme)
     std::filesystem::path iconOut; // icon --out
-    // Print how long the first drawn frame of the game took from start-up, then quit.
+    // How the simulated adverts, consent and attribution behave in this run: a settings file
+    // over the shipped and data-directory settings, then the flags over both.
+    std::filesystem::path settingsFile;
+    rf::ServiceOverrides services;
+    std::vector<std::string> serviceArgs; // the service flags as given, for a recording
+    // The screen turned to this shape (the window's sides swapped when they do not fit it).
+    std::optional<ScreenShape> orientation;
+    // The part of the window clear of simulated notches and bars; kept at the same distance
+    // from each edge when the window is resized.
+    std::optional<SimulatedSafeArea> safeArea;
+    // Print how long the first drawn frame, and the first drawn frame of the game, took from
+    // start-up, then quit.
     bool startupReport = false;
     std::chrono::steady_clock::time_point startedAt = std::chrono::steady_clock::now();
 };
@@ -42,6 +65,10 @@ struct UsageError : std::runtime_error {
 
 // Throws UsageError with a one-line reason.
 Options ParseCommandLine(int argc, const char* const* argv);
-const char* UsageText();
+// Whether arg is one of the service flags (--ads-..., --consent..., --attribution) and takes a value.
+bool IsServiceFlag(std::string_view arg, bool& takesValue);
+// Applies service flags and their values (as IsServiceFlag splits them); throws UsageError.
+void ParseServiceFlags(const std::vector<std::string>& args, rf::ServiceOverrides& out);
+std::string UsageText();
 
 } // namespace app

@@ -2,6 +2,7 @@
 #include "app/Commands.hpp"
 #include "app/InputRecorder.hpp"
 #include "app/Modules.hpp"
+#include "app/ScreenSimulation.hpp"
 #include "app/Session.hpp"
 #include "app/StartupReport.hpp"
 #include "content/Scenes.hpp"
@@ -14,19 +15,16 @@ namespace app {
 int RunDesktop(const Options& options) {
     Session session(options, ClockKind::Real);
     rf::Engine& engine = session.engine();
-    std::unique_ptr<InputRecorder> recorder = InputRecorder::ForRun(options, session.seed(), ClockKind::Real);
-    rf::WindowDesc desc;
-    desc.width = options.windowWidth;
-    desc.height = options.windowHeight;
-    desc.fullscreen = options.fullscreen;
-    std::unique_ptr<rf::Window> window = rf::Window::Open(desc, engine);
+    std::unique_ptr<rf::Window> window = rf::Window::Open(WindowFor(options), engine);
     if (!window) {
         std::cerr << "ringfall: could not open a window (no OpenGL ES 3 display?); try --headless\n";
         return 1;
     }
-    Modules modules(engine, Presentation::Window);
-    content::RegisterScenes(engine.scenes());
-    engine.scenes().LoadScene(content::kGameSceneIndex);
+    Modules modules(engine, Presentation::Window, session.Services(true));
+    std::unique_ptr<InputRecorder> recorder =
+        InputRecorder::ForRun(options, session.seed(), modules.phoneServices(), ClockKind::Real);
+    content::RegisterScenes(engine.scenes(), session.sceneOptions());
+    engine.LoadStartScene(content::kLoadingSceneIndex);
 
     StartupReport startup(options.startedAt, options.startupReport);
     long frame = 0;

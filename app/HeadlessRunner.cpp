@@ -2,6 +2,7 @@
 #include "app/Commands.hpp"
 #include "app/InputRecorder.hpp"
 #include "app/Modules.hpp"
+#include "app/ScreenSimulation.hpp"
 #include "app/Session.hpp"
 #include "app/StartupReport.hpp"
 #include "content/Scenes.hpp"
@@ -15,11 +16,13 @@ int RunHeadless(const Options& options) {
     const ClockKind clock = options.clock.value_or(ClockKind::Manual);
     Session session(options, clock);
     rf::Engine& engine = session.engine();
-    Modules modules(engine, Presentation::Headless);
-    content::RegisterScenes(engine.scenes());
+    Modules modules(engine, Presentation::Headless, session.Services(true));
+    SimulateHeadlessScreen(options);
+    content::RegisterScenes(engine.scenes(), session.sceneOptions());
     const long frames = options.frames.value_or(300);
-    engine.scenes().LoadScene(content::kGameSceneIndex);
-    std::unique_ptr<InputRecorder> recorder = InputRecorder::ForRun(options, session.seed(), clock);
+    engine.LoadStartScene(content::kLoadingSceneIndex);
+    std::unique_ptr<InputRecorder> recorder =
+        InputRecorder::ForRun(options, session.seed(), modules.phoneServices(), clock);
 
     StartupReport startup(options.startedAt, options.startupReport);
     constexpr double kFrame = 1.0 / 60.0;

@@ -27,22 +27,44 @@ int PrintFloat(char* out, size_t size, float value) {
 
 } // namespace
 
-std::unique_ptr<InputRecorder> InputRecorder::ForRun(const Options& options, uint64_t seed, ClockKind clock) {
+std::unique_ptr<InputRecorder> InputRecorder::ForRun(const Options& options, uint64_t seed,
+                                                     const rf::PhoneServices* services, ClockKind clock,
+                                                     int startScene) {
     if (options.record.empty()) return nullptr;
     return std::make_unique<InputRecorder>(options.record, seed, rf::Prefs::Store(),
-                                           clock == ClockKind::Real);
+                                           clock != ClockKind::Manual, ServiceArgsOf(options, services),
+                                           startScene);
+}
+
+std::vector<std::string> InputRecorder::ServiceArgsOf(const Options& options,
+                                                      const rf::PhoneServices* services) {
+    std::vector<std::string> args = options.serviceArgs;
+    const bool answered = services && services->consent().Answer() != rf::ConsentAnswer::None;
+    if (answered && !options.services.consent) {
+        args.emplace_back("--consent");
+        args.emplace_back("obtained");
+    }
+    return args;
 }
 
 InputRecorder::InputRecorder(const std::filesystem::path& file, uint64_t seed,
-                             const rf::PrefsStore& startingPrefs, bool frameTimes)
+                             const rf::PrefsStore& startingPrefs, bool frameTimes,
+                             const std::vector<std::string>& serviceArgs, int startScene)
     : file_(file), frameTimes_(frameTimes) {
     out_ = std::fopen(file.string().c_str(), "wb");
     if (!out_)
         throw std::runtime_error("cannot write the recording " + file.string() + ": " + std::strerror(errno));
     buffer_.reserve(kBufferBytes);
     buffer_.append("seed " + std::to_string(seed) + "\n");
+    // A file without the line began on the game scene: only the loading screen's is written.
+    if (startScene != content::kGameSceneIndex) buffer_.append("scene " + std::to_string(startScene) + "\n");
     for (const rf::PrefsStore::Entry& entry : startingPrefs.Entries())
         buffer_.append("pref " + entry.type + " " + entry.key + " " + EscapePrefValue(entry.value) + "\n");
+    if (!serviceArgs.empty()) {
+        buffer_.append("services");
+        for (const std::string& arg : serviceArgs) buffer_.append(" " + arg);
+        buffer_.append("\n");
+    }
     Flush(); // the seed is on disk even if the run never ends cleanly
 }
 

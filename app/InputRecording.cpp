@@ -1,5 +1,7 @@
 #include "app/InputRecording.hpp"
 
+#include "app/CommandLine.hpp"
+
 #include <cerrno>
 #include <charconv>
 #include <cmath>
@@ -63,6 +65,8 @@ public:
         if (ended_) Fail("nothing may follow the end line");
         if (words[0] == "seed") Fail("a second seed line");
         if (words[0] == "pref") return Pref(text, words);
+        if (words[0] == "services") return Services(words);
+        if (words[0] == "scene") return Scene(words);
         Frame(words);
     }
 
@@ -87,6 +91,17 @@ private:
         seenSeed_ = true;
     }
 
+    void Scene(const std::vector<std::string_view>& words) {
+        if (lastFrame_ > 0) Fail("the scene line comes before the first frame");
+        if (seenScene_) Fail("a second scene line");
+        int scene = -1;
+        if (words.size() != 2 || !WholeNumber(words[1], scene) ||
+            (scene != content::kLoadingSceneIndex && scene != content::kGameSceneIndex))
+            Fail("'scene' needs 0 (the loading screen) or 1 (the game scene)");
+        recording_.scene = scene;
+        seenScene_ = true;
+    }
+
     void Pref(std::string_view text, const std::vector<std::string_view>& words) {
         if (lastFrame_ > 0) Fail("pref lines come before the first frame");
         if (words.size() < 3) Fail("'pref' needs TYPE KEY VALUE");
@@ -108,10 +123,25 @@ private:
             {std::string(type), std::string(key), type == "string" ? Unescape(rest) : std::string(words[3])});
     }
 
+    void Services(const std::vector<std::string_view>& words) {
+        if (lastFrame_ > 0) Fail("the services line comes before the first frame");
+        if (seenServices_) Fail("a second services line");
+        seenServices_ = true;
+        std::vector<std::string> flags(words.begin() + 1, words.end());
+        try {
+            rf::ServiceOverrides check;
+            ParseServiceFlags(flags, check);
+        } catch (const UsageError& error) {
+            Fail(error.what());
+        }
+        recording_.services = std::move(flags);
+    }
+
     void Frame(const std::vector<std::string_view>& words) {
         long frame = 0;
         if (!WholeNumber(words[0], frame) || frame < 1)
-            Fail("'" + std::string(words[0]) + "' is not a frame number (a whole number from 1) or 'pref'");
+            Fail("'" + std::string(words[0]) +
+                 "' is not a frame number (a whole number from 1), 'scene', 'pref' or 'services'");
         if (frame < lastFrame_)
             Fail("frame " + std::to_string(frame) + " comes after frame " + std::to_string(lastFrame_) +
                  ": frames never go back");
@@ -147,7 +177,7 @@ private:
     InputRecording recording_;
     int number_ = 0;
     long lastFrame_ = 0;
-    bool seenSeed_ = false, ended_ = false, frameTimed_ = false;
+    bool seenSeed_ = false, seenScene_ = false, ended_ = false, frameTimed_ = false, seenServices_ = false;
 };
 
 } // namespace

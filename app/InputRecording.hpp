@@ -2,14 +2,20 @@
 // A run's input as plain text, so a run can be reproduced from a bug report:
 //
 //   seed 5                      first line: the seed of every random draw
+//   scene 0                     optional: the run began on the loading screen (scene 0), as
+//                               every run does now; without it, straight on the game scene
+//                               (scene 1), as runs recorded before the loading screen did
 //   pref int Level 3            optional: a stored preference the run started with
+//   services --consent obtained optional, once: the advert and consent flags of the run
 //   12 down 270 528             a press in frame 12, in pixels of a 540 x 960 screen
 //   13 up 270 528               a release (origin at the bottom left)
 //   13 dt 0.0171                optional: frame 13 took 0.0171 s (otherwise 1/60 s)
 //   400 end                     optional: the run lasted 400 frames
 //
-// Frames count from 1; the events of one frame apply in file order. Blank lines and lines
+// Frames count from 1, the first frame of the run, loading screen included; the events of one
+// frame apply in file order. Blank lines and lines
 // starting with '#' are skipped. Without an end line the run lasts up to the last frame named.
+#include "content/Scenes.hpp"
 #include "platform/core/Math.hpp"
 
 #include <cstdint>
@@ -44,9 +50,11 @@ struct InputRecording {
     };
 
     uint64_t seed = 0;
+    int scene = content::kGameSceneIndex; // the scene the run began on
     std::vector<Pref> prefs;
-    std::vector<Line> lines; // in file order; frames never decrease
-    long frames = 0;         // how many frames the run lasts
+    std::vector<std::string> services; // command-line service flags and their values
+    std::vector<Line> lines;           // in file order; frames never decrease
+    long frames = 0;                   // how many frames the run lasts
 
     // Throws RecordingError naming the line; name is used in the messages.
     static InputRecording Parse(std::istream& in, const std::string& name);

@@ -1,10 +1,13 @@
 #include "app/Modules.hpp"
 
 #include "platform/audio/NullAudioBackend.hpp"
+#include "platform/services/AppServices.hpp"
 
 namespace app {
 
-Modules::Modules(rf::Engine& engine, Presentation presentation) : engine_(engine) {
+Modules::Modules(rf::Engine& engine, Presentation presentation,
+                 std::optional<rf::PhoneServicesDesc> phoneServices)
+    : engine_(engine) {
     render_ = std::make_unique<rf::RenderModule>(
         presentation == Presentation::Window ? rf::MakeGlBackend() : rf::MakeNullBackend());
     // Headless runs record what would have been played instead of opening a device.
@@ -12,11 +15,14 @@ Modules::Modules(rf::Engine& engine, Presentation presentation) : engine_(engine
                                                    ? rf::AudioModule::DefaultBackend()
                                                    : std::make_unique<rf::NullAudioBackend>());
     fx_ = std::make_unique<rf::FxModule>(render_.get());
+    if (phoneServices) phone_ = std::make_unique<rf::PhoneServices>(std::move(*phoneServices));
     // Physics steps in the fixed step; input reaches buttons before tweens move them;
     // particles advance before the frame is drawn.
     engine_.AddModule(&services_); // completions of the app services reach the frame thread here
     engine_.AddModule(&physics_);
     engine_.AddModule(&ui_);
+    // After the interface: a tap on an overlay's button and what it causes fall in one frame.
+    if (phone_) engine_.AddModule(phone_.get());
     engine_.AddModule(&tweens_);
     engine_.AddModule(audio_.get());
     engine_.AddModule(fx_.get());
@@ -32,6 +38,7 @@ Modules::~Modules() {
     engine_.RemoveModule(fx_.get());
     engine_.RemoveModule(audio_.get());
     engine_.RemoveModule(&tweens_);
+    if (phone_) engine_.RemoveModule(phone_.get());
     engine_.RemoveModule(&ui_);
     engine_.RemoveModule(&physics_);
     engine_.RemoveModule(&services_);

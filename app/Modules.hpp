@@ -5,11 +5,13 @@
 #include "platform/fx/FxModule.hpp"
 #include "platform/physics/PhysicsModule.hpp"
 #include "platform/render/RenderModule.hpp"
+#include "platform/services/PhoneServices.hpp"
 #include "platform/services/ServiceTask.hpp"
 #include "platform/tween/Tween.hpp"
 #include "platform/ui/UiModule.hpp"
 
 #include <memory>
+#include <optional>
 
 namespace app {
 
@@ -17,7 +19,10 @@ enum class Presentation { Headless, Window };
 
 class Modules {
 public:
-    Modules(rf::Engine& engine, Presentation presentation);
+    // phoneServices: the run's simulated consent and advert services (Session::Services); with
+    // none there is no consent step and no advert is ever ready (benchmarks).
+    Modules(rf::Engine& engine, Presentation presentation,
+            std::optional<rf::PhoneServicesDesc> phoneServices);
     ~Modules();
     Modules(const Modules&) = delete;
     Modules& operator=(const Modules&) = delete;
@@ -26,6 +31,7 @@ public:
     rf::AudioModule& audio() { return *audio_; }
     rf::UiModule& ui() { return ui_; }
     rf::PhysicsModule& physics() { return physics_; }
+    rf::PhoneServices* phoneServices() { return phone_.get(); }
 
 private:
     rf::Engine& engine_;
@@ -35,6 +41,7 @@ private:
     std::unique_ptr<rf::FxModule> fx_;
     std::unique_ptr<rf::AudioModule> audio_;
     rf::UiModule ui_;
+    std::unique_ptr<rf::PhoneServices> phone_;
     rf::TweenModule tweens_;
 };
 

@@ -66,6 +66,9 @@ int RunReplay(const Options& options) {
     // preferences the recorded run started from; the player's own store is left alone.
     Options seeded = options;
     seeded.seed = recording.seed;
+    // The advert and consent flags the recorded run had (checked when the file was read).
+    seeded.serviceArgs = recording.services;
+    ParseServiceFlags(seeded.serviceArgs, seeded.services);
     Session session(seeded, ClockKind::Manual, PrefsKind::Memory);
     rf::PrefsStore& memoryPrefs = session.prefs();
     for (const InputRecording::Pref& pref : recording.prefs) {
@@ -77,11 +80,16 @@ int RunReplay(const Options& options) {
             memoryPrefs.SetString(pref.key, pref.value);
     }
     rf::Engine& engine = session.engine();
-    Modules modules(engine, Presentation::Headless);
-    content::RegisterScenes(engine.scenes());
-    engine.scenes().LoadScene(content::kGameSceneIndex);
-    std::unique_ptr<InputRecorder> recorder =
-        InputRecorder::ForRun(options, session.seed(), ClockKind::Manual);
+    Modules modules(engine, Presentation::Headless, session.Services(false));
+    content::RegisterScenes(engine.scenes(), session.sceneOptions());
+    // As the recorded run began: on the loading screen from the first frame, or (a file from
+    // before the loading screen) with the game scene loading at the end of the first frame.
+    if (recording.scene == content::kLoadingSceneIndex)
+        engine.LoadStartScene(recording.scene);
+    else
+        engine.scenes().LoadScene(recording.scene);
+    std::unique_ptr<InputRecorder> recorder = InputRecorder::ForRun(
+        seeded, session.seed(), modules.phoneServices(), ClockKind::Manual, recording.scene);
 
     AttemptWatcher watcher;
     Playback playback(recording);

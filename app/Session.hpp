@@ -1,10 +1,13 @@
 #pragma once
 // Everything one run of the program sets up around the engine: the data directory, the log
-// file, the preference store, the random seed and the engine itself. The session owns the
-// store, so it is the one that saves it: on pause, on quit and when the window closes (which
-// the runners deliver as quit), as the engine tells it.
+// file, the preference store, the random seed, the services' settings and the engine itself.
+// The session owns the store, so it is the one that saves it: on pause, on quit and when the
+// window closes (which the runners deliver as quit), as the engine tells it.
 #include "app/CommandLine.hpp"
+#include "content/Scenes.hpp"
 #include "platform/core/Core.hpp"
+#include "platform/services/PhoneServices.hpp"
+#include "platform/services/ServiceSettings.hpp"
 
 #include <filesystem>
 #include <memory>
@@ -27,12 +30,21 @@ public:
     rf::PrefsStore& prefs() { return *prefs_; }
     const std::filesystem::path& dataDir() const { return dataDir_; }
     uint64_t seed() const { return seed_; }
+    // The shipped service settings, then <data-dir>/settings.json, --settings FILE and the flags.
+    const rf::ServiceSettings& settings() const { return settings_; }
+    // The phone services of this run, seeded by its seed. keepConsent false: the consent answer
+    // lives in memory (runs that must repeat exactly).
+    rf::PhoneServicesDesc Services(bool keepConsent) const;
+    // What the run's scenes show: the frame-time overlay with --fps or the settings switch.
+    const content::SceneOptions& sceneOptions() const { return sceneOptions_; }
 
     void OnApplicationEvent(rf::ApplicationEvent event) override;
 
 private:
     std::filesystem::path dataDir_;
     uint64_t seed_ = 0;
+    rf::ServiceSettings settings_;
+    content::SceneOptions sceneOptions_;
     std::unique_ptr<rf::PrefsStore> prefs_; // outlives the engine, which reads it to the end
     std::unique_ptr<rf::Clock> clock_;
     rf::ManualClock* manualClock_ = nullptr;

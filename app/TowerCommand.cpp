@@ -52,6 +52,8 @@ int RunTowerCommand(const Options& options, std::ostream& out) {
     content::RegisterScenes(engine.scenes());
     if (!engine.scenes().IsRegistered(content::kGameSceneIndex))
         engine.scenes().Register(content::kGameSceneIndex, "Game", content::BuildGameScene);
+    // Straight to the game scene: the inspector wants one level's tower, built in one frame;
+    // a loading screen would only add frames nobody sees.
     engine.scenes().LoadScene(content::kGameSceneIndex);
     session.manualClock()->Advance(1.0 / 60.0);
     engine.Frame();

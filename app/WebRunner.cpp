@@ -38,7 +38,7 @@ namespace {
 // What the page reports through ringfall_page_event.
 enum class PageEvent { Shown = 0, Hidden = 1, Unloading = 2 };
 
-// The stored preference file goes back into the page's files before the store reads it.
+// A stored preference file goes back into the page's files before the store reads it.
 void RestorePrefsFile(const std::filesystem::path& file) {
     const std::optional<std::string> text = rf::BrowserStorage::Load(file.string());
     if (!text) return;
@@ -52,7 +52,9 @@ void RestorePrefsFile(const std::filesystem::path& file) {
 
 class WebRunner {
 public:
-    explicit WebRunner(const Options& options) : session_(options, ClockKind::Real) {
+    // The browser clock: the page's animation frames pace the game, so the frame pacer and
+    // the engine's frame cap never block the page's one thread.
+    explicit WebRunner(const Options& options) : session_(options, ClockKind::Browser) {
         // The page's files live in memory: a log file there would only grow. The console has
         // every line already.
         rf::Log::CloseFile();
@@ -65,10 +67,10 @@ public:
             rf_page_fail("This browser cannot show the game: it offers no WebGL 2.");
             return false;
         }
-        modules_ = std::make_unique<Modules>(engine, Presentation::Window);
+        modules_ = std::make_unique<Modules>(engine, Presentation::Window, session_.Services(true));
         engine.AddModule(&saver_);
-        content::RegisterScenes(engine.scenes());
-        engine.scenes().LoadScene(content::kGameSceneIndex);
+        content::RegisterScenes(engine.scenes(), session_.sceneOptions());
+        engine.LoadStartScene(content::kLoadingSceneIndex);
         // The browser calls back once per display frame (none while the page is hidden).
         emscripten_request_animation_frame_loop(&WebRunner::Step, this);
         return true;
@@ -104,20 +106,37 @@ public:
         const game::Player* player = engine.FindObjectOfType<game::Player>();
         const game::ScoreHandler* keeper = game::ScoreHandler::instance.Get();
         const rf::ScreenRect safe = rf::Screen::safeArea();
-        std::snprintf(state_, sizeof state_,
-                      "{\"frame\":%llu,\"hidden\":%s,\"stopped\":%s,\"playerState\":%d,\"score\":%d,"
-                      "\"broken\":%d,\"level\":%d,\"highscore\":%d,\"haptics\":%llu,"
-                      "\"screen\":[%d,%d],\"safeArea\":[%g,%g,%g,%g]}",
-                      (unsigned long long)engine.frameCount(), hidden_ ? "true" : "false",
-                      stopped_ ? "true" : "false", player ? int(player->playerState) : -1,
-                      keeper ? int(keeper->score) : -1, player ? player->BrokenPlatforms() : -1,
-                      rf::Prefs::GetInt(game::kLevelPref, 0), rf::Prefs::GetInt(game::kHighscorePref, 0),
-                      (unsigned long long)rf::Haptics::Count(), rf::Screen::width(), rf::Screen::height(),
-                      double(safe.x), double(safe.y), double(safe.width), double(safe.height));
+        const rf::Scene* scene = engine.scenes().FindActiveScene();
+        const rf::PhoneServices* services = engine.Module<rf::PhoneServices>();
+        // The overlays' buttons, as the centre of each in screen pixels (origin bottom-left),
+        // or -1 when that button is not on screen: what a test taps to answer them.
+        const rf::Vec2 consent = services
+                                     ? Centre(services->consentForm().ButtonRect(rf::ConsentChoice::Consent))
+                                     : rf::Vec2{-1, -1};
+        const bool advertDone = services && services->advert().shown() && services->advert().finished();
+        const rf::Vec2 close = advertDone ? Centre(services->advert().CloseButtonRect()) : rf::Vec2{-1, -1};
+        std::snprintf(
+            state_, sizeof state_,
+            "{\"frame\":%llu,\"scene\":%d,\"hidden\":%s,\"stopped\":%s,\"playerState\":%d,\"score\":%d,"
+            "\"broken\":%d,\"level\":%d,\"highscore\":%d,\"haptics\":%llu,"
+            "\"screen\":[%d,%d],\"safeArea\":[%g,%g,%g,%g],\"modal\":%s,"
+            "\"consentButton\":[%g,%g],\"advertClose\":[%g,%g]}",
+            (unsigned long long)engine.frameCount(), scene ? scene->buildIndex() : -1,
+            hidden_ ? "true" : "false", stopped_ ? "true" : "false", player ? int(player->playerState) : -1,
+            keeper ? int(keeper->score) : -1, player ? player->BrokenPlatforms() : -1,
+            rf::Prefs::GetInt(game::kLevelPref, 0), rf::Prefs::GetInt(game::kHighscorePref, 0),
+            (unsigned long long)rf::Haptics::Count(), rf::Screen::width(), rf::Screen::height(),
+            double(safe.x), double(safe.y), double(safe.width), double(safe.height),
+            services && services->IsModalShown() ? "true" : "false", double(consent.x), double(consent.y),
+            double(close.x), double(close.y));
         return state_;
     }
 
 private:
+    static rf::Vec2 Centre(const std::optional<rf::Rect>& rect) {
+        return rect ? rf::Vec2{rect->x + rect->width / 2, rect->y + rect->height / 2} : rf::Vec2{-1, -1};
+    }
+
     static EM_BOOL Step(double, void* self) {
         auto* runner = static_cast<WebRunner*>(self);
         runner->OnAnimationFrame();
@@ -173,7 +192,9 @@ WebRunner* runner = nullptr;
 int RunWeb(const Options& options) {
     Options web = options;
     if (web.dataDir.empty()) web.dataDir = kWebDataDir;
-    RestorePrefsFile(ResolveDataDir(web) / "prefs.json");
+    // The consent answer is kept like the preferences, in a store file of its own.
+    for (const char* file : {"prefs.json", rf::PhoneServices::kConsentFile})
+        RestorePrefsFile(ResolveDataDir(web) / file);
     try {
         runner = new WebRunner(web);
     } catch (const std::exception& error) {

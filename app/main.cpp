@@ -60,6 +60,9 @@ int main(int argc, char** argv) {
     }
     try {
         return Run(options);
+    } catch (const app::UsageError& error) { // an argument found bad once read (a --settings file)
+        std::cerr << "ringfall: " << error.what() << "\n";
+        return 2;
     } catch (const std::exception& error) {
         std::cerr << "ringfall: error: " << error.what() << "\n";
         return 1;

@@ -1,5 +1,7 @@
 #include "content/GameScene.hpp"
 
+#include "content/BallLook.hpp"
+#include "content/Effects.hpp"
 #include "content/Meshes.hpp"
 #include "content/ScreensBuilder.hpp"
 #include "content/ServicesBuilder.hpp"
@@ -9,6 +11,7 @@
 #include "content/TowerPool.hpp"
 #include "game/common/PoolTags.hpp"
 #include "game/common/PrefKeys.hpp"
+#include "game/effects/Limbs.hpp"
 #include "game/play/CameraFollow.hpp"
 #include "game/play/Platforms.hpp"
 #include "game/play/Player.hpp"
@@ -69,27 +72,35 @@ rf::GameObject& MakePool(rf::Scene& scene, GameTemplates& templates) {
     return object;
 }
 
-// The ball's object with its look and its physics; its controller is added once the screens
-// it refers to exist.
-rf::GameObject& MakeBall(rf::Scene& scene, GameTemplates& templates) {
+struct BallObjects {
+    rf::GameObject* ball = nullptr;
+    BallParts look;
+};
+
+// The ball's object with its physics, its look and its limbs; its controller is added once the
+// screens it refers to exist.
+BallObjects MakeBall(rf::Scene& scene, GameTemplates& templates) {
     const GameSceneValues& v = SceneValues();
     rf::GameObject& ball = scene.CreateObject("Player");
     ball.transform().SetPosition(v.ballStart);
     ball.transform().SetLocalScale(rf::Vec3(v.ballRadius * 2.0f));
-    ball.AddComponent<rf::MeshFilter>().SetMesh(rf::Mesh::Sphere(0.5f, 20));
-    ball.AddComponent<rf::MeshRenderer>().SetSharedMaterial(templates.ballMaterial);
     ball.AddComponent<rf::SphereCollider>().SetRadius(0.5f);
     auto& body = ball.AddComponent<rf::Rigidbody>();
     body.SetMass(v.ballMass);
     body.SetConstraints(rf::FreezePositionX | rf::FreezePositionZ | rf::FreezeRotation);
-    return ball;
+    BallObjects made{&ball, BuildBallLook(scene, ball, templates.ballMaterial)};
+    game::LimbsDesc limbs = made.look.limbsDesc;
+    limbs.rigid = &body;
+    ball.AddComponent<game::Limbs>(limbs);
+    return made;
 }
 
-game::Player& AddBallController(rf::GameObject& ball, const ScreenObjects& screens) {
+game::Player& AddBallController(const BallObjects& ball, const ScreenObjects& screens) {
     const GameSceneValues& v = SceneValues();
     const GameSounds& sounds = Sounds();
-    return ball.AddComponent<game::Player>(game::PlayerDesc{
-        .playerMesh = ball.GetComponent<rf::MeshRenderer>(),
+    return ball.ball->AddComponent<game::Player>(game::PlayerDesc{
+        .playerMesh = ball.look.body,
+        .anim = ball.look.animator,
         ._moveSpeed = v.moveSpeed,
         ._speedLimit = v.speedLimit,
         ._bounceSpeed = v.bounceSpeed,
@@ -101,6 +112,8 @@ game::Player& AddBallController(rf::GameObject& ball, const ScreenObjects& scree
         ._overpowerBreakClip = sounds.overpowerBreak,
         ._overpowerBar = screens.overpowerBar,
         ._overpowerFill = screens.overpowerFill,
+        .magicLeafEffect = ball.look.overpowerEffect,
+        .winEffect = &WinEffectTemplate(),
     });
 }
 
@@ -115,6 +128,7 @@ void MakeCamera(rf::Scene& scene, rf::Transform& ball) {
     camera.transform().SetLocalPosition(v.cameraOffset);
     camera.transform().SetLocalEulerAngles(rf::Vec3(v.cameraPitch, 0.0f, 0.0f));
     camera.AddComponent<rf::Camera>().fieldOfView = v.cameraFieldOfView;
+    BuildClouds(scene, rig.transform());
 
     rf::GameObject& light = scene.CreateObject("Directional Light");
     light.transform().SetLocalEulerAngles(rf::Vec3(50.0f, -30.0f, 0.0f));
@@ -134,13 +148,20 @@ void MakePole(rf::Scene& scene, GameTemplates& templates, float bottomY) {
 
 } // namespace
 
+void PrepareGameTemplates() {
+    Templates();
+}
+
 void BuildGameScene(rf::Scene& scene) {
     const GameSceneValues& v = SceneValues();
     // A fresh install has no level yet: store level 1, so the level built, the level shown
     // and the next level stored all agree.
     if (!rf::Prefs::HasKey(game::kLevelPref)) rf::Prefs::SetInt(game::kLevelPref, 1);
-    rf::Physics::SetGravity(v.gravity);
-    rf::Time::SetTimeScale(v.startTimeScale);
+    // The scene may be built behind the loading screen: its settings wait until it comes in.
+    scene.OnLoaded([&v] {
+        rf::Physics::SetGravity(v.gravity);
+        rf::Time::SetTimeScale(v.startTimeScale);
+    });
 
     // The objects, in the order the engine creates them once the whole scene stands. A
     // component that refers to objects made later is added to its object at the end: the
@@ -151,9 +172,9 @@ void BuildGameScene(rf::Scene& scene) {
     scene.CreateObject("ScoreHandler").AddComponent<game::ScoreHandler>();
     // The tower list is created before the level builder fills it, so every stack stays active.
     rf::GameObject& tower = scene.CreateObject("Tower");
-    rf::GameObject& ball = MakeBall(scene, templates);
+    const BallObjects ball = MakeBall(scene, templates);
     BuildAudio(scene);
-    MakeCamera(scene, ball.transform());
+    MakeCamera(scene, ball.ball->transform());
     rf::GameObject& builder = scene.CreateObject("LevelSpawner");
     // The screens come after the level builder, whose level colour they wear.
     ScreenObjects screens = BuildScreens(scene);
@@ -172,7 +193,9 @@ void BuildGameScene(rf::Scene& scene) {
         .ballView = SkinCatalogue(),
         .ballSelector = shop.selector,
         .plateMaterial = templates.plateMaterial,
-        .playerMesh = ball.GetComponent<rf::MeshRenderer>(),
+        .playerMesh = ball.look.body,
+        .playerLimbs = ball.look.limbs,
+        .limbMaterial = ball.look.limbMaterial,
         // The stacks of the level before, once there was one: a reload makes no tower objects.
         .makeStack = [](const rf::GameObject& stackTemplate, rf::Transform* parent) -> rf::GameObject& {
             return TowerPool::Of(rf::Engine::Get()).Take(stackTemplate, parent);

@@ -46,5 +46,7 @@ const GameSceneValues& SceneValues();
 
 // Fills the scene; the templates it needs are built once per engine in the templates scene.
 void BuildGameScene(rf::Scene& scene);
+// Builds those templates now, if this engine has not yet: a step of the scene's loading.
+void PrepareGameTemplates();
 
 } // namespace content

@@ -260,17 +260,9 @@ std::vector<const rf::Sprite*> ScreenPictures::All() const {
     return all;
 }
 
-void ScreenPictures::PaintAll() const {
-    for (const rf::Sprite* sprite : All()) sprite->texture->Paint();
-}
-
 const ScreenPictures& ScreenArt() {
     static const ScreenPictures pictures;
     return pictures;
-}
-
-void WarmScreenArt() {
-    ScreenArt().PaintAll();
 }
 
 } // namespace content

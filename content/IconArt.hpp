@@ -2,7 +2,7 @@
 // The screens' palette and pictures: round icon buttons (sound, music, vibration, settings,
 // shop, revive, replay, next), badges, bars, cards, pills, the star, the blur and the tap
 // hint. Made once per program; each picture is painted the first time it is drawn, so the
-// first screen waits only for its own (WarmScreenArt paints the rest, for a loading screen).
+// first screen waits only for its own (the loading screen's steps paint them all ahead).
 #include "platform/core/Math.hpp"
 #include "platform/ui/Sprite.hpp"
 
@@ -37,15 +37,11 @@ struct ScreenPictures {
     std::shared_ptr<rf::Sprite> soundOn, soundOff, musicOn, musicOff, hapticOn, hapticOff, gear, shop, revive;
     std::shared_ptr<rf::Sprite> replay, next;
 
-    // Every picture, in one list (for warming them one by one).
+    // Every picture, in one list (for painting them ahead a few at a time).
     std::vector<const rf::Sprite*> All() const;
-    // Paints every picture not painted yet.
-    void PaintAll() const;
 };
 
 // Pictures never change, so every scene load shares one set.
 const ScreenPictures& ScreenArt();
-// Paints every screen picture now: a step for a loading screen, so no panel waits for its art.
-void WarmScreenArt();
 
 } // namespace content

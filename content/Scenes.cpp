@@ -1,13 +1,93 @@
 #include "content/Scenes.hpp"
 
 #include "content/GameScene.hpp"
+#include "content/IconArt.hpp"
+#include "content/LoadingScene.hpp"
+#include "content/ShopBuilder.hpp"
+#include "content/Sounds.hpp"
+#include "content/WarmUp.hpp"
+#include "game/screens/FPSDisplay.hpp"
+#include "game/screens/FrameRateManager.hpp"
+#include "platform/core/Files.hpp"
+#include "platform/core/JsonFieldReader.hpp"
+#include "platform/core/Log.hpp"
+#include "platform/ui/Text.hpp"
+
+#include <stdexcept>
 
 namespace content {
+namespace {
 
-void RegisterScenes(rf::SceneManager& scenes) {
-    // The loading screen comes later; until then index 0 is an empty scene.
-    scenes.Register(kLoadingSceneIndex, "Empty", [](rf::Scene&) {});
-    scenes.Register(kGameSceneIndex, "Game", BuildGameScene);
+struct DisplaySettingsError : std::runtime_error {
+    using std::runtime_error::runtime_error;
+};
+
+void ApplyDisplaySection(const std::filesystem::path& file, bool& frameTime) {
+    const std::optional<std::string> text = rf::ReadWholeFile(file);
+    if (!text) return; // no override file: nothing to change
+    const rf::JsonFieldReader<DisplaySettingsError> read(file.filename().string());
+    try {
+        const auto root = read.ParseWithoutQuoting(*text);
+        const auto* section = root.is_object() ? read.Find(root, "display") : nullptr;
+        if (!section) return;
+        read.Section(*section, "display", {"frameTime"});
+        read.OptionalFlag(*section, "display", "frameTime", frameTime);
+    } catch (const DisplaySettingsError& error) {
+        rf::Log::Error(std::string("settings: ") + error.what());
+    }
+}
+
+} // namespace
+
+bool FrameTimeSwitch(const std::filesystem::path& shipped, const std::filesystem::path& overrides) {
+    bool frameTime = false;
+    ApplyDisplaySection(shipped, frameTime);
+    ApplyDisplaySection(overrides, frameTime);
+    return frameTime;
+}
+
+void BuildFramePacing(rf::Scene& scene, const SceneOptions& options) {
+    static const FramePacingValues values;
+    rf::GameObject& pacing = scene.CreateObject("FrameRate");
+    pacing.AddComponent<game::FrameRateManager>(
+        game::FrameRateManagerDesc{.targetFrameRate = values.targetFrameRate});
+    pacing.AddComponent<game::FPSDisplay>().SetEnabled(options.frameTimeOverlay);
+}
+
+std::vector<rf::SceneBuilder> GameSceneSteps(const SceneOptions& options) {
+    // One step a frame behind the loading bar; each is made once, so a reload of the game
+    // scene passes through them at once. The pictures and the shop's icons are painted a few
+    // a step, and only for a backend that draws them (a headless run paints what it never
+    // shows only for a screenshot).
+    constexpr int kPictureSteps = 5, kIconSteps = 3;
+    std::vector<rf::SceneBuilder> steps{
+        [](rf::Scene&) { Sounds(); }, // the sound effects and the music loop
+        [](rf::Scene&) { ScreenArt(); },
+    };
+    for (int part = 0; part < kPictureSteps; ++part)
+        steps.push_back([part](rf::Scene& scene) {
+            if (DrawsPictures(scene.engine())) PaintShare(ScreenArt().All(), part, kPictureSteps);
+        });
+    steps.push_back([](rf::Scene&) { SkinCatalogue(); }); // the skins' meshes
+    for (int part = 0; part < kIconSteps; ++part)
+        steps.push_back([part](rf::Scene& scene) {
+            if (DrawsPictures(scene.engine())) PaintShare(ShopIcons(), part, kIconSteps);
+        });
+    steps.push_back([](rf::Scene&) { PrepareGameTemplates(); });
+    steps.push_back([options](rf::Scene& scene) {
+        BuildGameScene(scene);
+        BuildFramePacing(scene, options);
+    });
+    steps.push_back([](rf::Scene& scene) { rf::BakeFontAtlases(scene); });
+    return steps;
+}
+
+void RegisterScenes(rf::SceneManager& scenes, const SceneOptions& options) {
+    scenes.Register(kLoadingSceneIndex, "Loading", [options](rf::Scene& scene) {
+        BuildLoadingScene(scene);
+        BuildFramePacing(scene, options);
+    });
+    scenes.Register(kGameSceneIndex, "Game", GameSceneSteps(options));
 }
 
 } // namespace content

@@ -5,6 +5,9 @@
 #include "game/screens/CanvasFit.hpp"
 #include "game/screens/GameUI.hpp"
 #include "game/screens/IgnoreUI.hpp"
+#include "game/screens/SafeArea.hpp"
+#include "game/screens/SettingsMenu.hpp"
+#include "game/screens/SettingsMenuItem.hpp"
 #include "platform/ui/Button.hpp"
 #include "platform/ui/Canvas.hpp"
 #include "platform/ui/Image.hpp"
@@ -100,6 +103,39 @@ rf::Button& IconButton(rf::Scene& scene, const char* name, rf::Transform& parent
     return object.AddComponent<rf::Button>();
 }
 
+// A layer of a panel kept clear of notches, rounded corners and system bars: the part of the
+// panel between the anchors, moved inward by the safe area's inset on each edge it touches.
+rf::Transform& SafeLayer(rf::Scene& scene, const char* name, rf::Transform& panel, Vec2 anchorMin,
+                         Vec2 anchorMax) {
+    rf::GameObject& layer = Element(scene, name, panel, {anchorMin, anchorMax, {0, 0}, {0, 0}});
+    game::OffsetAnchorConfig edges{.use = true,
+                                   .top = anchorMax.y >= 1.0f,
+                                   .bottom = anchorMin.y <= 0.0f,
+                                   .left = anchorMin.x <= 0.0f,
+                                   .right = anchorMax.x >= 1.0f};
+    layer.AddComponent<game::SafeArea>(game::SafeAreaDesc{.offsetAnchorConfig = edges});
+    return layer.transform();
+}
+
+// The settings menu's authored motion: the switches fan out in a row to the left of the gear
+// (clear of the title) with a little overshoot, and tuck back in quicker than they came,
+// while the gear makes its half turn.
+struct SettingsMenuValues {
+    Vec2 gearSize{150, 150};
+    float itemSize = 128;
+    game::SettingsMenuDesc motion{
+        .spacing = {-166, 0},
+        .rotationDuration = 0.5f,
+        .rotationEase = rf::Ease::OutCubic,
+        .expandDuration = 0.45f,
+        .collapseDuration = 0.3f,
+        .expandEase = rf::Ease::OutBack,
+        .collapseEase = rf::Ease::InCubic,
+        .expandFadeDuration = 0.25f,
+        .collapseFadeDuration = 0.3f,
+    };
+};
+
 // ---------------------------------------------------------------- panels
 
 struct Builder {
@@ -112,9 +148,11 @@ struct Builder {
     void InGame(int level) {
         rf::GameObject& panel = Element(scene, "InGameUI", root, Stretch());
         ui.inGameUI = &panel;
-        rf::Transform& p = panel.transform();
+        // The level badges and the score hang from the top, clear of a notch.
+        rf::Transform& top = SafeLayer(scene, "SafeTop", panel.transform(), {0, 0.75f}, {1, 1});
+        rf::Transform& p = SafeLayer(scene, "Safe", panel.transform(), {0, 0}, {1, 1});
 
-        rf::GameObject& progress = Element(scene, "LevelProgress", p, At(kTop, {0, -190}, {800, 130}));
+        rf::GameObject& progress = Element(scene, "LevelProgress", top, At(kTop, {0, -190}, {800, 130}));
         rf::Transform& bar = progress.transform();
         const auto badge = [&](const char* name, float x, int number) -> std::pair<rf::Image*, rf::Text*> {
             rf::GameObject& disc = Element(scene, name, bar, Centre({x, 0}, {124, 124}));
@@ -144,7 +182,7 @@ struct Builder {
         fillImage.raycastTarget = false;
         ui.levelSliderFill = &fillImage;
 
-        Label(scene, "ScoreText", p, At(kTop, {0, -360}, {900, 170}), "0", {.size = 130, .outline = true});
+        Label(scene, "ScoreText", top, At(kTop, {0, -360}, {900, 170}), "0", {.size = 130, .outline = true});
 
         // The overpower bar: the ball shows it from a third of a charge and tints it red.
         rf::GameObject& power = Element(scene, "OverpowerBar", p, At({1.0f, 0.5f}, {-86, -40}, {58, 600}));
@@ -179,20 +217,25 @@ struct Builder {
         AddImage(wholeScreen, nullptr, WithAlpha(kWhite, 0.0f));
         wholeScreen.AddComponent<game::IgnoreUI>();
 
-        Label(scene, "Title", p, At(kTop, {0, -360}, {1060, 230}), "RING<color=#FFCC38>FALL</color>",
+        // What hangs from the top and what stands on the bottom keep clear of notches and bars;
+        // the tap pictures above cover the whole screen.
+        rf::Transform& top = SafeLayer(scene, "SafeTop", p, {0, 0.62f}, {1, 1});
+        rf::Transform& bottom = SafeLayer(scene, "SafeBottom", p, {0, 0}, {1, 0.38f});
+        Label(scene, "Title", top, At(kTop, {0, -360}, {1060, 230}), "RING<color=#FFCC38>FALL</color>",
               {.size = 176, .outline = true});
-        Label(scene, "Level", p, At(kTop, {0, -540}, {800, 100}), "LEVEL " + std::to_string(level),
+        Label(scene, "Level", top, At(kTop, {0, -540}, {800, 100}), "LEVEL " + std::to_string(level),
               {.size = 66, .outline = true});
 
-        rf::GameObject& hint = Element(scene, "TapHint", p, At(kBottom, {0, 600}, {210, 210}));
+        rf::GameObject& hint = Element(scene, "TapHint", bottom, At(kBottom, {0, 600}, {210, 210}));
         AddImage(hint, art.tapHint).raycastTarget = false;
-        Label(scene, "TapText", p, At(kBottom, {0, 430}, {1000, 110}), "TAP TO START",
+        Label(scene, "TapText", bottom, At(kBottom, {0, 430}, {1000, 110}), "TAP TO START",
               {.size = 84, .outline = true});
-        Label(scene, "HowTo", p, At(kBottom, {0, 310}, {1000, 130}),
+        Label(scene, "HowTo", bottom, At(kBottom, {0, 310}, {1000, 130}),
               "Hold to smash through the rings\nLet go before the <color=#FF6B6B>dark parts</color>!",
               {.size = 42, .bold = false, .outline = true});
 
-        rf::Button& shop = IconButton(scene, "ShopButton", p, At({0, 0}, {150, 160}, {180, 180}), art.shop);
+        rf::Button& shop =
+            IconButton(scene, "ShopButton", bottom, At({0, 0}, {150, 160}, {180, 180}), art.shop);
         ui.shopBtn = &shop;
         Label(scene, "ShopLabel", shop.transform(), At(kBottom, {0, -20}, {240, 50}), "SKINS",
               {.size = 36, .outline = true});
@@ -202,26 +245,35 @@ struct Builder {
         noti.SetActive(false);
         ui.noti = &noti;
 
-        rf::Button& settings =
-            IconButton(scene, "SettingsButton", p, At({1, 1}, {-110, -120}, {150, 150}), art.gear);
-        // Bound in the scene: the controller on the root shows and hides the switch group.
-        settings.onClick.AddListener([screens = rf::Ref<rf::GameObject>(root.gameObject())] {
-            if (auto* ui = screens ? screens->GetComponent<game::GameUI>() : nullptr) ui->Settings();
-        });
-        rf::GameObject& group = Element(scene, "AllButtons", p, At({1, 1}, {-110, -440}, {150, 470}));
-        rf::Transform& g = group.transform();
-        ui.soundButton = &IconButton(scene, "SoundButton", g, At(kTop, {0, -75}, {136, 136}), art.soundOn);
-        ui.musicButton = &IconButton(scene, "MusicButton", g, At(kTop, {0, -235}, {136, 136}), art.musicOn);
-        ui.hapticButton =
-            &IconButton(scene, "HapticButton", g, At(kTop, {0, -395}, {136, 136}), art.hapticOn);
-        group.SetActive(false);
-        ui.allButtons = &group;
+        SettingsGroup(top);
         ui.soundOnImg = art.soundOn;
         ui.soundOffImg = art.soundOff;
         ui.musicOnImg = art.musicOn;
         ui.musicOffImg = art.musicOff;
         ui.hapticOnImg = art.hapticOn;
         ui.hapticOffImg = art.hapticOff;
+    }
+
+    // The gear, and the music, sound and vibration switches stacked under it as the menu's
+    // items in that order. The switching is the controller's; the menu only moves them.
+    void SettingsGroup(rf::Transform& parent) {
+        const SettingsMenuValues v;
+        rf::GameObject& group = Element(scene, "SettingsMenu", parent, At({1, 1}, {-110, -120}, v.gearSize));
+        rf::Transform& g = group.transform();
+        rf::Button& gear = IconButton(scene, "SettingsButton", g, Centre({0, 0}, v.gearSize), art.gear);
+        game::SettingsMenuDesc menu = v.motion;
+        menu.mainButton = &gear;
+        // Before the items, which find the menu on their parent when they are created.
+        group.AddComponent<game::SettingsMenu>(menu);
+        const auto item = [&](const char* name, const std::shared_ptr<rf::Sprite>& sprite) {
+            rf::Button& button = IconButton(scene, name, g, Centre({0, 0}, {v.itemSize, v.itemSize}), sprite);
+            button.GetComponent<rf::Image>()->color.a = 0.0f; // hidden under the gear until it opens
+            button.gameObject().AddComponent<game::SettingsMenuItem>();
+            return &button;
+        };
+        ui.musicButton = item("MusicButton", art.musicOn);
+        ui.soundButton = item("SoundButton", art.soundOn);
+        ui.hapticButton = item("HapticButton", art.hapticOn);
     }
 
     void Blur() {

@@ -1,5 +1,5 @@
 #pragma once
-// The app-services objects of the game scene and the shipped services settings.
+// The services objects of the game scene and the shipped services settings.
 #include "platform/core/Core.hpp"
 
 #include <filesystem>
@@ -10,8 +10,8 @@ namespace content {
 // settings.json says otherwise.
 std::filesystem::path ShippedSettingsFile();
 
-// The services bootstrap and the level analytics. Both survive scene loads, so the copies a
-// reload makes remove themselves.
+// The services bootstrap, the level analytics, the consent flow and the ad manager. All survive
+// scene loads, so the copies a reload makes remove themselves.
 void BuildServices(rf::Scene& scene);
 
 } // namespace content

@@ -334,6 +334,7 @@ std::shared_ptr<game::BallView> BuildBallView(const std::vector<SkinDescription>
         const SkinLook look = LookOf(skin);
         ball.mesh = look.mesh;
         ball.material = rf::Material::Create("Skin " + skin.name, skin.colour);
+        ball.limbs = skin.limbs;
         ball.icon = look.icon;
         view->listData.push_back(std::move(ball));
     }

@@ -1,29 +1,27 @@
 #include "content/WarmUp.hpp"
 
-#include "content/IconArt.hpp"
 #include "content/ShopBuilder.hpp"
-#include "content/Sounds.hpp"
+#include "platform/render/RenderModule.hpp"
 
 namespace content {
 
-WarmUp::WarmUp() {
-    // The sounds first: the music starts with the game scene.
-    steps_.push_back({"sounds", [] { Sounds(); }});
-    for (const rf::Sprite* picture : ScreenArt().All())
-        steps_.push_back({"screen picture", [texture = picture->texture] { texture->Paint(); }});
-    for (const game::Ball& skin : SkinCatalogue()->listData)
-        if (skin.icon) steps_.push_back({"shop icon", [texture = skin.icon->texture] { texture->Paint(); }});
+bool DrawsPictures(rf::Engine& engine) {
+    const rf::RenderModule* render = engine.Module<rf::RenderModule>();
+    return render && render->DrawsPictures();
 }
 
-bool WarmUp::Step() {
-    if (done()) return false;
-    steps_[next_++].run();
-    return true;
+void PaintShare(const std::vector<const rf::Sprite*>& pictures, int part, int parts) {
+    if (parts <= 0) return;
+    const size_t first = pictures.size() * size_t(part) / size_t(parts);
+    const size_t end = pictures.size() * size_t(part + 1) / size_t(parts);
+    for (size_t i = first; i < end && i < pictures.size(); ++i)
+        if (pictures[i] && pictures[i]->texture) pictures[i]->texture->Paint();
 }
 
-const std::string& WarmUp::nextName() const {
-    static const std::string kNone;
-    return done() ? kNone : steps_[next_].name;
+std::vector<const rf::Sprite*> ShopIcons() {
+    std::vector<const rf::Sprite*> icons;
+    for (const game::Ball& skin : SkinCatalogue()->listData) icons.push_back(skin.icon.get());
+    return icons;
 }
 
 } // namespace content

@@ -1,34 +1,20 @@
 #pragma once
-// The game scene's one-time art, made ahead in small steps: a loading screen runs one a frame
-// while its bar fills, so that no panel of the game waits for its pictures and the first
-// frame of the game waits for none of them. Every step is also done by itself, later, the
-// first time the art is needed; a step already done costs nothing.
-#include <functional>
-#include <string>
+// The game scene's one-time art, made ahead in small steps among the steps that load the game
+// scene behind the loading screen's bar: each picture is otherwise painted the first time it
+// is drawn. Only an engine whose backend draws pictures every frame (a window) paints them
+// ahead; a headless run keeps none it never shows.
+#include "platform/core/Core.hpp"
+#include "platform/ui/Sprite.hpp"
+
 #include <vector>
 
 namespace content {
 
-class WarmUp {
-public:
-    // The steps for the engine current on this thread (the shop's icons are its catalogue's).
-    WarmUp();
-
-    // Runs the next step; false once there is none left.
-    bool Step();
-    bool done() const { return next_ >= steps_.size(); }
-    // 0 before the first step, 1 once all have run.
-    float progress() const { return steps_.empty() ? 1.0f : float(next_) / float(steps_.size()); }
-    // What the next step makes (for a log line), empty when done.
-    const std::string& nextName() const;
-
-private:
-    struct Item {
-        std::string name;
-        std::function<void()> run;
-    };
-    std::vector<Item> steps_;
-    size_t next_ = 0;
-};
+// Whether this engine's render module draws pictures every frame.
+bool DrawsPictures(rf::Engine& engine);
+// Paints the share `part` (of `parts` shares) of the pictures: step `part` of `parts`.
+void PaintShare(const std::vector<const rf::Sprite*>& pictures, int part, int parts);
+// The shop's icons of this engine's skin catalogue.
+std::vector<const rf::Sprite*> ShopIcons();
 
 } // namespace content

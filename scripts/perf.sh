@@ -82,15 +82,19 @@ echo "reload in the same engine (level 100): $(counter BM_GameSceneReload/100 re
 echo "  heap allocations per reload:   $(counter BM_GameSceneReload/100 allocations_per_reload "${reloads[@]}" | summary %.0f)"
 echo "  objects made per reload:       $(counter BM_GameSceneReload/100 objects_made_per_reload "${reloads[@]}" | summary %.0f)"
 
+# "first frame drawn A ms ...; first game frame drawn B ms ..." (an older build says only the
+# game frame: "first game frame drawn B ms").
 for i in $(seq "$runs"); do
-  "${pin[@]}" "$build/app/ringfall" --headless --startup-report --data-dir "$scratch/data" | sed -n 's/.*drawn \([0-9.]*\) ms.*/\1/p'
+  "${pin[@]}" "$build/app/ringfall" --headless --startup-report --data-dir "$scratch/data" | grep 'drawn'
 done >"$scratch/start_headless"
 for i in $(seq "$runs"); do
-  xvfb-run -a "${pin[@]}" "$build/app/ringfall" --startup-report --data-dir "$scratch/data" 2>/dev/null |
-    sed -n 's/.*drawn \([0-9.]*\) ms.*/\1/p'
+  xvfb-run -a "${pin[@]}" "$build/app/ringfall" --startup-report --data-dir "$scratch/data" 2>/dev/null | grep 'drawn'
 done >"$scratch/start_window"
-echo "start to first drawn frame, headless: $(summary %.0f <"$scratch/start_headless") ms"
-echo "start to first drawn frame, window (Xvfb): $(summary %.0f <"$scratch/start_window") ms"
+for mode in headless window; do
+  first=$(sed -n 's/.*first frame drawn \([0-9.]*\) ms.*/\1/p' "$scratch/start_$mode" | summary %.0f)
+  game=$(sed -n 's/.*first game frame drawn \([0-9.]*\) ms.*/\1/p' "$scratch/start_$mode" | summary %.0f)
+  echo "start to first drawn frame, $mode: $first ms; to the first game frame: $game ms"
+done
 
 for level in 1 100; do
   echo "window 540x960 on llvmpipe, level $level: $(counter BM_WindowAutoplay/$level/iterations:600 fps "${windows[@]}" | summary %.1f) fps"

@@ -1,11 +1,15 @@
 // The game scene: the first load of a process, loading whole towers in a fresh engine, reloading
-// in the same engine, frame cost while the bot plays level 100, and heap allocations per frame
-// in steady play (bounces and smashes included). Peak memory (RSS) is reported with each.
+// in the same engine, frame cost while the bot plays level 100, heap allocations per frame in
+// steady play (bounces and smashes included), and the effects at their busiest. Peak memory
+// (RSS) is reported with each.
 #include "app/AttemptWatcher.hpp"
 #include "app/AutoplayBot.hpp"
 #include "app/InputRecorder.hpp"
 #include "app/Modules.hpp"
+#include "content/Effects.hpp"
 #include "content/Scenes.hpp"
+#include "platform/fx/ParticleSystem.hpp"
+#include "platform/render/Camera.hpp"
 #include "support/AllocationCounter.hpp"
 
 #include <algorithm>
@@ -26,7 +30,7 @@ struct HeadlessGame {
     rf::PrefsStore prefs;
     rf::ManualClock clock;
     rf::Engine engine{&clock};
-    app::Modules modules{engine, app::Presentation::Headless};
+    app::Modules modules{engine, app::Presentation::Headless, std::nullopt}; // the play alone: no adverts
 
     explicit HeadlessGame(int level) {
         engine.UsePrefs(&prefs);
@@ -53,6 +57,7 @@ uint32_t NewestGeneration(rf::Engine& engine) {
     uint32_t newest = 0;
     for (rf::Scene* scene : engine.scenes().LiveScenes())
         for (const auto& object : scene->objects()) {
+            if (!object) continue;
             newest = std::max(newest, object->Id().generation);
             for (const auto& component : object->components())
                 newest = std::max(newest, component->Id().generation);
@@ -65,6 +70,7 @@ long long MadeSince(rf::Engine& engine, uint32_t generation) {
     long long made = 0;
     for (rf::Scene* scene : engine.scenes().LiveScenes())
         for (const auto& object : scene->objects()) {
+            if (!object) continue;
             made += object->Id().generation > generation;
             for (const auto& component : object->components())
                 made += component->Id().generation > generation;
@@ -210,6 +216,41 @@ void BM_AutoplayLevel100Recorded(benchmark::State& state) {
     std::filesystem::remove(file);
 }
 BENCHMARK(BM_AutoplayLevel100Recorded)->Iterations(3000)->Unit(benchmark::kMicrosecond);
+
+// The effects at their busiest: the ball overpowered (its flames on) and bouncing, the finish
+// confetti in the air, the clouds drifting. Frame cost, heap allocations per frame and the
+// particles alive.
+void BM_EffectsAtTheirBusiest(benchmark::State& state) {
+    HeadlessGame game(1);
+    game.engine.scenes().LoadScene(content::kGameSceneIndex);
+    for (int i = 0; i < 3; ++i) game.Frame();
+    game::Player& player = *rf::FindObjectOfType<game::Player>();
+    player.playerState = game::PlayerState::Play;
+    player.StageOverpower(1.0f);
+    game.Frame(); // the flames come on
+    rf::GameObject& confetti = rf::Instantiate(content::WinEffectTemplate());
+    confetti.transform().SetParent(&rf::Camera::main()->transform(), true);
+    confetti.transform().SetLocalPosition({0, 1.5f, 0});
+    confetti.transform().SetRotation(rf::QuatIdentity());
+    game.Frame();
+    long long frames = 0, allocations = 0;
+    size_t mostParticles = 0;
+    for (auto _ : state) {
+        player.StageOverpower(1.0f); // keeps the flames on
+        const long long before = benchsupport::Allocations();
+        game.Frame();
+        allocations += benchsupport::Allocations() - before;
+        ++frames;
+        size_t alive = 0;
+        for (const rf::ParticleSystem* system : game.engine.Live<rf::ParticleSystem>().items())
+            alive += system->particleCount();
+        mostParticles = std::max(mostParticles, alive);
+    }
+    state.counters["allocations_per_frame"] = frames ? double(allocations) / double(frames) : 0;
+    state.counters["most_particles"] = double(mostParticles);
+}
+// The confetti lasts under four seconds of game time: 120 frames stay within it.
+BENCHMARK(BM_EffectsAtTheirBusiest)->Iterations(120)->Unit(benchmark::kMicrosecond);
 
 } // namespace
 

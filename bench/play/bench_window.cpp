@@ -32,7 +32,7 @@ void BM_WindowAutoplay(benchmark::State& state) {
         return;
     }
     {
-        app::Modules modules(engine, app::Presentation::Window);
+        app::Modules modules(engine, app::Presentation::Window, std::nullopt); // the play alone: no adverts
         content::RegisterScenes(engine.scenes());
         engine.scenes().LoadScene(content::kGameSceneIndex);
         app::AttemptWatcher watcher;

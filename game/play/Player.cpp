@@ -1,8 +1,9 @@
 #include "game/play/Player.hpp"
 
+#include "game/common/OverlayTaps.hpp"
 #include "game/common/PoolTags.hpp"
+#include "game/effects/Limbs.hpp"
 #include "game/effects/SoundManager.hpp"
-#include "game/play/PlayHooks.hpp"
 #include "game/play/ScoreHandler.hpp"
 #include "game/pool/Pooler.hpp"
 #include "game/screens/GameUI.hpp"
@@ -35,12 +36,6 @@ void Haptic(bool heavy) {
     else
         rf::Haptics::LightImpulse();
 }
-void LimbsRotate(bool value) {
-    if (Hooks().setLimbsRotate) Hooks().setLimbsRotate(value);
-}
-void LimbsCollided(bool value) {
-    if (Hooks().setLimbsCollided) Hooks().setLimbsCollided(value);
-}
 
 ScoreHandler* Score() {
     return ScoreHandler::instance.Get();
@@ -50,6 +45,7 @@ ScoreHandler* Score() {
 
 void Player::Awake() {
     _rb = GetComponent<rf::Rigidbody>();
+    _overlayHits.reserve(16);
     currentBrokenPlatforms = 0;
 }
 
@@ -79,8 +75,11 @@ void Player::ClickCheck() {
     // the hold is read from the pointer itself, so such a quick tap never leaves the ball
     // driven down with nothing held.
     if (rf::Input::GetMouseButtonDown(0)) {
-        _isClicked = true;
-        onePlatformBreak = true;
+        // Tested where the press went down, as the interface's own buttons are.
+        if (!IsOverlayTap(rf::Input::mousePressPosition(), _overlayHits)) {
+            _isClicked = true;
+            onePlatformBreak = true;
+        }
     }
     if (!rf::Input::GetMouseButton(0)) _isClicked = false;
 }
@@ -120,7 +119,7 @@ void Player::OverpowerCheck() {
 void Player::BallMovement() {
     if (!_rb) return;
     if (Playing() && rf::Input::GetMouseButton(0) && _isClicked) {
-        LimbsRotate(false);
+        Limbs::isRotate = false;
         _rb->SetVelocity(rf::Vec3(0, -_moveSpeed * rf::Time::fixedDeltaTime() / rf::Time::timeScale(), 0));
     }
     rf::Vec3 velocity = _rb->velocity();
@@ -140,7 +139,7 @@ void Player::OnCollisionEnter(const rf::Collision& collision) {
     if (!_isClicked) Bounce(collision, *other);
 
     if (onePlatformBreak) {
-        LimbsRotate(false);
+        Limbs::isRotate = false;
         SetAnim("Down", true);
         if (_isOverPowered ? (good || bad) : good) {
             BreakRing(*other);
@@ -153,7 +152,7 @@ void Player::OnCollisionEnter(const rf::Collision& collision) {
 
     // Deliberately tested after the pending tap: a tap still held breaks its ring twice.
     if (!onePlatformBreak && _isClicked) {
-        LimbsRotate(false);
+        Limbs::isRotate = false;
         if (_isOverPowered ? (good || bad) : good) {
             BreakRing(*other);
             SetAnim("Down", true);
@@ -173,14 +172,14 @@ void Player::OnCollisionStay(const rf::Collision& collision) {
     const bool finish = other && other->CompareTag(kFinishTag);
     if (_isClicked && !finish) return;
     SetAnim("Down", false);
-    LimbsRotate(false);
-    LimbsCollided(true);
+    Limbs::isRotate = false;
+    Limbs::collided = true;
     if (_rb) _rb->SetVelocity(rf::Vec3(0, _bounceSpeed * rf::Time::fixedDeltaTime(), 0));
 }
 
 void Player::Bounce(const rf::Collision& collision, rf::GameObject& other) {
     if (_rb) _rb->SetVelocity(rf::Vec3(0, _bounceSpeed * rf::Time::fixedDeltaTime(), 0));
-    LimbsCollided(true);
+    Limbs::collided = true;
     SetAnim("Down", false);
     if (!other.CompareTag(kFinishTag)) {
         for (const rf::ContactPoint& contact : collision.contacts) {

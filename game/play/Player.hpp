@@ -9,9 +9,11 @@
 #include "platform/physics/PhysicsTypes.hpp"
 #include "platform/physics/Rigidbody.hpp"
 #include "platform/render/MeshRenderer.hpp"
+#include "platform/ui/EventSystem.hpp"
 #include "platform/ui/Image.hpp"
 
 #include <memory>
+#include <vector>
 
 namespace rf {
 class AudioClip;
@@ -68,7 +70,8 @@ public:
     // A ring broke and left its stack for the first time.
     void IncreaseScore();
     // Pointer reader: a press sets the pending tap and the hold; the hold ends as soon as the
-    // pointer is no longer held.
+    // pointer is no longer held. A press on a consent form, an advert or the banner is theirs:
+    // the ball ignores it until it is released.
     void ClickCheck();
 
     // Written by the screens (the starting tap) and the revive offer as well.
@@ -105,8 +108,9 @@ private:
     rf::Routine delayParticle(rf::Ref<rf::GameObject> splash);
 
     rf::Ref<rf::Rigidbody> _rb;
-    float _overpowerBuildUp = 0.0f; // overpower charge, 0..1
-    bool _isClicked = false;        // held since a press read in play
+    float _overpowerBuildUp = 0.0f;              // overpower charge, 0..1
+    bool _isClicked = false;                     // held since a press read in play
+    std::vector<rf::RaycastResult> _overlayHits; // reused by every press test
     bool _isOverPowered = false;
     // A press was seen and no ring has broken through it yet: the next good part breaks.
     bool onePlatformBreak = false;

@@ -136,7 +136,7 @@ void GameUI::Start() {
 void GameUI::Update() {
     UIManagement();
     GameAds* ads = GameAds::Get();
-    rf::Time::SetTimeScale(ads && ads->IsShowAds ? 0.0f : kPlayTimeScale);
+    rf::Time::SetTimeScale(ads && ads->IsShowAds() ? 0.0f : kPlayTimeScale);
 }
 
 void GameUI::UIManagement() {

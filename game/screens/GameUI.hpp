@@ -114,6 +114,9 @@ public:
     // The warning popup shown when no rewarded advert could be shown.
     void CantGetRewardAd();
 
+    // A revive has been granted in this scene.
+    bool Revived() const { return revived; }
+
     // Game seconds in which a full countdown ring drains.
     static constexpr float reviveTime = 5.0f;
 

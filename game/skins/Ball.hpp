@@ -7,6 +7,7 @@
 #include "platform/ui/Sprite.hpp"
 
 #include <memory>
+#include <optional>
 
 namespace game {
 
@@ -17,6 +18,7 @@ struct Ball {
     std::shared_ptr<rf::Sprite> icon;
     std::shared_ptr<rf::Mesh> mesh;
     std::shared_ptr<rf::Material> material;
+    std::optional<rf::Color> limbs; // the colour of the ball's spines; none for a skin without them
     bool isLocked = true;
     int skinCount = 0; // finished runs played in this skin, folded in when the player changes skin
 };

@@ -61,8 +61,8 @@ private:
         const std::string path = "skins[" + std::to_string(index) + "]";
         if (!value.is_object()) Fail(path, "must be an object, found " + std::string(value.type_name()));
         Keys(value, path,
-             {"id", "name", "unlockType", "unlockCondition", "locked", "shape", "colour", "pattern",
-              "accent"});
+             {"id", "name", "unlockType", "unlockCondition", "locked", "shape", "colour", "pattern", "accent",
+              "limbs"});
         SkinDescription skin;
         skin.id = Integer(value, path, "id");
         if (skin.id != int(index))
@@ -83,6 +83,7 @@ private:
         skin.colour = Colour(value, path, "colour", false);
         skin.pattern = OneOf(value, path, "pattern", kPatterns);
         skin.accent = Colour(value, path, "accent", false);
+        if (value.contains("limbs")) skin.limbs = Colour(value, path, "limbs", false);
         return skin;
     }
 };

@@ -7,14 +7,17 @@
 //   { "skins": [ {
 //       "id": 0, "name": "Cherry",
 //       "unlockType": "Score", "unlockCondition": 0, "locked": false,
-//       "shape": "sphere", "colour": "#E63946", "pattern": "band", "accent": "#FFD6D9" } ] }
+//       "shape": "sphere", "colour": "#E63946", "pattern": "band", "accent": "#FFD6D9",
+//       "limbs": "#702030" } ] }
 // Ids count 0, 1, 2, ... in list order (the stored choice is used both as an id and as a list
 // position). Skin 0 is worn on a fresh install, so it must be unlocked. The pattern is painted
-// over the main colour in the accent colour.
+// over the main colour in the accent colour. "limbs", optional, is the colour of the spines the
+// ball wears in this skin; a skin without it wears none.
 #include "game/skins/UnlockType.hpp"
 #include "platform/core/Math.hpp"
 
 #include <filesystem>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -35,6 +38,7 @@ struct SkinDescription {
     rf::Color colour;
     SkinPattern pattern = SkinPattern::Plain;
     rf::Color accent;
+    std::optional<rf::Color> limbs;
 };
 
 // A catalogue fault; what() is the whole message, file and field included.

@@ -61,6 +61,9 @@ void LevelSpawner::LoadBallData() {
 }
 
 void LevelSpawner::Wear(const Ball& skin) {
+    if (playerLimbs && playerLimbs->activeSelf() != skin.limbs.has_value())
+        playerLimbs->SetActive(skin.limbs.has_value());
+    if (limbMaterial && skin.limbs) limbMaterial->SetColor(*skin.limbs);
     if (!playerMesh) return;
     if (auto* filter = playerMesh->GetComponent<rf::MeshFilter>()) filter->SetMesh(skin.mesh);
     playerMesh->SetSharedMaterial(skin.material);

@@ -40,7 +40,9 @@ struct LevelSpawnerDesc {
     std::shared_ptr<rf::Material> plateMaterial{}; // "_Tint" is the level colour
     std::shared_ptr<rf::Material> baseMaterial{}, particleMaterial{}, newPlaneMaterial{}, bgMaterial{};
     rf::Ref<rf::Image> currentLevelImage{}, nextLevelImage{};
-    rf::Ref<rf::MeshRenderer> playerMesh{}; // the ball; the mesh filter beside it takes the skin's mesh
+    rf::Ref<rf::MeshRenderer> playerMesh{};       // the ball; the mesh filter beside it takes the skin's mesh
+    rf::Ref<rf::GameObject> playerLimbs{};        // the ball's limbs, shown for the skins that wear them
+    std::shared_ptr<rf::Material> limbMaterial{}; // takes the worn skin's limb colour
     // Where each stack comes from: a copy of its template under the parent given, as
     // Instantiate makes one (the default), or one kept from an earlier level in that state;
     // active or not, the builder deactivates it at once.
@@ -54,6 +56,7 @@ struct LevelSpawnerDesc {
         visit(currentLevelImage);
         visit(nextLevelImage);
         visit(playerMesh);
+        visit(playerLimbs);
     }
 };
 

@@ -8,6 +8,8 @@
 #include <atomic>
 #include <cstdint>
 #include <memory>
+#include <span>
+#include <string_view>
 #include <type_traits>
 #include <typeinfo>
 #include <vector>
@@ -17,11 +19,19 @@ namespace rf {
 class GameObject;
 class Transform;
 struct Collision; // defined by the physics module
+class Component;
+
+// One entry of a component's table of methods callable by name (see SendMessage).
+struct MessageMethod {
+    std::string_view name;
+    void (*invoke)(Component& receiver, std::string_view text);
+};
 
 enum TickFlags : uint8_t {
     kTicksUpdate = 1 << 0,
     kTicksFixedUpdate = 1 << 1,
     kTicksLateUpdate = 1 << 2,
+    kTicksGui = 1 << 3,
 };
 
 class Component : public Object {
@@ -58,6 +68,8 @@ public:
     virtual void FixedUpdate() {}
     virtual void Update() {}
     virtual void LateUpdate() {}
+    // The immediate-mode overlay of the frame, after rendering: submit Gui labels here.
+    virtual void OnGUI() {}
     virtual void OnDisable() {}
     virtual void OnDestroy() {}
     virtual void OnApplicationPause(bool /*paused*/) {}
@@ -69,6 +81,10 @@ public:
     // The one declaration of the references this component holds: Instantiate uses it to
     // point references inside a template at their copies.
     virtual void VisitRefs(RefVisitor& /*visit*/) {}
+
+    // The methods SendMessage may call on this component, by name (a static table; see
+    // Answers in Messages.hpp). None by default.
+    virtual std::span<const MessageMethod> MessageMethods() const { return {}; }
 
     virtual std::unique_ptr<Component> CloneComponent() const = 0;
     virtual uint8_t TickMask() const { return 0; }
@@ -121,6 +137,7 @@ public:
             mask |= kTicksFixedUpdate;
         if constexpr (!std::is_same_v<decltype(&Derived::LateUpdate), void (Component::*)()>)
             mask |= kTicksLateUpdate;
+        if constexpr (!std::is_same_v<decltype(&Derived::OnGUI), void (Component::*)()>) mask |= kTicksGui;
         return mask;
     }
 };

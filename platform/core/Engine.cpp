@@ -25,6 +25,7 @@ Engine::Engine(Clock* clock) : frameThread_(std::this_thread::get_id()), scenes_
     update_.reserve(1024);
     fixedUpdate_.reserve(256);
     lateUpdate_.reserve(256);
+    gui_.reserve(16);
     pendingStart_.reserve(1024);
     routines_.reserve(256);
     destroyQueue_.reserve(256);
@@ -154,6 +155,7 @@ void Engine::Create(Component& component) {
         if (mask & kTicksUpdate) update_.push_back(entry);
         if (mask & kTicksFixedUpdate) fixedUpdate_.push_back(entry);
         if (mask & kTicksLateUpdate) lateUpdate_.push_back(entry);
+        if (mask & kTicksGui) gui_.push_back(entry);
         Invoke(component, &Component::Awake);
     }
     if (component.IsAlive() && component.enabled_ && !component.enableDelivered_ &&
@@ -238,7 +240,7 @@ void Engine::Tick(std::vector<TickEntry>& list, void (Component::*callback)()) {
 
 void Engine::CompactTickLists() {
     if (deadTickEntries_ < 64) return;
-    for (auto* list : {&update_, &fixedUpdate_, &lateUpdate_})
+    for (auto* list : {&update_, &fixedUpdate_, &lateUpdate_, &gui_})
         list->erase(std::remove_if(list->begin(), list->end(),
                                    [this](const TickEntry& entry) { return !objects_.Resolve(entry.id); }),
                     list->end());
@@ -274,12 +276,23 @@ void Engine::Frame() {
         modules_[i]->Advance(float(time_.delta), float(time_.unscaledDelta));
     Tick(lateUpdate_, &Component::LateUpdate);
     for (size_t i = 0; i < modules_.size(); ++i) modules_[i]->Render();
+    Tick(gui_, &Component::OnGUI);
     for (size_t i = 0; i < modules_.size(); ++i) modules_[i]->Overlay();
     RunRoutines(RoutinePhase::EndOfFrame);
     FlushDestroys();
     ProcessSceneLoads();
     CompactTickLists();
     for (size_t i = 0; i < modules_.size(); ++i) modules_[i]->EndFrame();
+    HoldFrameCap();
+}
+
+void Engine::HoldFrameCap() {
+    // As on the usual engines, the cap binds only with vertical sync off: otherwise the display
+    // paces the frames. The wait goes through the clock, so a browser's never blocks.
+    if (time_.vSyncCount > 0 || time_.targetFrameRate <= 0) return;
+    const double end = time_.realtime + 1.0 / double(time_.targetFrameRate);
+    const double now = clock_->Now();
+    if (now < end) clock_->Sleep(end - now);
 }
 
 void Engine::RunFixedSteps() {
@@ -613,36 +626,61 @@ void Engine::FinishLoad(std::unique_ptr<Scene> scene) {
     Scene& loaded = *scenes_.games_.back();
     scenes_.active_ = &loaded;
     scenes_.RebuildLiveList();
-    // Creation callbacks run once the whole scene exists, root by root in authored order.
+    // Creation callbacks run once the whole scene exists, root by root in authored order
+    // (roots the hooks below keep across loads included).
     std::vector<GameObject*> roots;
     loaded.GetRootObjects(roots);
+    // Scene-wide settings take effect now, not while the scene was being built behind another.
+    for (size_t i = 0; i < loaded.onLoaded_.size(); ++i) loaded.onLoaded_[i]();
+    loaded.onLoaded_.clear();
     for (GameObject* root : roots) RunCreation(*root);
     for (size_t i = 0; i < modules_.size(); ++i) modules_[i]->SceneLoaded(loaded);
 }
 
+void Engine::RunLoadStep(SceneManager::PendingLoad& load, const SceneManager::Entry& entry) {
+    // Objects a step makes without a parent belong to the scene being built.
+    Scene* previousActive = scenes_.active_;
+    scenes_.active_ = load.staged.get();
+    try {
+        DeferredCreation defer(*load.staged);
+        entry.steps[load.nextStep](*load.staged);
+    } catch (...) {
+        // The failed load and every other waiting one are dropped: the host reports the fault.
+        scenes_.active_ = previousActive;
+        scenes_.pending_.clear();
+        throw;
+    }
+    scenes_.active_ = previousActive;
+    ++load.nextStep;
+}
+
+void Engine::LoadStartScene(int buildIndex) {
+    RequireFrameThread("LoadStartScene");
+    MakeCurrent();
+    scenes_.LoadScene(buildIndex);
+    ProcessSceneLoads();
+}
+
 void Engine::ProcessSceneLoads() {
-    if (scenes_.pending_.empty()) return;
-    std::vector<SceneManager::PendingLoad> keep;
-    for (auto& load : scenes_.pending_) {
+    // Index loops, the load taken out while it runs: a step may ask for another load. Loads
+    // still under way move to the front, so waiting costs no allocation.
+    auto& pending = scenes_.pending_;
+    size_t kept = 0;
+    for (size_t i = 0; i < pending.size(); ++i) {
+        SceneManager::PendingLoad load = std::move(pending[i]);
         const SceneManager::Entry& entry = scenes_.Lookup(load.buildIndex);
-        if (!load.staged) {
+        if (!load.staged)
             load.staged = std::make_unique<Scene>(*this, entry.name, load.buildIndex, SceneRole::Staging);
-            // Objects the builder makes without a parent belong to the scene being built.
-            Scene* previousActive = scenes_.active_;
-            scenes_.active_ = load.staged.get();
-            try {
-                DeferredCreation defer(*load.staged);
-                entry.builder(*load.staged);
-            } catch (...) {
-                scenes_.active_ = previousActive;
-                scenes_.pending_.clear();
-                throw;
-            }
-            scenes_.active_ = previousActive;
-            if (load.operation) load.operation->progress = 0.9f;
-        }
-        if (load.operation && !load.operation->allowSceneActivation) {
-            keep.push_back(std::move(load));
+        // A background load takes one step a frame, so that no frame carries the whole load
+        // and the frames between can show its progress; a direct load takes them all now.
+        const size_t total = entry.steps.size();
+        const size_t last = load.operation ? std::min(total, load.nextStep + 1) : total;
+        while (load.nextStep < last) RunLoadStep(load, entry);
+        const bool built = load.nextStep >= total;
+        if (load.operation)
+            load.operation->progress = built ? 0.9f : 0.9f * float(load.nextStep) / float(total);
+        if (!built || (load.operation && !load.operation->allowSceneActivation)) {
+            pending[kept++] = std::move(load);
             continue;
         }
         FinishLoad(std::move(load.staged));
@@ -651,7 +689,7 @@ void Engine::ProcessSceneLoads() {
             load.operation->isDone = true;
         }
     }
-    scenes_.pending_ = std::move(keep);
+    pending.resize(kept);
 }
 
 // ---------------------------------------------------------------- free functions

@@ -82,10 +82,16 @@ public:
     void MakeCurrent() { SetCurrent(this); }
 
     // One frame: input; pending starts; fixed steps (fixed callbacks, module steps with
-    // contacts); frame tick; routines and module advance; late tick; render; overlay;
-    // end-of-frame routines; deferred destroys; scene switch. Application events queued
-    // since the last frame are delivered first.
+    // contacts); frame tick; routines and module advance; late tick; render; overlay
+    // (OnGUI, then the modules' overlay hook); end-of-frame routines; deferred destroys; scene
+    // loading; the frame cap (Time::targetFrameRate, with vertical sync off). Application
+    // events queued since the last frame are delivered first.
     void Frame();
+
+    // Loads the scene a program starts on at once, outside any frame, so that the first frame
+    // already runs (and draws) it: its objects are created now and start in the first frame.
+    // Every step of the scene runs now, as for a direct load.
+    void LoadStartScene(int buildIndex);
 
     TimeState& time() { return time_; }
     InputState& input() { return input_; }
@@ -145,6 +151,13 @@ public:
     const ObjectTable& objects() const { return objects_; }
     // Every draw of the game (the Random facade) comes from here; seeded by the session.
     RandomSource& random() { return random_; }
+    // What is only shown (particles) draws from a stream of its own, seeded with the game's,
+    // so an effect never changes which tower or bounce the game draws next.
+    RandomSource& effectsRandom() { return effectsRandom_; }
+    void SeedRandom(uint64_t seed) {
+        random_.Seed(seed);
+        effectsRandom_.Seed(~seed);
+    }
     // The store the Prefs facade reads and writes: the one bound with UsePrefs (the session's),
     // else an in-memory store of the engine's own. The engine never saves it; whoever owns the
     // store does (on the application events).
@@ -220,6 +233,8 @@ private:
     void FinishLoad(std::unique_ptr<Scene> scene);
     void Invoke(Component& component, void (Component::*callback)());
     void CompactTickLists();
+    void HoldFrameCap();
+    void RunLoadStep(SceneManager::PendingLoad& load, const SceneManager::Entry& entry);
 
     static void SetCurrent(Engine* engine) {
         current_ = engine;
@@ -241,10 +256,11 @@ private:
     std::vector<EngineModule*> moduleTable_; // by TypeSlots<EngineModule>
     std::vector<ApplicationListener*> listeners_;
     RandomSource random_;
+    RandomSource effectsRandom_{~0ull};
     PrefsStore memoryPrefs_;
     PrefsStore* prefs_ = nullptr;
 
-    std::vector<TickEntry> update_, fixedUpdate_, lateUpdate_;
+    std::vector<TickEntry> update_, fixedUpdate_, lateUpdate_, gui_;
     std::vector<TickEntry> pendingStart_;
     std::vector<RoutineRun> routines_;
     std::vector<GameObject*> destroyQueue_;

@@ -1,5 +1,6 @@
 #include "platform/core/Math.hpp"
 
+#include <algorithm>
 #include <cmath>
 
 namespace rf {
@@ -20,6 +21,26 @@ float Wrap360(float degrees) {
     if (wrapped < 0.0f) wrapped += 360.0f;
     if (wrapped >= 360.0f) wrapped -= 360.0f;
     return wrapped;
+}
+
+Quat RotateTowards(Quat from, Quat to, float maxDegrees) {
+    const float d = std::min(std::fabs(glm::dot(from, to)), 1.0f);
+    const float angle = d > 0.999999f ? 0.0f : 2.0f * std::acos(d) * 57.29578f;
+    if (angle == 0.0f) return to;
+    const float t = std::min(maxDegrees / angle, 1.0f);
+    // A step that reaches the goal lands on it exactly rather than within rounding of it;
+    // glm's slerp takes the short way round, as the angle above does.
+    return t >= 1.0f ? to : glm::slerp(from, to, t);
+}
+
+float MoveTowards(float current, float target, float maxDelta) {
+    if (std::fabs(target - current) <= maxDelta) return target;
+    return current + (target > current ? maxDelta : -maxDelta);
+}
+
+double MoveTowards(double current, double target, double maxDelta) {
+    if (std::fabs(target - current) <= maxDelta) return target;
+    return current + (target > current ? maxDelta : -maxDelta);
 }
 
 Vec3 QuatToEuler(Quat q) {

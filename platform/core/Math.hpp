@@ -28,6 +28,12 @@ Quat EulerToQuat(Vec3 degrees);
 Vec3 QuatToEuler(Quat rotation);
 // Wraps an angle in degrees into [0, 360).
 float Wrap360(float degrees);
+// The standard quaternion step: from toward to by at most maxDegrees. Within a millionth of
+// the goal (or at it) the result is the goal itself, so repeated steps settle exactly.
+Quat RotateTowards(Quat from, Quat to, float maxDegrees);
+// current moved towards target by at most maxDelta, landing exactly on it.
+float MoveTowards(float current, float target, float maxDelta);
+double MoveTowards(double current, double target, double maxDelta);
 
 struct Color {
     float r = 1.0f, g = 1.0f, b = 1.0f, a = 1.0f;

@@ -82,7 +82,7 @@ float RandomSource::Value() {
 }
 
 void Random::InitState(uint64_t seed) {
-    Source().Seed(seed);
+    Engine::Get().SeedRandom(seed);
 }
 int Random::Range(int minInclusive, int maxInclusive) {
     return Source().Range(minInclusive, maxInclusive);
@@ -95,6 +95,9 @@ float Random::Value() {
 }
 RandomSource& Random::Source() {
     return Engine::Get().random();
+}
+RandomSource& Random::Effects() {
+    return Engine::Get().effectsRandom();
 }
 
 } // namespace rf

@@ -34,6 +34,10 @@ public:
     static float Range(float minInclusive, float maxInclusive);
     static float Value();
     static RandomSource& Source();
+    // The stream of what is only shown (particles): seeded with the game's stream, so a seed
+    // still repeats a run exactly, but apart from it, so an effect never changes which tower
+    // or bounce the game draws next.
+    static RandomSource& Effects();
 };
 
 } // namespace rf

@@ -6,6 +6,7 @@
 #include "platform/core/Registry.hpp"
 #include "platform/core/TypeSlot.hpp"
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -49,6 +50,11 @@ public:
     // True while a builder or Instantiate is filling the scene.
     bool creationDeferred() const { return deferCreation_ > 0; }
 
+    // Runs once when the scene comes in, before the creation callbacks of its objects: the
+    // place for scene-wide settings (gravity, time scale), which must change nothing while the
+    // scene is still being built behind another one.
+    void OnLoaded(std::function<void()> callback) { onLoaded_.push_back(std::move(callback)); }
+
     template <class T>
     T& Extension() {
         const size_t slot = TypeSlots<SceneExtension>::Of<T>();
@@ -82,6 +88,7 @@ private:
     std::vector<std::unique_ptr<GameObject>> objects_;
     size_t emptyPlaces_ = 0;
     std::vector<std::unique_ptr<SceneExtension>> extensions_;
+    std::vector<std::function<void()>> onLoaded_;
     // While a builder or Instantiate fills the scene, creation callbacks wait until it is done.
     int deferCreation_ = 0;
 };

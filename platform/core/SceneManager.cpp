@@ -16,9 +16,17 @@ SceneManager::SceneManager(Engine& engine)
 SceneManager::~SceneManager() = default;
 
 void SceneManager::Register(int buildIndex, std::string name, SceneBuilder builder) {
+    std::vector<SceneBuilder> steps;
+    steps.push_back(std::move(builder));
+    Register(buildIndex, std::move(name), std::move(steps));
+}
+
+void SceneManager::Register(int buildIndex, std::string name, std::vector<SceneBuilder> steps) {
     if (buildIndex < 0) throw std::invalid_argument("scene build index must not be negative");
+    for (const SceneBuilder& step : steps)
+        if (!step) throw std::invalid_argument("scene '" + name + "' has an empty step");
     if (entries_.size() <= size_t(buildIndex)) entries_.resize(size_t(buildIndex) + 1);
-    entries_[size_t(buildIndex)] = std::make_unique<Entry>(Entry{std::move(name), std::move(builder)});
+    entries_[size_t(buildIndex)] = std::make_unique<Entry>(Entry{std::move(name), std::move(steps)});
 }
 
 bool SceneManager::IsRegistered(int buildIndex) const {
@@ -33,13 +41,13 @@ const SceneManager::Entry& SceneManager::Lookup(int buildIndex) const {
 
 void SceneManager::LoadScene(int buildIndex) {
     Lookup(buildIndex);
-    pending_.push_back({buildIndex, nullptr, nullptr});
+    pending_.push_back({buildIndex, nullptr, nullptr, 0});
 }
 
 std::shared_ptr<AsyncOperation> SceneManager::LoadSceneAsync(int buildIndex) {
     Lookup(buildIndex);
     auto operation = std::make_shared<AsyncOperation>();
-    pending_.push_back({buildIndex, operation, nullptr});
+    pending_.push_back({buildIndex, operation, nullptr, 0});
     return operation;
 }
 

@@ -1,7 +1,10 @@
 #pragma once
-// Scenes by build index. A load happens at the end of the frame it was asked for: the
-// replaced game scenes are destroyed (persistent objects stay), then the builder fills the
-// new scene and its objects get their creation callbacks once it is complete.
+// Scenes by build index. A scene is built by its steps, run on the new scene while it is not
+// yet live: art and sounds it needs made once per process, the builder that fills it, the
+// font atlases its texts draw with. A direct load runs every step at the end of the frame it
+// was asked for; a background load runs one step at the end of each frame and reports its
+// progress by them. Then the replaced game scenes are destroyed (persistent objects stay),
+// the new scene comes in and its objects get their creation callbacks.
 #include "platform/core/Scene.hpp"
 
 #include <functional>
@@ -14,7 +17,9 @@ namespace rf {
 using SceneBuilder = std::function<void(Scene&)>;
 
 struct AsyncOperation {
-    float progress = 0.0f; // 0 until built, 0.9 while activation is held back, then 1
+    // 0.9 x the share of the steps done, so 0.9 once built (and while activation is held
+    // back), then 1.
+    float progress = 0.0f;
     bool isDone = false;
     bool allowSceneActivation = true;
 };
@@ -27,6 +32,8 @@ public:
     SceneManager& operator=(const SceneManager&) = delete;
 
     void Register(int buildIndex, std::string name, SceneBuilder builder);
+    // A scene built in several steps, run in this order.
+    void Register(int buildIndex, std::string name, std::vector<SceneBuilder> steps);
     bool IsRegistered(int buildIndex) const;
 
     void LoadScene(int buildIndex);
@@ -45,12 +52,13 @@ private:
     friend class Engine;
     struct Entry {
         std::string name;
-        SceneBuilder builder;
+        std::vector<SceneBuilder> steps;
     };
     struct PendingLoad {
-        int buildIndex;
+        int buildIndex = 0;
         std::shared_ptr<AsyncOperation> operation; // null for a synchronous load
         std::unique_ptr<Scene> staged;
+        size_t nextStep = 0;
     };
 
     const Entry& Lookup(int buildIndex) const;

@@ -3,6 +3,7 @@
 #include "platform/core/Engine.hpp"
 
 #include <algorithm>
+#include <thread>
 
 namespace rf {
 
@@ -18,6 +19,14 @@ int FixedStepper::Advance(double gameDelta) {
     if (steps == maxSteps) accumulated = std::min(accumulated, step);
     if (accumulated < 0.0) accumulated = 0.0;
     return steps;
+}
+
+void RealClock::Sleep(double seconds) {
+    if (seconds > 0.0) std::this_thread::sleep_for(std::chrono::duration<double>(seconds));
+}
+
+void RealClock::SpinUntil(double time) {
+    while (Now() < time) {}
 }
 
 TimeState* Time::State() {
@@ -55,6 +64,16 @@ float Time::unscaledTime() {
 }
 double Time::realtimeSinceStartup() {
     return S().realtime;
+}
+double Time::realtimeNow() {
+    Engine* engine = Engine::TryGet();
+    return engine ? engine->clock().Now() : S().realtime;
+}
+void Time::Sleep(double seconds) {
+    if (Engine* engine = Engine::TryGet()) engine->clock().Sleep(seconds);
+}
+void Time::SpinUntil(double realtime) {
+    if (Engine* engine = Engine::TryGet()) engine->clock().SpinUntil(realtime);
 }
 float Time::fixedDeltaTime() {
     return S().fixedDeltaTime;

@@ -36,6 +36,7 @@ void FxModule::CollectBillboards(std::vector<Billboard>& out, const FrameView&) 
         const Material* material = system->material.get();
         const Color tint = material ? material->DrawColor() : Color::White();
         const Texture* texture = material ? material->mainTexture.get() : nullptr;
+        const bool additive = material && material->additive;
         const bool local = system->simulationSpace == ParticleSpace::Local;
         const Mat4 toWorld = local ? system->transform().LocalToWorldMatrix() : Mat4(1.0f);
         const Particle* particles = system->particles();
@@ -44,9 +45,10 @@ void FxModule::CollectBillboards(std::vector<Billboard>& out, const FrameView&) 
             Billboard billboard;
             billboard.position = local ? Vec3(toWorld * Vec4(p.position, 1.0f)) : p.position;
             billboard.size = system->CurrentSize(p);
-            billboard.color = {p.color.r * tint.r, p.color.g * tint.g, p.color.b * tint.b,
-                               p.color.a * tint.a};
+            const Color colour = system->CurrentColor(p);
+            billboard.color = {colour.r * tint.r, colour.g * tint.g, colour.b * tint.b, colour.a * tint.a};
             billboard.texture = texture;
+            billboard.additive = additive;
             out.push_back(billboard);
         }
     }

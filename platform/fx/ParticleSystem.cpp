@@ -10,7 +10,7 @@ constexpr float kGravity = 9.81f;
 }
 
 float MinMaxFloat::Draw() const {
-    return min == max ? min : Random::Range(min, max);
+    return min == max ? min : Random::Effects().Range(min, max);
 }
 
 ParticleSystem::ParticleSystem(const ParticleSystem& other)
@@ -20,7 +20,8 @@ ParticleSystem::ParticleSystem(const ParticleSystem& other)
       maxParticles(other.maxParticles), simulationSpace(other.simulationSpace),
       rateOverTime(other.rateOverTime), bursts(other.bursts), shape(other.shape), coneAngle(other.coneAngle),
       radius(other.radius), sizeOverLifetimeStart(other.sizeOverLifetimeStart),
-      sizeOverLifetimeEnd(other.sizeOverLifetimeEnd), stopAction(other.stopAction),
+      sizeOverLifetimeEnd(other.sizeOverLifetimeEnd), colorOverLifetimeStart(other.colorOverLifetimeStart),
+      colorOverLifetimeEnd(other.colorOverLifetimeEnd), stopAction(other.stopAction),
       onStopped(other.onStopped), material(other.material) {}
 
 ParticleSystem::~ParticleSystem() = default;
@@ -133,18 +134,18 @@ void ParticleSystem::EmitOne() {
     Vec3 position, direction;
     if (shape == ParticleShape::Cone) {
         // A point on the base disc; the further out, the more the direction leans outward.
-        const float angle = Random::Range(0.0f, 2.0f * kPi);
-        const float reach = std::sqrt(Random::Value());
+        const float angle = Random::Effects().Range(0.0f, 2.0f * kPi);
+        const float reach = std::sqrt(Random::Effects().Value());
         const Vec2 out{std::cos(angle), std::sin(angle)};
         const float lean = coneAngle * kDeg2Rad * reach;
         position = Vec3(out * (reach * radius), 0.0f);
         direction = {out.x * std::sin(lean), out.y * std::sin(lean), std::cos(lean)};
     } else {
-        const float z = Random::Range(-1.0f, 1.0f);
-        const float angle = Random::Range(0.0f, 2.0f * kPi);
+        const float z = Random::Effects().Range(-1.0f, 1.0f);
+        const float angle = Random::Effects().Range(0.0f, 2.0f * kPi);
         const float ring = std::sqrt(std::max(0.0f, 1.0f - z * z));
         direction = {ring * std::cos(angle), ring * std::sin(angle), z};
-        position = direction * (radius * std::cbrt(Random::Value()));
+        position = direction * (radius * std::cbrt(Random::Effects().Value()));
     }
     if (simulationSpace == ParticleSpace::World && HasOwner()) {
         position = transform().TransformPoint(position);
@@ -236,6 +237,14 @@ void ParticleSystem::RunStopAction() {
 float ParticleSystem::CurrentSize(const Particle& particle) const {
     const float t = std::clamp(particle.age / particle.lifetime, 0.0f, 1.0f);
     return particle.startSize * (sizeOverLifetimeStart + (sizeOverLifetimeEnd - sizeOverLifetimeStart) * t);
+}
+
+Color ParticleSystem::CurrentColor(const Particle& particle) const {
+    const float t = std::clamp(particle.age / particle.lifetime, 0.0f, 1.0f);
+    const Color& a = colorOverLifetimeStart;
+    const Color& b = colorOverLifetimeEnd;
+    return {particle.color.r * (a.r + (b.r - a.r) * t), particle.color.g * (a.g + (b.g - a.g) * t),
+            particle.color.b * (a.b + (b.b - a.b) * t), particle.color.a * (a.a + (b.a - a.a) * t)};
 }
 
 Vec3 ParticleSystem::WorldPosition(const Particle& particle) const {

@@ -1,8 +1,10 @@
 #pragma once
 // CPU particle systems in the familiar shape: a main block (duration, looping, start values,
-// gravity), emission by rate and bursts, a cone or sphere shape, size over lifetime, and a stop
-// action. Particles live in an array sized once (maxParticles), so steady frames allocate
-// nothing. FxModule advances them on game time and hands them to the renderer as billboards.
+// gravity), emission by rate and bursts, a cone or sphere shape, size and colour over lifetime,
+// and a stop action. Particles live in an array sized once (maxParticles), so steady frames
+// allocate nothing. FxModule advances them on game time and hands them to the renderer as
+// billboards. Their random draws come from the effects stream (Random::Effects), never from
+// the game's own, so what is shown never changes what is played.
 #include "platform/core/Core.hpp"
 #include "platform/core/Registry.hpp"
 #include "platform/render/Material.hpp"
@@ -75,6 +77,10 @@ public:
     // Size over lifetime: the start size times a factor going linearly from start to end.
     float sizeOverLifetimeStart = 1.0f;
     float sizeOverLifetimeEnd = 1.0f;
+    // Colour over lifetime: the start colour times a colour going linearly from start to end
+    // (fire that cools from yellow to red, sparks that fade out).
+    Color colorOverLifetimeStart = Color::White();
+    Color colorOverLifetimeEnd = Color::White();
     // What happens once the system has stopped and its last particle has died.
     ParticleStopAction stopAction = ParticleStopAction::None;
     std::function<void(ParticleSystem&)> onStopped;
@@ -88,6 +94,9 @@ public:
     // Removes the live particles at once.
     void Clear(bool withChildren = true);
     void Emit(int count);
+    // Sizes the particle array for maxParticles now: an effect built inactive calls it, so its
+    // first showing allocates nothing.
+    void Reserve() { EnsureStorage(); }
     // Playing: started and not yet stopped (a one-shot stays playing until its last particle dies).
     bool isPlaying() const { return playing_; }
     bool isEmitting() const;
@@ -101,6 +110,8 @@ public:
     void Simulate(float dt);
     // Size now, after size over lifetime.
     float CurrentSize(const Particle& particle) const;
+    // Colour now, after colour over lifetime.
+    Color CurrentColor(const Particle& particle) const;
     // A particle's position in the world.
     Vec3 WorldPosition(const Particle& particle) const;
 

@@ -47,6 +47,7 @@ struct Billboard {
     float size = 1.0f; // edge length in world units
     Color color;
     const Texture* texture = nullptr; // null = solid (a soft round dot on the GL backend)
+    bool additive = false;            // adds its colour to what lies behind
     float depth = 0;                  // filled in by the render module
 };
 

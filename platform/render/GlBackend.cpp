@@ -161,6 +161,7 @@ public:
     bool Init();
     ~GlBackend() override;
     const char* name() const override { return "gl"; }
+    bool drawsPictures() const override { return true; }
     void Submit(const DrawList& list) override;
     bool ReadPixels(const DrawList& list, Picture& out) override;
 
@@ -494,14 +495,17 @@ void GlBackend::DrawBillboards(const FrameView& view, const std::vector<Billboar
         for (int k : {0, 1, 2, 0, 2, 3}) sprites_.push_back(corners[k]);
     }
     StreamSprites();
-    // Consecutive billboards with one texture go in one call.
+    // Consecutive billboards with one texture and one blend go in one call.
     size_t start = 0;
     for (size_t i = 1; i <= billboards.size(); ++i)
-        if (i == billboards.size() || billboards[i].texture != billboards[start].texture) {
+        if (i == billboards.size() || billboards[i].texture != billboards[start].texture ||
+            billboards[i].additive != billboards[start].additive) {
+            glBlendFunc(GL_SRC_ALPHA, billboards[start].additive ? GL_ONE : GL_ONE_MINUS_SRC_ALPHA);
             DrawSprites(view.viewProjection, billboards[start].texture, billboards[start].texture == nullptr,
                         start * 6, (i - start) * 6);
             start = i;
         }
+    glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
 }
 
 void GlBackend::DrawUi(const FrameView& view, const UiBatch& batch) {

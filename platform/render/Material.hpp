@@ -51,6 +51,9 @@ public:
     std::shared_ptr<Texture> mainTexture;
     RenderQueue renderQueue = RenderQueue::Opaque;
     bool lit = true; // unlit materials ignore the light and the ambient colour
+    // Particles only: their colour adds to what lies behind (fire, sparks glow instead of
+    // covering); meshes ignore it.
+    bool additive = false;
 
 private:
     std::string name_;

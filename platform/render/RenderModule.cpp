@@ -50,6 +50,11 @@ void RenderModule::RemoveBillboardSource(BillboardSource* source) {
 }
 
 void RenderModule::BuildDrawList() {
+    BuildScene();
+    BuildOverlays();
+}
+
+void RenderModule::BuildScene() {
     list_.Clear();
     // The engine it is installed in; a module standing alone draws what the current one holds.
     Engine* engine = this->engine() ? this->engine() : Engine::TryGet();
@@ -217,8 +222,16 @@ void RenderModule::BuildUi() {
     list_.ui = &ui_;
 }
 
+void RenderModule::BuildOverlays() {
+    for (size_t i = 0; i < uiLayers_.size(); ++i) uiLayers_[i]->BuildOverlay(ui_, list_.view.screenSize);
+}
+
 void RenderModule::Render() {
-    BuildDrawList();
+    BuildScene();
+}
+
+void RenderModule::Overlay() {
+    BuildOverlays();
     backend_->Submit(list_);
     if (!screenshotPath_.empty()) {
         std::string path;

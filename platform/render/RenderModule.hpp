@@ -1,7 +1,8 @@
 #pragma once
 // The engine module that draws each frame: after the late tick it gathers the mesh renderers
 // the camera can see, the main camera and light, the background, billboards from the
-// registered sources and the UI layers into one DrawList, and hands it to its backend.
+// registered sources and the UI layers into one DrawList; after the frame's OnGUI callbacks it
+// adds the layers' overlays and hands the list to its backend.
 //
 // Renderers are found by walking the live scenes' hierarchies from their roots. Each transform
 // keeps a box around the meshes below it, in its own space, until its hierarchy version
@@ -30,17 +31,20 @@ public:
     static RenderModule* Active();
 
     void Render() override;
+    void Overlay() override;
 
     void AddUiLayer(UiLayer* layer);
     void RemoveUiLayer(UiLayer* layer);
     void AddBillboardSource(BillboardSource* source);
     void RemoveBillboardSource(BillboardSource* source);
 
-    // Rebuilds the draw list from the scene as it is now (Render does this, then submits).
+    // Rebuilds the draw list from the scene as it is now, overlays included (Render and
+    // Overlay do this in two halves, then submit).
     void BuildDrawList();
     const DrawList& drawList() const { return list_; }
     const UiBatch& uiBatch() const { return ui_; }
     RenderBackend& backend() { return *backend_; }
+    bool DrawsPictures() const { return backend_->drawsPictures(); }
     void SetBackend(std::unique_ptr<RenderBackend> backend);
 
     // Writes the frame drawn last as a PNG. The GL backend reads the framebuffer, so call
@@ -60,11 +64,13 @@ private:
         bool Sees(Vec3 center, Vec3 extents) const;
     };
 
+    void BuildScene();
     void CollectMeshes(Engine& engine);
     void Visit(const Transform& node, const Pose& parent, const Frustum& frustum);
     const Transform::BoundsBelow& BoundsBelow(const Transform& node);
     void Draw(const MeshRenderer& renderer, const Mat4& model);
     void BuildUi();
+    void BuildOverlays();
 
     std::unique_ptr<RenderBackend> backend_;
     DrawList list_;

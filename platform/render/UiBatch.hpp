@@ -40,6 +40,9 @@ public:
     virtual ~UiLayer() = default;
     // Appends this layer's triangles; screenSize is the framebuffer size in pixels.
     virtual void BuildUi(UiBatch& batch, Vec2 screenSize) = 0;
+    // Appends what the frame's immediate-mode overlay submitted (after the OnGUI callbacks),
+    // drawn over every layer's interface.
+    virtual void BuildOverlay(UiBatch& /*batch*/, Vec2 /*screenSize*/) {}
 };
 
 } // namespace rf

@@ -5,6 +5,7 @@
 #include "platform/render/Screen.hpp"
 
 #include <GLFW/glfw3.h>
+#include <algorithm>
 
 namespace rf {
 
@@ -52,10 +53,15 @@ std::unique_ptr<Window> Window::Open(const WindowDesc& desc, Engine& engine) {
     ++openWindows;
     glfwMakeContextCurrent(window);
     glfwSwapInterval(desc.swapInterval);
-    return std::unique_ptr<Window>(new Window(window, engine));
+    // From here on the engine's vertical-sync setting rules (Time::SetVSyncCount).
+    engine.time().vSyncCount = desc.swapInterval;
+    auto opened = std::unique_ptr<Window>(new Window(window, engine, desc.insets));
+    opened->swapInterval_ = desc.swapInterval;
+    return opened;
 }
 
-Window::Window(GLFWwindow* window, Engine& engine) : window_(window), engine_(&engine) {
+Window::Window(GLFWwindow* window, Engine& engine, const ScreenInsets& insets)
+    : window_(window), engine_(&engine), insets_(insets) {
     glfwSetWindowUserPointer(window_, this);
     glfwSetFramebufferSizeCallback(window_, OnFramebufferSize);
     glfwSetCursorPosCallback(window_, OnCursor);
@@ -75,6 +81,11 @@ void Window::PollEvents() {
     glfwPollEvents();
 }
 void Window::SwapBuffers() {
+    const int wanted = engine_->time().vSyncCount;
+    if (wanted != swapInterval_) {
+        swapInterval_ = wanted;
+        glfwSwapInterval(wanted);
+    }
     glfwSwapBuffers(window_);
 }
 bool Window::ShouldClose() const {
@@ -87,7 +98,10 @@ void Window::UpdateScreen() {
     ScreenMetrics metrics = Screen::metrics();
     metrics.width = framebufferWidth_;
     metrics.height = framebufferHeight_;
-    metrics.safeArea = {0, 0, float(framebufferWidth_), float(framebufferHeight_)};
+    const float width = float(framebufferWidth_), height = float(framebufferHeight_);
+    const float left = std::min(insets_.left, width), bottom = std::min(insets_.bottom, height);
+    metrics.safeArea = {left, bottom, std::max(0.0f, width - left - insets_.right),
+                        std::max(0.0f, height - bottom - insets_.top)};
     metrics.orientation = framebufferWidth_ > framebufferHeight_ ? ScreenOrientation::LandscapeLeft
                                                                  : ScreenOrientation::Portrait;
 #ifndef __EMSCRIPTEN__

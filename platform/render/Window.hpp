@@ -11,14 +11,22 @@ struct GLFWwindow;
 
 namespace rf {
 
+// Notches and system bars a phone would have, in framebuffer pixels from each edge. The safe
+// area is the framebuffer less these at whatever size the window takes, so a desktop run can
+// show how the screens fit round them.
+struct ScreenInsets {
+    float left = 0, right = 0, bottom = 0, top = 0;
+};
+
 struct WindowDesc {
     int width = 540; // portrait by default
     int height = 960;
     bool fullscreen = false; // on the primary monitor at its current mode
     bool resizable = true;
     bool visible = true;
-    int swapInterval = 1;
+    int swapInterval = 1; // the engine's vertical-sync setting at the start (Time::vSyncCount)
     std::string title = "Ringfall";
+    ScreenInsets insets{}; // none: the whole window is safe
 };
 
 class Window {
@@ -30,6 +38,7 @@ public:
     Window& operator=(const Window&) = delete;
 
     void PollEvents();
+    // Shows the frame; first applies a change of the engine's vertical-sync setting.
     void SwapBuffers();
     bool ShouldClose() const;
     int framebufferWidth() const { return framebufferWidth_; }
@@ -37,7 +46,7 @@ public:
     GLFWwindow* handle() const { return window_; }
 
 private:
-    Window(GLFWwindow* window, Engine& engine);
+    Window(GLFWwindow* window, Engine& engine, const ScreenInsets& insets);
     void UpdateScreen();
     Vec2 ToPixels(double x, double y) const;
 
@@ -50,8 +59,10 @@ private:
 
     GLFWwindow* window_;
     Engine* engine_;
+    ScreenInsets insets_;
     int framebufferWidth_ = 0, framebufferHeight_ = 0;
     bool focused_ = true, iconified_ = false, paused_ = false;
+    int swapInterval_ = 1;
 };
 
 } // namespace rf

@@ -174,18 +174,22 @@ void AdNetworkCore::Show(const std::shared_ptr<FullScreenAd>& ad, RewardCallback
                 }
                 ad->Raise(&FullScreenAdEvents::onAdFullScreenContentOpened);
             });
-            impressionTicket_ = DeliverTicket(settings_.impressionSeconds, [this, ad] {
-                {
-                    std::lock_guard inner(mutex_);
-                    if (shown_ != ad) return;
-                    impressionTicket_ = 0;
-                }
-                RecordImpression(
-                    ad->format_, ad->slot_,
-                    [ad](const AdValue& value) { ad->Raise(&FullScreenAdEvents::onAdPaid, value); },
-                    [ad] { ad->Raise(&FullScreenAdEvents::onAdImpressionRecorded); });
-            });
-            if (ad->format_ == AdFormat::Rewarded)
+            // The game grants a rewarded advert's reward on its impression, and a reward is
+            // earned only by watching to the end: a rewarded advert counts its impression then.
+            const bool rewarded = ad->format_ == AdFormat::Rewarded;
+            impressionTicket_ =
+                DeliverTicket(rewarded ? config.watchSeconds : settings_.impressionSeconds, [this, ad] {
+                    {
+                        std::lock_guard inner(mutex_);
+                        if (shown_ != ad) return;
+                        impressionTicket_ = 0;
+                    }
+                    RecordImpression(
+                        ad->format_, ad->slot_,
+                        [ad](const AdValue& value) { ad->Raise(&FullScreenAdEvents::onAdPaid, value); },
+                        [ad] { ad->Raise(&FullScreenAdEvents::onAdImpressionRecorded); });
+                });
+            if (rewarded)
                 rewardTicket_ = DeliverTicket(config.watchSeconds, [this, ad] {
                     RewardCallback callback;
                     AdReward reward;

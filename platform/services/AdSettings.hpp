@@ -4,6 +4,7 @@
 //       "initializeSeconds": 0.3,         // seconds, or a range [min, max] drawn per use
 //       "initNeverCompletes": false,      // initialisation is requested and never answers
 //       "impressionSeconds": 1.0,         // on screen this long before an impression counts
+//                                         // (a rewarded advert's counts when watched to the end)
 //       "currency": "USD",                // of the "paid" values
 //       "slots": {                        // appOpen, banner, interstitial, interstitialOpen, rewarded
 //         "rewarded": { "unitId": "ca-app-pub-<16 digits>/<10 digits>",

@@ -20,6 +20,17 @@ ServicesState& State() {
     return state;
 }
 
+struct ContinuationQueue {
+    std::mutex mutex;
+    std::vector<std::function<void()>> pending;
+    std::vector<std::function<void()>> running; // kept between drains so an idle frame allocates nothing
+};
+
+ContinuationQueue& Continuations() {
+    static ContinuationQueue queue;
+    return queue;
+}
+
 // Workers are joined, never detached, so none outlives what it writes to.
 struct Workers {
     std::mutex mutex;
@@ -36,19 +47,13 @@ struct Workers {
 };
 
 Workers& WorkerPool() {
+    // What a worker writes to is made before the pool, so that at exit it is destroyed after the
+    // pool has joined the workers: a worker finishing as the program ends never writes to a
+    // queue that is already gone.
+    State();
+    Continuations();
     static Workers workers;
     return workers;
-}
-
-struct ContinuationQueue {
-    std::mutex mutex;
-    std::vector<std::function<void()>> pending;
-    std::vector<std::function<void()>> running; // kept between drains so an idle frame allocates nothing
-};
-
-ContinuationQueue& Continuations() {
-    static ContinuationQueue queue;
-    return queue;
 }
 
 } // namespace

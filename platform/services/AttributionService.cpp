@@ -1,13 +1,14 @@
 #include "platform/services/AttributionService.hpp"
 
+#include "platform/core/Engine.hpp"
 #include "platform/core/Log.hpp"
+#include "platform/core/Messages.hpp"
 
 namespace rf {
 
 AttributionService::AttributionService(ServiceScheduler& scheduler, AttributionSettings settings,
-                                       uint64_t seed, AttributionMessenger messenger)
-    : scheduler_(scheduler), settings_(std::move(settings)), messenger_(std::move(messenger)), random_(seed) {
-}
+                                       uint64_t seed)
+    : scheduler_(scheduler), settings_(std::move(settings)), random_(seed) {}
 
 AttributionService::~AttributionService() {
     scheduler_.CancelOwner(this);
@@ -64,27 +65,34 @@ void AttributionService::StartSdk() {
 }
 
 void AttributionService::DeliverResults(bool accepted, const std::string& receiver) {
-    if (receiver.empty() || !messenger_) {
+    if (receiver.empty()) {
         Debug("conversion data ready; no receiver registered");
         return;
     }
     if (!accepted) {
         Debug("conversion data refused by the server");
-        messenger_(receiver, "onConversionDataFail",
-                   "Failed to get conversion data: the dev key or app id was not accepted (403 Forbidden)");
+        Send(receiver, "onConversionDataFail",
+             "Failed to get conversion data: the dev key or app id was not accepted (403 Forbidden)");
         return;
     }
     if (settings_.conversionOutcome == AttributionOutcome::Failure)
-        messenger_(receiver, "onConversionDataFail",
-                   "Failed to get conversion data: the attribution server did not answer (simulated)");
+        Send(receiver, "onConversionDataFail",
+             "Failed to get conversion data: the attribution server did not answer (simulated)");
     else
-        messenger_(receiver, "onConversionDataSuccess", settings_.conversionData);
+        Send(receiver, "onConversionDataSuccess", settings_.conversionData);
     if (settings_.appOpenAttribution == AttributionOutcome::Success)
-        messenger_(receiver, "onAppOpenAttribution", settings_.attributionData);
+        Send(receiver, "onAppOpenAttribution", settings_.attributionData);
     else if (settings_.appOpenAttribution == AttributionOutcome::Failure)
-        messenger_(receiver, "onAppOpenAttributionFailure",
-                   "App-open attribution failed: no link data (simulated)");
+        Send(receiver, "onAppOpenAttributionFailure",
+             "App-open attribution failed: no link data (simulated)");
     Debug("results delivered");
+}
+
+void AttributionService::Send(const std::string& receiver, std::string_view method,
+                              std::string_view text) const {
+    // Pumped on the frame thread of the engine the services are installed in.
+    if (!Engine::TryGet()) return;
+    SendMessage(receiver, method, text);
 }
 
 void AttributionService::LogLine(std::string_view tag, std::string_view text) const {

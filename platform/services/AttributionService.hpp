@@ -3,7 +3,7 @@
 // developer key, app id and (optionally) the name of the scene object that receives results,
 // and starts it. After the settings' latency the service delivers the conversion data (or a
 // failure) and, when the settings ask for one, an app-open attribution, by calling the
-// receiver's methods by name on the frame thread:
+// receiver's methods by name on the frame thread (the engine's SendMessage, Messages.hpp):
 //   onConversionDataSuccess(json)  onConversionDataFail(error)
 //   onAppOpenAttribution(json)     onAppOpenAttributionFailure(error)
 // A key or app id other than the configured ones is refused by the "server": the conversion
@@ -19,22 +19,15 @@
 #include "platform/services/AttributionSettings.hpp"
 #include "platform/services/ServiceScheduler.hpp"
 
-#include <functional>
 #include <mutex>
 #include <string>
 #include <string_view>
 
 namespace rf {
 
-// Calls `method` with `text` on the scene object named `objectName`, on the frame thread:
-// the engine's by-name messaging, given by the host.
-using AttributionMessenger =
-    std::function<void(std::string_view objectName, std::string_view method, std::string_view text)>;
-
 class AttributionService {
 public:
-    AttributionService(ServiceScheduler& scheduler, AttributionSettings settings, uint64_t seed,
-                       AttributionMessenger messenger);
+    AttributionService(ServiceScheduler& scheduler, AttributionSettings settings, uint64_t seed);
     ~AttributionService();
     AttributionService(const AttributionService&) = delete;
     AttributionService& operator=(const AttributionService&) = delete;
@@ -53,10 +46,10 @@ public:
 private:
     void Debug(std::string_view line) const;
     void DeliverResults(bool accepted, const std::string& receiver);
+    void Send(const std::string& receiver, std::string_view method, std::string_view text) const;
 
     ServiceScheduler& scheduler_;
     const AttributionSettings settings_;
-    const AttributionMessenger messenger_;
 
     mutable std::mutex mutex_;
     RandomSource random_;

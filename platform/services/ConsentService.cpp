@@ -57,6 +57,14 @@ void ConsentService::LoadStored() {
     // An obtained status without an answer cannot have come from this service: ask again.
     if (status_ == ConsentStatus::Obtained && answer_ == ConsentAnswer::None)
         status_ = ConsentStatus::Unknown;
+    // Nothing stored: the run may begin as a later start of a player who has answered.
+    if (answer_ == ConsentAnswer::None && settings_.answer != ConsentAnswer::None) {
+        const bool eea = settings_.geography == ConsentGeography::EEA;
+        answer_ = settings_.answer;
+        status_ = eea ? ConsentStatus::Obtained : ConsentStatus::NotRequired;
+        privacy_ =
+            eea ? PrivacyOptionsRequirementStatus::Required : PrivacyOptionsRequirementStatus::NotRequired;
+    }
 }
 
 void ConsentService::SaveLocked() {

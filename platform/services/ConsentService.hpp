@@ -64,9 +64,6 @@ struct FormError {
 };
 using ConsentCompletion = std::function<void(const std::optional<FormError>& error)>;
 
-// What the player has answered; kept across runs.
-enum class ConsentAnswer { None, Consented, Declined };
-
 enum class ConsentFormPage { None, Consent, Options };
 // The form's buttons: "Consent", "Do not consent", "Manage options" (consent page), "Close"
 // (options page: back to the consent page, or dismiss the privacy-options form unchanged).

@@ -19,7 +19,17 @@ constexpr std::array<std::pair<DebugGeography, std::string_view>, 3> kDebugGeogr
     {DebugGeography::NotEEA, "notEEA"},
 }};
 
+constexpr std::array<std::pair<ConsentAnswer, std::string_view>, 3> kAnswers{{
+    {ConsentAnswer::None, "none"},
+    {ConsentAnswer::Consented, "consented"},
+    {ConsentAnswer::Declined, "declined"},
+}};
+
 } // namespace
+
+std::string_view ConsentAnswerName(ConsentAnswer answer) {
+    return kAnswers[size_t(answer)].second;
+}
 
 std::string_view ConsentGeographyName(ConsentGeography geography) {
     return kGeographies[size_t(geography)].second;
@@ -34,7 +44,7 @@ std::vector<std::string> ConsentSettings::Apply(std::string_view text, std::stri
     const SettingsFields::Json top = SettingsFields::ParseTop(text);
     const SettingsFields consent(SettingsFields::Section(top, "consent"), fileName, "consent", faults);
     consent.Known({"geography", "debugGeography", "testDeviceIds", "updateSeconds", "formLoadSeconds",
-                   "updateError", "formError"});
+                   "updateError", "formError", "answer"});
     consent.Choice("geography", kGeographies, geography);
     consent.Choice("debugGeography", kDebugGeographies, debugGeography);
     consent.IdentifierList("testDeviceIds", testDeviceIds);
@@ -42,6 +52,7 @@ std::vector<std::string> ConsentSettings::Apply(std::string_view text, std::stri
     consent.Delay("formLoadSeconds", formLoad);
     consent.Flag("updateError", updateError);
     consent.Flag("formError", formError);
+    consent.Choice("answer", kAnswers, answer);
     ReportSettingsFaults(faults);
     return faults;
 }

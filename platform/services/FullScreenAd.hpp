@@ -2,10 +2,11 @@
 // One loaded app-open, interstitial or rewarded advert of the simulated network. It can be
 // shown once; showing puts the test advert on screen (AdOverlay) until the player closes it.
 // Its events are raised on the services' worker thread:
-//   opened at once; impression and paid once it has been on screen for the configured time;
-//   for a rewarded advert, the reward callback when the countdown reaches zero (closing
-//   earlier earns nothing, and closing before the impression records none); closed when the
-//   player closes it; failed instead of all of these when it cannot be shown.
+//   opened at once; impression and paid once it has been on screen for the configured time
+//   (closing earlier records none); a rewarded advert records its impression, then raises the
+//   reward callback, when its countdown reaches zero, so closing it earlier earns nothing by
+//   either sign; closed when the player closes it; failed instead of all of these when it
+//   cannot be shown.
 // The handle may outlive the network: every call then does nothing.
 #include "platform/services/AdTypes.hpp"
 

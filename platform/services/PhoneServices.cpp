@@ -15,11 +15,13 @@ uint64_t Stream(uint64_t seed, uint64_t service) {
 } // namespace
 
 PhoneServices::PhoneServices(PhoneServicesDesc desc)
-    : scheduler_(desc.workerThread), consent_(scheduler_, std::move(desc.consent),
-                                              InDataDir(desc.dataDir, kConsentFile), Stream(desc.seed, 1)),
+    : scheduler_(desc.workerThread),
+      consent_(scheduler_, std::move(desc.consent),
+               desc.keepConsent ? InDataDir(desc.dataDir, kConsentFile) : std::filesystem::path(),
+               Stream(desc.seed, 1)),
       ads_(scheduler_, std::move(desc.ads), InDataDir(desc.dataDir, kAdLogFile), Stream(desc.seed, 2)),
-      attribution_(scheduler_, std::move(desc.attribution), Stream(desc.seed, 3), std::move(desc.messenger)),
-      consentForm_(consent_), advert_(ads_), banner_(ads_) {}
+      attribution_(scheduler_, std::move(desc.attribution), Stream(desc.seed, 3)), consentForm_(consent_),
+      advert_(ads_), banner_(ads_) {}
 
 PhoneServices::~PhoneServices() {
     scheduler_.DropAll();

@@ -8,8 +8,7 @@
 // Install it after the interface module, so a tap on an overlay button and the completion it
 // causes fall in the same frame:
 //   rf::PhoneServices services({.dataDir = dataDir, .ads = settings.ads, .consent = settings.consent,
-//                               .attribution = settings.attribution, .seed = session.seed(),
-//                               .messenger = [](auto object, auto method, auto text) { /* by name */ }});
+//                               .attribution = settings.attribution, .seed = session.seed()});
 //   engine.AddModule(&services);
 // The game's starting tap and its ball input should respect IsModalShown(): while a consent
 // form or a full-screen advert is up, every tap belongs to it.
@@ -29,6 +28,10 @@ namespace rf {
 struct PhoneServicesDesc {
     // consent.json and ads.jsonl go here; empty: no ad log and the consent answer is not kept.
     std::filesystem::path dataDir;
+    // False: the consent answer lives in memory for this run only, starting from the settings'
+    // answer, so a run that must repeat exactly (the bot's, a replay) never depends on what an
+    // earlier run stored.
+    bool keepConsent = true;
     AdSettings ads;
     ConsentSettings consent;
     AttributionSettings attribution;
@@ -36,7 +39,6 @@ struct PhoneServicesDesc {
     // run's seed keeps the game's own draws where they were; a draw from the engine's random
     // source would do too, but shifts every draw after it.
     uint64_t seed = 0;
-    AttributionMessenger messenger;
     bool workerThread = ServiceScheduler::kHasThreads;
 };
 
@@ -47,6 +49,7 @@ public:
     ~PhoneServices() override;
 
     ConsentService& consent() { return consent_; }
+    const ConsentService& consent() const { return consent_; }
     AdNetwork& ads() { return ads_; }
     AttributionService& attribution() { return attribution_; }
     ServiceScheduler& scheduler() { return scheduler_; }
@@ -54,6 +57,9 @@ public:
     ConsentFormOverlay& consentForm() { return consentForm_; }
     AdOverlay& advert() { return advert_; }
     BannerOverlay& banner() { return banner_; }
+    const ConsentFormOverlay& consentForm() const { return consentForm_; }
+    const AdOverlay& advert() const { return advert_; }
+    const BannerOverlay& banner() const { return banner_; }
 
     // A consent form or a full-screen advert is on screen: taps are its own.
     bool IsModalShown() const;

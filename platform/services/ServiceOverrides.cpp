@@ -2,7 +2,7 @@
 
 namespace rf {
 
-void ServiceOverrides::ApplyTo(AdSettings& ads, ConsentSettings& consent,
+void ServiceOverrides::ApplyTo(AdSettings& ads, ConsentSettings& consentSettings,
                                AttributionSettings& attribution) const {
     for (AdSlotSettings& slot : ads.slots) {
         if (adsFillRate) slot.fillRate = *adsFillRate;
@@ -12,9 +12,12 @@ void ServiceOverrides::ApplyTo(AdSettings& ads, ConsentSettings& consent,
     if (adsInitNeverCompletes) ads.initNeverCompletes = true;
     for (AdSlot slot : adsLoadErrorSlots) ads.slot(slot).loadError = true;
     for (AdSlot slot : adsShowErrorSlots) ads.slot(slot).showError = true;
-    if (consentGeography) consent.geography = *consentGeography;
-    if (consentUpdateError) consent.updateError = true;
-    if (consentFormError) consent.formError = true;
+    if (consent) {
+        consentSettings.geography = consent->geography;
+        consentSettings.answer = consent->answer;
+    }
+    if (consentUpdateError) consentSettings.updateError = true;
+    if (consentFormError) consentSettings.formError = true;
     if (attributionConversion) attribution.conversionOutcome = *attributionConversion;
 }
 
@@ -35,9 +38,10 @@ std::optional<std::vector<AdSlot>> ServiceOverrides::ParseSlots(std::string_view
     return slots;
 }
 
-std::optional<ConsentGeography> ServiceOverrides::ParseConsent(std::string_view text) {
-    if (text == "required") return ConsentGeography::EEA;
-    if (text == "not-required") return ConsentGeography::NotEEA;
+std::optional<ConsentOverride> ServiceOverrides::ParseConsent(std::string_view text) {
+    if (text == "required") return ConsentOverride{ConsentGeography::EEA, ConsentAnswer::None};
+    if (text == "not-required") return ConsentOverride{ConsentGeography::NotEEA, ConsentAnswer::None};
+    if (text == "obtained") return ConsentOverride{ConsentGeography::EEA, ConsentAnswer::Consented};
     return std::nullopt;
 }
 
@@ -57,7 +61,9 @@ const char* ServiceOverrides::HelpText() {
            "  --ads-load-error SLOTS   loads of these slots fail (appOpen,banner,interstitial,\n"
            "                           interstitialOpen,rewarded, or all)\n"
            "  --ads-show-error SLOTS   these slots' adverts fail to open\n"
-           "  --consent required|not-required   the player is in the EEA (form on first start) or not\n"
+           "  --consent required|not-required|obtained\n"
+           "                           the player is in the EEA (the consent form on first start), or\n"
+           "                           not; obtained: in the EEA and answered on an earlier start\n"
            "  --consent-update-error   the consent-information update fails\n"
            "  --consent-form-error     the consent form fails to load\n"
            "  --attribution success|failure     what the conversion-data request returns\n";

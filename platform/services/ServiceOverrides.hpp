@@ -8,7 +8,8 @@
 //   --ads-init-never           initialisation is requested and never completes
 //   --ads-load-error SLOTS     loads of these slots fail (comma-separated slot names, or "all")
 //   --ads-show-error SLOTS     shows of these slots fail to open
-//   --consent required|not-required   the player is in the EEA or not
+//   --consent required|not-required|obtained   the player is in the EEA or not; obtained: in the
+//                              EEA and answered on an earlier start (no form, ads at once)
 //   --consent-update-error     the consent-information update fails
 //   --consent-form-error       the consent form fails to load
 //   --attribution success|failure     what the conversion-data request returns
@@ -24,6 +25,12 @@
 
 namespace rf {
 
+// What --consent chooses.
+struct ConsentOverride {
+    ConsentGeography geography = ConsentGeography::EEA;
+    ConsentAnswer answer = ConsentAnswer::None; // the answer an earlier start left
+};
+
 struct ServiceOverrides {
     std::optional<float> adsFillRate;
     std::optional<double> adsLatencySeconds;
@@ -31,17 +38,18 @@ struct ServiceOverrides {
     bool adsInitNeverCompletes = false;
     std::vector<AdSlot> adsLoadErrorSlots;
     std::vector<AdSlot> adsShowErrorSlots;
-    std::optional<ConsentGeography> consentGeography;
+    std::optional<ConsentOverride> consent;
     bool consentUpdateError = false;
     bool consentFormError = false;
     std::optional<AttributionOutcome> attributionConversion;
 
-    void ApplyTo(AdSettings& ads, ConsentSettings& consent, AttributionSettings& attribution) const;
+    void ApplyTo(AdSettings& ads, ConsentSettings& consentSettings, AttributionSettings& attribution) const;
 
     // Flag values, parsed; each returns nothing for a value it does not know (the host then
     // reports the flag and its allowed values).
     static std::optional<std::vector<AdSlot>> ParseSlots(std::string_view text); // "banner,rewarded" or "all"
-    static std::optional<ConsentGeography> ParseConsent(std::string_view text);  // required, not-required
+    static std::optional<ConsentOverride>
+    ParseConsent(std::string_view text); // required, not-required, obtained
     static std::optional<AttributionOutcome> ParseAttribution(std::string_view text); // success, failure
 
     // The lines above, for the program's --help.

@@ -8,19 +8,13 @@
 namespace rf {
 namespace {
 
-struct Label {
-    Rect rect;
-    std::string text;
-    GuiStyle style;
-};
-
 // Slots are reused frame after frame so their strings keep their storage.
 struct Labels {
-    std::vector<Label> slots;
+    std::vector<GuiLabel> slots;
     size_t count = 0;
 };
 
-Labels* Pending() {
+Labels* PendingLabels() {
     Engine* engine = Engine::TryGet();
     return engine ? &engine->Extension<Labels>() : nullptr;
 }
@@ -28,7 +22,7 @@ Labels* Pending() {
 } // namespace
 
 void Gui::Label(Rect rect, std::string_view text, const GuiStyle& style) {
-    Labels* pending = Pending();
+    Labels* pending = PendingLabels();
     if (!pending) return;
     Labels& labels = *pending;
     if (labels.count == labels.slots.size()) labels.slots.emplace_back();
@@ -39,12 +33,17 @@ void Gui::Label(Rect rect, std::string_view text, const GuiStyle& style) {
 }
 
 int Gui::pendingCount() {
-    const Labels* labels = Pending();
+    const Labels* labels = PendingLabels();
     return labels ? int(labels->count) : 0;
 }
 
+const GuiLabel* Gui::Pending(int index) {
+    const Labels* labels = PendingLabels();
+    return labels && index >= 0 && size_t(index) < labels->count ? &labels->slots[size_t(index)] : nullptr;
+}
+
 void Gui::Draw(UiBatch& batch, Vec2 screenSize, UiMesh& scratch) {
-    const Labels* pending = Pending();
+    const Labels* pending = PendingLabels();
     if (!pending) return;
     const Labels& labels = *pending;
     for (size_t i = 0; i < labels.count; ++i) {
@@ -65,7 +64,7 @@ void Gui::Draw(UiBatch& batch, Vec2 screenSize, UiMesh& scratch) {
 }
 
 void Gui::Clear() {
-    if (Labels* labels = Pending()) labels->count = 0;
+    if (Labels* labels = PendingLabels()) labels->count = 0;
 }
 
 } // namespace rf

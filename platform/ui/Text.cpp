@@ -1,6 +1,10 @@
 #include "platform/ui/Text.hpp"
 
 #include "platform/core/Engine.hpp"
+#include "platform/core/Scene.hpp"
+#include "platform/render/RenderModule.hpp"
+#include "platform/render/Screen.hpp"
+#include "platform/ui/Canvas.hpp"
 #include "platform/ui/UiModule.hpp"
 
 #include <algorithm>
@@ -264,6 +268,23 @@ void Text::PopulateMesh(UiMesh& mesh, const Rect& rect, float pixelsPerUnit) con
     mesh.vertices.insert(mesh.vertices.end(), kept.mesh.vertices.begin(), kept.mesh.vertices.end());
     for (uint32_t index : kept.mesh.indices) mesh.indices.push_back(base + index);
     if (kept.mesh.texture) mesh.texture = kept.mesh.texture;
+}
+
+void BakeFontAtlases(const Scene& scene) {
+    const Vec2 screen = Screen::size();
+    // The glyphs' pixels only for a backend that draws them: a headless run keeps none.
+    const RenderModule* render = scene.engine().Module<RenderModule>();
+    const bool drawn = render && render->DrawsPictures();
+    for (const auto& object : scene.objects()) {
+        const Text* text = object ? object->GetComponent<Text>() : nullptr;
+        if (!text) continue;
+        const Canvas* canvas = object->transform().root().gameObject().GetComponent<Canvas>();
+        if (!canvas) continue;
+        const FontAtlas* atlas =
+            FontAtlas::Get(text->fontStyle, float(text->fontSize) * canvas->ScaleFactor(screen),
+                           FontAtlas::GlyphsFor(text->text));
+        if (atlas && drawn) atlas->texture()->Paint();
+    }
 }
 
 } // namespace rf

@@ -11,6 +11,7 @@
 
 namespace rf {
 
+class Scene;
 class UiModule;
 
 enum class Alignment {
@@ -43,6 +44,11 @@ void LayoutText(UiMesh& mesh, std::string_view text, const TextSettings& setting
                 float pixelsPerUnit);
 // Width of the widest line and the total height, in the same units as fontSize.
 Vec2 MeasureText(std::string_view text, const TextSettings& settings, float maxWidth, float pixelsPerUnit);
+
+// Bakes the font atlases that the texts of the scene (shown or hidden) draw with on the current
+// screen at their resting size, glyph pixels included, so that the first frame that shows one
+// does not: a step of a scene's loading.
+void BakeFontAtlases(const Scene& scene);
 
 // A text laid out once: what it was laid out from and the triangles it gave.
 struct LaidOutText {

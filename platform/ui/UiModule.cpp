@@ -70,6 +70,9 @@ void UiModule::BuildUi(UiBatch& batch, Vec2 screenSize) {
     else
         Canvas::GetActiveCanvases(canvases_);
     for (const Canvas* canvas : canvases_) canvas->Build(batch, screenSize, scratch_);
+}
+
+void UiModule::BuildOverlay(UiBatch& batch, Vec2 screenSize) {
     Gui::Draw(batch, screenSize, scratch_);
 }
 

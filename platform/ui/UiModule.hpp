@@ -1,6 +1,7 @@
 #pragma once
 // Ties the interface to the engine: turns pointer presses into button clicks every frame
-// and draws every active canvas, then the immediate-mode labels, as one interface layer.
+// and draws every active canvas, then (in the overlay half of the frame) the immediate-mode
+// labels, as one interface layer.
 // The application adds it with Engine::AddModule and RenderModule::AddUiLayer.
 #include "platform/core/Engine.hpp"
 #include "platform/render/UiBatch.hpp"
@@ -24,6 +25,7 @@ public:
     // while the scene loads, rather than the first time a panel of it shows.
     void SceneLoaded(Scene& scene) override;
     void BuildUi(UiBatch& batch, Vec2 screenSize) override;
+    void BuildOverlay(UiBatch& batch, Vec2 screenSize) override;
 
     // Room for labels to keep their laid-out text in, handed back when a label goes: a scene
     // loaded again lays its labels out in the storage of the last one's.

@@ -1,7 +1,11 @@
 // The command line: what is accepted, and the one-line reasons for what is not.
 #include "app/CommandLine.hpp"
 #include "app/Commands.hpp"
+#include "app/ScreenSimulation.hpp"
+#include "app/Session.hpp"
+#include "platform/core/Core.hpp"
 #include "platform/core/Prefs.hpp"
+#include "platform/render/Screen.hpp"
 #include "support/TempDir.hpp"
 
 #include <cstdlib>
@@ -45,6 +49,76 @@ TEST(CommandLine, AcceptsTheDocumentedOptions) {
     EXPECT_EQ(replay.record, "again.replay");
     EXPECT_EQ(Parse({"--autoplay", "3", "--record", "bot.replay"}).record, "bot.replay");
     EXPECT_TRUE(Parse({"--headless", "--startup-report"}).startupReport);
+    // How the simulated adverts and consent behave, for one run.
+    const app::Options services = Parse({"--settings", "ads.json", "--ads-fill", "0", "--consent", "obtained",
+                                         "--ads-show-error", "rewarded,appOpen", "--consent-form-error"});
+    EXPECT_EQ(services.settingsFile, "ads.json");
+    EXPECT_EQ(services.services.adsFillRate, 0.0f);
+    ASSERT_TRUE(services.services.consent);
+    EXPECT_EQ(services.services.consent->answer, rf::ConsentAnswer::Consented);
+    EXPECT_EQ(services.services.adsShowErrorSlots,
+              (std::vector<rf::AdSlot>{rf::AdSlot::Rewarded, rf::AdSlot::AppOpen}));
+    EXPECT_TRUE(services.services.consentFormError);
+    EXPECT_EQ(services.serviceArgs.size(), 7u) << "kept as given, for a recording";
+}
+
+TEST(CommandLine, OrientationShapesTheWindowAndTheSafeAreaBecomesItsInsets) {
+    const app::Options wide = Parse({"--orientation", "landscape", "--safe-area", "44,0,872,520"});
+    EXPECT_EQ(wide.windowWidth, 960);
+    EXPECT_EQ(wide.windowHeight, 540);
+    const rf::WindowDesc window = app::WindowFor(wide);
+    EXPECT_EQ(window.insets.left, 44.0f);
+    EXPECT_EQ(window.insets.right, 44.0f);
+    EXPECT_EQ(window.insets.bottom, 0.0f);
+    EXPECT_EQ(window.insets.top, 20.0f);
+    // A window already of the shape asked for keeps its sides.
+    const app::Options tall = Parse({"--window", "600x1000", "--orientation", "portrait"});
+    EXPECT_EQ(tall.windowWidth, 600);
+    EXPECT_EQ(tall.windowHeight, 1000);
+}
+
+TEST(CommandLine, AHeadlessScreenGetsTheSameShareOfItSafe) {
+    rf::ManualClock clock;
+    rf::Engine engine(&clock);
+    rf::Screen::ResetToDefaults();
+    app::SimulateHeadlessScreen(Parse({"--headless", "--safe-area", "0,30,540,900"}));
+    EXPECT_EQ(rf::Screen::safeArea(), (rf::ScreenRect{0, 60, 1080, 1800}));
+    app::SimulateHeadlessScreen(Parse({"--headless", "--orientation", "landscape"}));
+    EXPECT_EQ(rf::Screen::width(), 1920);
+    EXPECT_EQ(rf::Screen::height(), 1080);
+    EXPECT_EQ(rf::Screen::orientation(), rf::ScreenOrientation::LandscapeLeft);
+    EXPECT_EQ(rf::Screen::safeArea(), (rf::ScreenRect{0, 0, 1920, 1080}));
+    rf::Screen::ResetToDefaults();
+}
+
+TEST(CommandLine, FpsShowsTheFrameTimeOverlay) {
+    EXPECT_TRUE(Parse({"--fps"}).fps);
+    EXPECT_FALSE(Parse({}).fps);
+}
+
+TEST(Session, TheFrameTimeOverlayComesWithFpsOrTheSettingsSwitch) {
+    struct Case {
+        const char* name;
+        bool fps;
+        const char* settings; // <data-dir>/settings.json, or none
+        bool shown;
+    };
+    const Case cases[] = {
+        {"off by default", false, nullptr, false},
+        {"--fps", true, nullptr, true},
+        {"the switch", false, R"({"display": {"frameTime": true}})", true},
+        {"a faulty switch changes nothing", false, R"({"display": {"frameTime": "yes"}})", false},
+        {"--fps wins over the switch", true, R"({"display": {"frameTime": false}})", true},
+    };
+    for (const Case& c : cases) {
+        rf::test::TempDir dir;
+        if (c.settings) rf::test::WriteFile(dir.Path() / "settings.json", c.settings);
+        app::Options options;
+        options.fps = c.fps;
+        options.dataDir = dir.Path();
+        const app::Session session(options, app::ClockKind::Manual, app::PrefsKind::Memory);
+        EXPECT_EQ(session.sceneOptions().frameTimeOverlay, c.shown) << c.name;
+    }
 }
 
 TEST(CommandLine, RejectsBadArgumentsWithAReason) {
@@ -70,6 +144,22 @@ TEST(CommandLine, RejectsBadArgumentsWithAReason) {
         {{"tower", "--record", "r"}, "unknown argument '--record'"},
         {{"icon", "--size", "8"}, "--size needs a whole number of at least 16"},
         {{"icon", "--level", "2"}, "unknown argument '--level'"},
+        {{"--ads-fill", "2"}, "--ads-fill needs a number from 0 to 1"},
+        {{"--ads-length", "0"}, "--ads-length needs a number from 0.5 to 600"},
+        {{"--consent", "maybe"}, "--consent is 'required', 'not-required' or 'obtained'"},
+        {{"--ads-load-error", "popup"}, "--ads-load-error needs slot names"},
+        {{"--consent"}, "--consent needs a value"},
+        {{"--headless", "--replay", "r", "--ads-fill", "0"},
+         "--replay takes the advert and consent flags from the file"},
+        {{"--safe-area", "0,40,540"}, "--safe-area needs X,Y,W,H in pixels"},
+        {{"--safe-area", "0,40,540,880,1"}, "--safe-area needs X,Y,W,H in pixels"},
+        {{"--safe-area", "0,40,0,880"}, "--safe-area needs a whole number of at least 1"},
+        {{"--safe-area", "-1,40,540,880"}, "--safe-area needs a whole number of at least 0"},
+        {{"--safe-area", "10,40,540,880"}, "--safe-area 10,40,540,880 does not fit the 540x960 window"},
+        {{"--orientation", "landscape", "--safe-area", "0,0,540,880"}, "does not fit the 960x540 window"},
+        {{"--orientation", "sideways"}, "--orientation is 'portrait' or 'landscape'"},
+        {{"--headless", "--replay", "r", "--safe-area", "0,0,540,900"},
+         "--replay plays on the screen it was recorded on"},
     };
     for (const auto& [args, reason] : cases) {
         try {
@@ -158,8 +248,14 @@ TEST(Headless, TheStartupReportEndsTheRunAtTheFirstDrawnFrameOfTheGame) {
     const int code = app::RunHeadless(options);
     std::cout.rdbuf(old);
     EXPECT_EQ(code, 0);
-    // The game scene loads at the end of frame 1 and is first drawn in frame 2.
-    EXPECT_NE(out.str().find("first game frame drawn "), std::string::npos) << out.str();
-    EXPECT_NE(out.str().find(" ms after start-up (frame 2)"), std::string::npos) << out.str();
-    EXPECT_NE(out.str().find("ran 2 frames"), std::string::npos) << out.str();
+    // The loading screen is drawn from the first frame; the game scene comes in behind it.
+    const std::string text = out.str();
+    EXPECT_NE(text.find("first frame drawn "), std::string::npos) << text;
+    const size_t game = text.find("first game frame drawn ");
+    ASSERT_NE(game, std::string::npos) << text;
+    const size_t frame = text.find("(frame ", game);
+    ASSERT_NE(frame, std::string::npos) << text;
+    const long drawnIn = std::stol(text.substr(frame + 7));
+    EXPECT_GT(drawnIn, 1);
+    EXPECT_NE(text.find("ran " + std::to_string(drawnIn) + " frames"), std::string::npos) << text;
 }

@@ -96,7 +96,7 @@ TEST(Replay, TheBotsRecordedRunReplaysToTheSameAttempts) {
     EXPECT_EQ(replaySummary[0].substr(8), botSummary[0].substr(10)) << "the same counts, frames and seed";
 
     const std::string text = rf::test::ReadFile(autoplay.record);
-    EXPECT_EQ(text.rfind("seed 5\n", 0), 0u);
+    EXPECT_EQ(text.rfind("seed 5\nscene 0\n", 0), 0u) << "the run began on the loading screen";
     EXPECT_EQ(text.find(" dt "), std::string::npos) << "the manual clock steps 1/60 s: no frame times";
     EXPECT_NE(text.find(" end\n"), std::string::npos);
 }
@@ -117,6 +117,7 @@ TEST(Replay, FrameTimesInTheFileAreUsed) {
     const app::InputRecording original = app::InputRecording::Read(dir / "slow.replay");
     const app::InputRecording copy = app::InputRecording::Read(again.record);
     EXPECT_EQ(copy.seed, original.seed);
+    EXPECT_EQ(copy.scene, original.scene) << "a file from before the loading screen stays one";
     EXPECT_EQ(copy.frames, original.frames);
     ASSERT_EQ(copy.lines.size(), original.lines.size());
     for (size_t i = 0; i < copy.lines.size(); ++i) {
@@ -161,8 +162,17 @@ TEST(InputRecording, RefusesBadLinesNamingThem) {
         {"seed 1\n9 end\n10 down 1 2\n", "f:3: nothing may follow the end line"},
         {"seed 1\n9 end now\n", "f:2: 'end' takes nothing after it"},
         {"seed 1\n1 down 1 2\npref int Level 2\n", "f:3: pref lines come before the first frame"},
+        {"seed 1\nscene 2\n", "f:2: 'scene' needs 0 (the loading screen) or 1 (the game scene)"},
+        {"seed 1\nscene\n", "f:2: 'scene' needs 0"},
+        {"seed 1\nscene 0\nscene 1\n", "f:3: a second scene line"},
+        {"seed 1\n3 down 1 2\nscene 0\n", "f:3: the scene line comes before the first frame"},
         {"seed 1\npref int Level two\n", "f:2: an int preference needs a whole number"},
         {"seed 1\npref bool sound 1\n", "f:2: unknown preference type 'bool'"},
+        {"seed 1\nservices --ads-fill 7\n", "f:2: --ads-fill needs a number from 0 to 1"},
+        {"seed 1\nservices --popups\n", "f:2: unknown service flag '--popups'"},
+        {"seed 1\n3 down 1 2\nservices --ads-fill 0\n",
+         "f:3: the services line comes before the first frame"},
+        {"seed 1\nservices --ads-fill 0\nservices --ads-fill 1\n", "f:3: a second services line"},
     };
     for (const auto& [text, reason] : cases) {
         std::istringstream in(text);
@@ -187,6 +197,10 @@ TEST(InputRecording, ReadsAHandWrittenFile) {
     EXPECT_EQ(recording.lines[0].position, rf::Vec2(10.5f, 20.0f));
     EXPECT_EQ(recording.lines[2].seconds, 0.25);
     EXPECT_EQ(recording.frames, 7) << "without an end line the run lasts to the last frame named";
+    EXPECT_EQ(recording.scene, content::kGameSceneIndex)
+        << "a file without a scene line began on the game scene";
+    std::istringstream loading("seed 2\nscene 0\n5 down 1 1\n");
+    EXPECT_EQ(app::InputRecording::Parse(loading, "f").scene, content::kLoadingSceneIndex);
 }
 
 TEST(InputRecorder, WritesWhatTheReaderReads) {
@@ -199,7 +213,8 @@ TEST(InputRecorder, WritesWhatTheReaderReads) {
     rftest::EngineHarness harness;
     std::vector<double> frameTimes;
     {
-        app::InputRecorder recorder(dir / "run.replay", 42, prefs, true);
+        app::InputRecorder recorder(dir / "run.replay", 42, prefs, true,
+                                    {"--ads-fill", "0", "--ads-init-never"});
         harness.engine.input().PushDown({540, 1056});
         harness.engine.input().PushMove({600, 700}); // moves are not recorded
         harness.engine.input().PushUp({541.1f, 1056.25f});
@@ -230,6 +245,34 @@ TEST(InputRecorder, WritesWhatTheReaderReads) {
     EXPECT_EQ(read.lines[3].frame, 2);
     EXPECT_EQ(read.lines[3].seconds, frameTimes[1]);
     EXPECT_EQ(read.frames, 2);
+    EXPECT_EQ(read.services, (std::vector<std::string>{"--ads-fill", "0", "--ads-init-never"}));
+}
+
+TEST(InputRecorder, ARunThatStartedWithAConsentAnswerRecordsIt) {
+    struct Case {
+        const char* name;
+        std::vector<std::string> flags;
+        rf::ConsentAnswer stored;
+        std::vector<std::string> recorded;
+    };
+    const Case cases[] = {
+        {"first start", {"--ads-fill", "0"}, rf::ConsentAnswer::None, {"--ads-fill", "0"}},
+        {"answered on an earlier start", {}, rf::ConsentAnswer::Declined, {"--consent", "obtained"}},
+        {"the run's own consent flag wins",
+         {"--consent", "not-required"},
+         rf::ConsentAnswer::Consented,
+         {"--consent", "not-required"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<const char*> argv{"ringfall"};
+        for (const std::string& flag : c.flags) argv.push_back(flag.c_str());
+        const app::Options options = app::ParseCommandLine(int(argv.size()), argv.data());
+        rf::PhoneServicesDesc desc;
+        desc.consent.answer = c.stored; // what consent.json would have held
+        const rf::PhoneServices services(desc);
+        EXPECT_EQ(app::InputRecorder::ServiceArgsOf(options, &services), c.recorded);
+    }
 }
 
 } // namespace

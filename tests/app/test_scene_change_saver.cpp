@@ -35,7 +35,7 @@ TEST(SceneChangeSaver, TheNextLevelIsOnDiskOnceItsSceneHasLoaded) {
     options.dataDir = dir.Path();
     options.seed = 3;
     app::Session session(options, app::ClockKind::Manual);
-    app::Modules modules(session.engine(), app::Presentation::Headless);
+    app::Modules modules(session.engine(), app::Presentation::Headless, std::nullopt);
     app::SceneChangeSaver saver;
     session.engine().AddModule(&saver);
     content::RegisterScenes(session.engine().scenes());

@@ -18,6 +18,7 @@ struct Recorder : Behaviour<Recorder> {
     void FixedUpdate() override { journal->Add(label, "FixedUpdate"); }
     void Update() override { journal->Add(label, "Update"); }
     void LateUpdate() override { journal->Add(label, "LateUpdate"); }
+    void OnGUI() override { journal->Add(label, "OnGUI"); }
     void OnDisable() override { journal->Add(label, "OnDisable"); }
     void OnDestroy() override { journal->Add(label, "OnDestroy"); }
     void OnApplicationPause(bool paused) override { journal->Add(label, paused ? "Pause" : "Resume"); }
@@ -30,6 +31,7 @@ struct RecordingModule : EngineModule {
     }
     void Advance(float, float) override { journal->Add("module", "Advance"); }
     void Render() override { journal->Add("module", "Render"); }
+    void Overlay() override { journal->Add("module", "Overlay"); }
     void EndFrame() override { journal->Add("module", "EndFrame"); }
 };
 
@@ -72,9 +74,10 @@ TEST_F(Lifecycle, OneFrameRunsInTheDocumentedOrder) {
     EXPECT_EQ(lines.lines, (std::vector<std::string>{"r.Awake", "r.OnEnable"}));
     lines.Clear();
     h.Step(1, 0.02); // exactly one fixed step
-    EXPECT_EQ(lines.lines, (std::vector<std::string>{"r.Start", "r.FixedUpdate", "module.FixedStep",
-                                                     "r.Update", "module.Advance", "r.LateUpdate",
-                                                     "module.Render", "module.EndFrame"}));
+    EXPECT_EQ(lines.lines,
+              (std::vector<std::string>{"r.Start", "r.FixedUpdate", "module.FixedStep", "r.Update",
+                                        "module.Advance", "r.LateUpdate", "module.Render", "r.OnGUI",
+                                        "module.Overlay", "module.EndFrame"}));
     h.engine.RemoveModule(&module);
 }
 
@@ -115,8 +118,8 @@ TEST_F(Lifecycle, DisabledComponentWaitsForItsStart) {
     EXPECT_EQ(lines.lines, (std::vector<std::string>{"r.Awake"}));
     recorder.SetEnabled(true);
     h.Step(1, 0.005);
-    EXPECT_EQ(lines.lines,
-              (std::vector<std::string>{"r.Awake", "r.OnEnable", "r.Start", "r.Update", "r.LateUpdate"}));
+    EXPECT_EQ(lines.lines, (std::vector<std::string>{"r.Awake", "r.OnEnable", "r.Start", "r.Update",
+                                                     "r.LateUpdate", "r.OnGUI"}));
 }
 
 TEST_F(Lifecycle, ApplicationEventsReachEveryLiveComponentBetweenFramesThenTheListeners) {
@@ -195,6 +198,57 @@ TEST_F(Lifecycle, BackgroundLoadHoldsAtNinetyPercentUntilActivationIsAllowed) {
     EXPECT_EQ(operation->progress, 1.0f);
     EXPECT_NE(GameObject::Find("new"), nullptr);
     EXPECT_EQ(lines.lines.front(), "r.Awake");
+}
+
+TEST_F(Lifecycle, ABackgroundLoadTakesOneStepAFrameAndTheSceneSettingsWaitForItsArrival) {
+    std::vector<std::string> steps;
+    float settingAtBuild = -1;
+    h.engine.scenes().Register(
+        1, "Game",
+        std::vector<SceneBuilder>{[&](Scene&) { steps.push_back("art"); },
+                                  [&](Scene&) { steps.push_back("sounds"); },
+                                  [&](Scene& scene) {
+                                      steps.push_back("build");
+                                      scene.CreateObject("new").AddComponent<Recorder>();
+                                      scene.OnLoaded([] { Time::SetTimeScale(1.5f); });
+                                      settingAtBuild = Time::timeScale();
+                                  }});
+    auto operation = h.engine.scenes().LoadSceneAsync(1);
+    operation->allowSceneActivation = false;
+    const float progress[] = {0.3f, 0.6f, 0.9f, 0.9f};
+    for (size_t frame = 0; frame < std::size(progress); ++frame) {
+        h.Step();
+        EXPECT_EQ(steps.size(), std::min(frame + 1, size_t(3))) << "one step a frame";
+        EXPECT_FLOAT_EQ(operation->progress, progress[frame]) << "frame " << frame + 1;
+    }
+    EXPECT_EQ(steps, (std::vector<std::string>{"art", "sounds", "build"}));
+    EXPECT_EQ(settingAtBuild, 1.0f);
+    EXPECT_EQ(Time::timeScale(), 1.0f) << "the scene's settings wait until it comes in";
+    EXPECT_TRUE(lines.lines.empty());
+    operation->allowSceneActivation = true;
+    h.Step();
+    EXPECT_TRUE(operation->isDone);
+    EXPECT_EQ(Time::timeScale(), 1.5f);
+    EXPECT_EQ(lines.lines, (std::vector<std::string>{"r.Awake", "r.OnEnable"}));
+
+    // A direct load takes every step at the end of the frame it was asked in.
+    steps.clear();
+    h.engine.scenes().LoadScene(1);
+    h.Step();
+    EXPECT_EQ(steps, (std::vector<std::string>{"art", "sounds", "build"}));
+    EXPECT_NE(GameObject::Find("new"), nullptr);
+}
+
+TEST_F(Lifecycle, TheStartSceneIsThereForTheFirstFrame) {
+    h.engine.scenes().Register(0, "Loading", [](Scene& scene) {
+        scene.CreateObject("loader").AddComponent<Recorder>().label = "loader";
+    });
+    h.engine.LoadStartScene(0);
+    EXPECT_EQ(lines.lines, (std::vector<std::string>{"loader.Awake", "loader.OnEnable"}));
+    EXPECT_EQ(h.engine.frameCount(), 0u);
+    lines.Clear();
+    h.Step();
+    EXPECT_EQ(lines.lines.front(), "loader.Start") << "it starts in frame 1";
 }
 
 TEST_F(Lifecycle, ObjectsCanOnlyBeCreatedOnTheFrameThread) {

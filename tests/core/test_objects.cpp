@@ -1,7 +1,9 @@
 // Objects, handles, transforms and template copies.
+#include "platform/core/Messages.hpp"
 #include "support/EngineHarness.hpp"
 
 #include <gtest/gtest.h>
+#include <stdexcept>
 
 using namespace rf;
 
@@ -16,6 +18,18 @@ struct Holder : Behaviour<Holder> {
         visit(target);
         visit(peer);
         visit(marks);
+    }
+};
+
+// Answers two methods by name; records what it was sent.
+struct Listener : Behaviour<Listener> {
+    std::vector<std::string>* heard = nullptr;
+    void Hello(std::string_view text) { heard->push_back("hello " + std::string(text)); }
+    void Fail(std::string_view) { throw std::runtime_error("the receiver failed"); }
+    std::span<const MessageMethod> MessageMethods() const override {
+        static constexpr MessageMethod kMethods[] = {Answers<&Listener::Hello>("Hello"),
+                                                     Answers<&Listener::Fail>("Fail")};
+        return kMethods;
     }
 };
 
@@ -86,6 +100,34 @@ TEST(Objects, EulerAnglesAreReportedInZeroTo360) {
         }
         const Quat a = EulerToQuat(input), b = EulerToQuat(out);
         EXPECT_NEAR(std::abs(glm::dot(a, b)), 1.0f, 1e-4f) << input.x << "," << input.y << "," << input.z;
+    }
+}
+
+TEST(Objects, RotateTowardsStepsByAtMostTheLargestTurnAndSettlesExactlyOnTheGoal) {
+    const Quat goal = EulerToQuat({0, 0, 60});
+    struct Case {
+        const char* name;
+        Quat from;
+        float maxDegrees;
+        bool reachesGoal; // exactly, bit for bit
+        float turned;     // degrees from `from`, when it does not
+    };
+    const Case cases[] = {
+        {"at the goal", goal, 13, true, 0},
+        {"within a millionth", glm::normalize(goal + Quat(0, 0, 1e-4f, 0)), 13, true, 0},
+        {"a step short", EulerToQuat({0, 0, 50}), 13, true, 0},
+        {"far off", QuatIdentity(), 13, false, 13},
+        {"the long way round", -QuatIdentity(), 13, false, 13},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const Quat out = RotateTowards(c.from, goal, c.maxDegrees);
+        if (c.reachesGoal) {
+            EXPECT_EQ(out, goal);
+        } else {
+            const float turned = 2.0f * std::acos(std::min(std::abs(glm::dot(out, c.from)), 1.0f)) * kRad2Deg;
+            EXPECT_NEAR(turned, c.turned, 1e-3f);
+        }
     }
 }
 
@@ -163,4 +205,42 @@ TEST(Objects, InstantiateUnderAParentKeepsOrResetsThePose) {
     original.transform().SetLocalPosition({1, 0, 0});
     EXPECT_EQ(Instantiate(original, &parent.transform()).transform().position().x, 6.0f);
     EXPECT_EQ(Instantiate(original, &parent.transform(), true).transform().position().x, 1.0f);
+}
+
+TEST(Objects, MessagesReachTheNamedActiveObjectsAnsweringComponentsOnly) {
+    rftest::EngineHarness h;
+    std::vector<std::string> heard;
+    GameObject& receiver = h.scene().CreateObject("Receiver");
+    receiver.AddComponent<Holder>(); // answers nothing
+    receiver.AddComponent<Listener>().heard = &heard;
+    receiver.AddComponent<Listener>().heard = &heard;
+    std::vector<LogType> lines;
+    const int listener = Log::AddListener([&](const LogMessage& line) { lines.push_back(line.type); });
+
+    EXPECT_TRUE(SendMessage("Receiver", "Hello", "there"));
+    EXPECT_EQ(heard, (std::vector<std::string>{"hello there", "hello there"}));
+    EXPECT_TRUE(lines.empty());
+
+    struct Case {
+        const char* object;
+        const char* method;
+        bool delivered;
+        LogType logged;
+    };
+    const Case cases[] = {
+        {"Nobody", "Hello", false, LogType::Warning},     // no object of that name
+        {"Receiver", "Goodbye", false, LogType::Warning}, // a name in no table
+        {"Receiver", "Fail", true, LogType::Exception},   // a receiver that throws is logged
+    };
+    for (const Case& c : cases) {
+        lines.clear();
+        EXPECT_EQ(SendMessage(c.object, c.method, "x"), c.delivered) << c.object << "." << c.method;
+        ASSERT_FALSE(lines.empty()) << c.object << "." << c.method;
+        EXPECT_EQ(lines.front(), c.logged) << c.object << "." << c.method;
+    }
+    receiver.SetActive(false);
+    heard.clear();
+    EXPECT_FALSE(SendMessage("Receiver", "Hello", "x")) << "an inactive object receives nothing";
+    EXPECT_TRUE(heard.empty());
+    Log::RemoveListener(listener);
 }

@@ -55,3 +55,37 @@ TEST(Time, FrameTimeIsClampedButUnscaledTimeIsNot) {
     h.Step(1, 0.1);
     EXPECT_EQ(Time::deltaTime(), 0.0f);
 }
+
+TEST(Time, WithVerticalSyncOffTheFrameCapMakesAFrameLastAtLeastItsShare) {
+    struct Case {
+        const char* name;
+        int vSyncCount, targetFrameRate;
+        double frame; // the second frame's length, when the runner asks for 1 ms frames
+    };
+    const Case cases[] = {
+        {"vertical sync paces the frames, not the cap", 1, 100, 0.001},
+        {"no cap", 0, -1, 0.001},
+        {"capped at 100 fps", 0, 100, 0.010},
+        {"capped at 9999 fps: below a millisecond, never binds", 0, 9999, 0.001},
+    };
+    for (const Case& c : cases) {
+        rftest::EngineHarness h;
+        Time::SetVSyncCount(c.vSyncCount);
+        Time::SetTargetFrameRate(c.targetFrameRate);
+        h.Step(2, 0.001);
+        EXPECT_NEAR(Time::unscaledDeltaTime(), c.frame, 1e-6) << c.name;
+    }
+}
+
+TEST(Time, AManualClockFrameAbsorbsWaitsShorterThanItself) {
+    rf::ManualClock clock;
+    clock.Advance(0.010);
+    clock.SpinUntil(0.015); // a pacer's wait inside a 1/60 s frame
+    clock.Advance(1.0 / 60.0);
+    EXPECT_DOUBLE_EQ(clock.Now(), 0.010 + 1.0 / 60.0);
+    clock.Sleep(0.030); // longer than the next frame: that frame lasts as long as the wait
+    clock.Advance(1.0 / 60.0);
+    EXPECT_DOUBLE_EQ(clock.Now(), 0.010 + 1.0 / 60.0 + 0.030);
+    EXPECT_DOUBLE_EQ(clock.sleptSeconds(), 0.030);
+    EXPECT_DOUBLE_EQ(clock.spunSeconds(), 0.005);
+}

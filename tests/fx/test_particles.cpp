@@ -159,6 +159,38 @@ TEST_F(ParticleFixture, GravityAndSizeOverLifetimeShapeTheBillboards) {
     EXPECT_EQ(billboards[0].color, (rf::Color{1, 0.5f, 0, 0.5f}));
 }
 
+TEST_F(ParticleFixture, ColourOverLifetimeTintsTheBillboardsAndAdditiveMaterialsSayHowTheyBlend) {
+    harness.scene().CreateObject("Camera").AddComponent<rf::Camera>().transform().SetPosition({0, 0, -10});
+    auto& system = OneShot("Ember", 1, 2.0f);
+    system.startSpeed = 0;
+    system.startColor = rf::Color{1, 0.8f, 0.4f, 1};
+    system.colorOverLifetimeEnd = rf::Color{1, 0.5f, 0, 0}; // cools and fades out
+    system.material = rf::Material::Create("Glow");
+    system.material->additive = true;
+    harness.Step();
+    Seconds(1.0);
+    const auto& billboards = render.drawList().billboards;
+    ASSERT_EQ(billboards.size(), 1u);
+    const float t = system.particles()[0].age / 2.0f;
+    EXPECT_NEAR(billboards[0].color.g, 0.8f * (1 - 0.5f * t), 1e-5f);
+    EXPECT_NEAR(billboards[0].color.b, 0.4f * (1 - t), 1e-5f);
+    EXPECT_NEAR(billboards[0].color.a, 1 - t, 1e-5f);
+    EXPECT_TRUE(billboards[0].additive);
+}
+
+TEST_F(ParticleFixture, ParticlesDrawFromTheEffectsStreamAndLeaveTheGamesAlone) {
+    rf::Random::InitState(42);
+    rf::RandomSource game = rf::Random::Source();
+    rf::RandomSource effects = rf::Random::Effects();
+    auto& system = OneShot("Confetti", 20, 3.0f);
+    system.startSpeed = {1.0f, 4.0f};
+    system.shape = rf::ParticleShape::Sphere;
+    harness.Step(3);
+    ASSERT_EQ(system.particleCount(), 20u);
+    EXPECT_EQ(rf::Random::Source().NextU32(), game.NextU32()) << "the game's next draw is unchanged";
+    EXPECT_NE(rf::Random::Effects().NextU32(), effects.NextU32()) << "the effects stream moved on";
+}
+
 TEST_F(ParticleFixture, SameSeedGivesTheSameParticles) {
     const auto run = [&](uint64_t seed) {
         rf::Random::InitState(seed);

@@ -4,8 +4,8 @@
 #include "content/GameScene.hpp"
 #include "content/Meshes.hpp"
 #include "content/Scenes.hpp"
+#include "game/effects/Limbs.hpp"
 #include "game/play/Platforms.hpp"
-#include "game/play/PlayHooks.hpp"
 #include "game/play/Player.hpp"
 #include "game/pool/Pooler.hpp"
 #include "game/tower/NewPlatformController.hpp"
@@ -30,10 +30,10 @@ struct PlayWorld {
         rf::Random::InitState(7);
         harness.engine.AddModule(&physics);
         harness.engine.AddModule(&fx);
-        game::Hooks() = game::PlayHooks{};
+        game::Limbs::ResetFlags();
         physics.settings.gravity = content::SceneValues().gravity;
     }
-    ~PlayWorld() { game::Hooks() = game::PlayHooks{}; }
+    ~PlayWorld() { game::Limbs::ResetFlags(); }
 
     rf::Scene& scene() { return harness.scene(); }
     void Step(int frames = 1) { harness.Step(frames); }

@@ -13,11 +13,12 @@ struct ScreensWorld : playtest::PlayWorld {
     rf::UiModule uiModule;
     rf::TweenModule tweens;
 
-    ScreensWorld() {
+    // loadNow false: the caller installs more modules first, then loads the scene.
+    explicit ScreensWorld(bool loadNow = true) {
         rf::Screen::ResetToDefaults();
         harness.engine.AddModule(&uiModule);
         harness.engine.AddModule(&tweens);
-        LoadGameScene();
+        if (loadNow) LoadGameScene();
     }
     ~ScreensWorld() {
         harness.engine.Shutdown();

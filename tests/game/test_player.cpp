@@ -9,11 +9,10 @@ namespace {
 using playtest::PlayFixture;
 using playtest::PlayWorld;
 
-// What the hooks and the contact probe saw.
+// What the contact probe saw.
 struct Seen {
     int contacts = 0;
     float firstVelocityY = 0;
-    bool collidedFlag = false; // the limbs' landing flag, raised by a bounce
     bool firstBounced = false;
     int firstBreaks = 0;
     float lastProgress = -1;
@@ -26,7 +25,7 @@ struct ContactProbe : rf::Behaviour<ContactProbe> {
     void OnCollisionEnter(const rf::Collision&) override {
         if (seen.contacts++ == 0) {
             seen.firstVelocityY = seen.player->GetComponent<rf::Rigidbody>()->velocity().y;
-            seen.firstBounced = seen.collidedFlag;
+            seen.firstBounced = game::Limbs::collided; // the limbs' landing flag, raised by a bounce
             seen.firstBreaks = int(rf::Haptics::Count(rf::HapticImpulse::Light));
         }
         seen.lastProgress = seen.player->desc().levelSliderFill->fillAmount();
@@ -43,7 +42,6 @@ game::Player& MakeWatchedBall(PlayWorld& world, rf::Vec3 position) {
     world.scene().CreateObject("SoundManager").AddComponent<game::SoundManager>();
     rf::Haptics::ResetCounts();
     player.gameObject().AddComponent<ContactProbe>();
-    game::Hooks().setLimbsCollided = [](bool value) { seen.collidedFlag = value; };
     return player;
 }
 

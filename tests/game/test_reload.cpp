@@ -131,15 +131,16 @@ TEST(Reload, ArtIsPaintedWhenFirstShownOrWarmed) {
     EXPECT_TRUE(art.shop->texture->painted()) << "on the start screen";
     EXPECT_EQ(art.card->texture->painted(), warm) << "the finish card is not on the start screen";
 
-    content::WarmUp warmUp;
-    EXPECT_EQ(warmUp.progress(), 0.0f);
-    int steps = 0;
-    while (warmUp.Step()) ++steps;
-    EXPECT_GT(steps, 20);
-    EXPECT_EQ(warmUp.progress(), 1.0f);
+    // The loading screen's steps paint the rest ahead, in shares, for a backend that draws.
+    EXPECT_FALSE(content::DrawsPictures(world.harness.engine))
+        << "the null backend reads pictures for screenshots only";
+    for (int part = 0; part < 3; ++part) content::PaintShare(art.All(), part, 3);
     for (const rf::Sprite* picture : art.All()) EXPECT_TRUE(picture->texture->painted());
-    for (const game::Ball& skin : content::SkinCatalogue()->listData)
-        EXPECT_TRUE(skin.icon->texture->painted());
+    const auto icons = content::ShopIcons();
+    content::PaintShare(icons, 0, 2);
+    EXPECT_TRUE(icons.front()->texture->painted());
+    content::PaintShare(icons, 1, 2);
+    for (const rf::Sprite* icon : icons) EXPECT_TRUE(icon->texture->painted());
     render.RemoveUiLayer(&world.uiModule);
     world.harness.engine.Shutdown();
     world.harness.engine.RemoveModule(&render);

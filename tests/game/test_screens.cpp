@@ -2,6 +2,8 @@
 #include "ScreensFixture.hpp"
 #include "game/effects/SoundManager.hpp"
 #include "game/play/ScoreHandler.hpp"
+#include "game/screens/SettingsMenu.hpp"
+#include "game/screens/SettingsMenuItem.hpp"
 
 namespace {
 
@@ -69,11 +71,15 @@ TEST_F(ScreensFixture, StartingTapCountsOnlyOffTheInterface) {
     EXPECT_FALSE(ui.desc().shopPanel->activeSelf());
     EXPECT_EQ(player().playerState, PlayerState::Prepare) << "the shop's close button";
 
+    const game::SettingsMenu& menu = *rf::FindObjectOfType<game::SettingsMenu>();
     Tap(settings);
     EXPECT_EQ(player().playerState, PlayerState::Prepare) << "the settings button";
-    EXPECT_TRUE(ui.desc().allButtons->activeSelf());
+    EXPECT_TRUE(menu.IsExpanded());
+    Step(30); // the switches slide out
+    Tap(ui.desc().soundButton->gameObject());
+    EXPECT_EQ(player().playerState, PlayerState::Prepare) << "a switch of the open menu";
     Tap(settings);
-    EXPECT_FALSE(ui.desc().allButtons->activeSelf()) << "a second press hides the group";
+    EXPECT_FALSE(menu.IsExpanded()) << "a second press closes the menu";
 
     // The screen-wide tap picture is marked to be ignored: a tap on it starts the run.
     std::vector<rf::RaycastResult> hits;
@@ -81,6 +87,18 @@ TEST_F(ScreensFixture, StartingTapCountsOnlyOffTheInterface) {
     ASSERT_FALSE(hits.empty());
     Tap({540, 1000});
     EXPECT_EQ(player().playerState, PlayerState::Play) << "a tap on an ignored element";
+}
+
+TEST_F(ScreensFixture, TheSettingsMenuMovesTheMusicSoundAndVibrationSwitchesInThatOrder) {
+    const game::SettingsMenu& menu = *rf::FindObjectOfType<game::SettingsMenu>();
+    const game::GameUIDesc& screens = ui().desc();
+    ASSERT_EQ(menu.ItemsCount(), 3);
+    const rf::Ref<rf::Button> switches[] = {screens.musicButton, screens.soundButton, screens.hapticButton};
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_EQ(&menu.MenuItems()[size_t(i)]->gameObject(), &switches[i]->gameObject());
+        EXPECT_EQ(menu.MenuItems()[size_t(i)]->Index(), i);
+    }
+    EXPECT_EQ(menu.desc().mainButton->gameObject().name(), "SettingsButton");
 }
 
 TEST_F(ScreensFixture, StartingTapOnEmptySpaceStarts) {
@@ -94,6 +112,19 @@ TEST_F(ScreensFixture, StartingTapOnEmptySpaceStarts) {
     EXPECT_EQ(player().playerState, PlayerState::Play);
     EXPECT_FALSE(ui().desc().firstUI->activeSelf());
     EXPECT_TRUE(ui().desc().inGameUI->activeSelf());
+}
+
+TEST(ScreensSettings, SettingsShowsTheSwitchGroupOnTheFirstCallAndHidesItOnTheNext) {
+    playtest::PlayWorld world;
+    rf::GameObject& group = world.scene().CreateObject("AllButtons");
+    group.SetActive(false);
+    game::GameUI& ui = world.scene().CreateObject("GameUI").AddComponent<game::GameUI>(
+        game::GameUIDesc{.allButtons = &group});
+    world.Step();
+    ui.Settings();
+    EXPECT_TRUE(group.activeSelf());
+    ui.Settings();
+    EXPECT_FALSE(group.activeSelf());
 }
 
 TEST_F(ScreensFixture, GameRunsAtOneAndAHalfTimesRealTime) {

@@ -1,5 +1,6 @@
 // The skin shop in the real game scene: one cell per skin, how each kind of cell looks, and
 // what a tap on each kind of cell does.
+#include "AdsFixture.hpp"
 #include "PlayFixture.hpp"
 #include "content/ShopBuilder.hpp"
 #include "game/play/ScoreHandler.hpp"
@@ -99,7 +100,8 @@ TEST_F(Shop, TappingAnUnlockedCellWearsAndStoresItWhileLockedCellsChangeNothing)
     const game::Ball& other = First(UnlockType::Level);
     catalogue().listData[size_t(other.id)].isLocked = false;
     LoadGameScene();
-    rf::GameObject& ball = *rf::GameObject::Find("Player");
+    // The ball's body wears the skin.
+    rf::GameObject& ball = rf::FindObjectOfType<game::Player>()->desc().playerMesh->gameObject();
 
     Tap(other.id);
     EXPECT_EQ(rf::Prefs::GetInt(game::kBallIdPref, -1), other.id);
@@ -149,6 +151,69 @@ TEST_F(Shop, TheScreensOpenAndCloseThisShop) {
     EXPECT_EQ(shop().transform().localScale(), rf::Vec3(0.0f));
     // The cells are built while the shop is closed.
     EXPECT_EQ(shop().Cells().size(), catalogue().listData.size());
+}
+
+// Through the real shop, with rewarded adverts on the simulated network and real taps.
+TEST(ShopAdverts, AnAdvertSkinUnlocksAfterItsThresholdOfWatchedAdvertsCountedPerSceneLoad) {
+    rf::test::TempDir dir;
+    adstest::AdsWorld world(dir.Path(), [](rf::PhoneServicesDesc& d) {
+        d.consent.geography = rf::ConsentGeography::NotEEA;
+        d.ads.slot(rf::AdSlot::AppOpen).fillRate = 0.0f;
+    });
+    game::BallView& catalogue = *content::SkinCatalogue();
+    game::Ball* skin = nullptr;
+    for (game::Ball& ball : catalogue.listData)
+        if (ball.unlockType == UnlockType::Ads && ball.isLocked && ball.unlockCondition == 3) skin = &ball;
+    ASSERT_NE(skin, nullptr) << "an advert skin with a threshold of three";
+    struct Relock { // the catalogue outlives the scene: leave it as it was
+        game::Ball* skin;
+        ~Relock() { skin->isLocked = true; }
+    } relock{skin};
+
+    auto openShop = [&] {
+        world.Seconds(1);
+        world.Tap(world.ui().desc().shopBtn->gameObject());
+        world.Seconds(1); // the shop scales in
+    };
+    auto cell = [&]() -> BallViewUI& {
+        return *rf::FindObjectOfType<game::BallSelector>()->Cells().at(size_t(skin->id));
+    };
+    auto lockLine = [&] { return cell().desc().itemLockState->text; };
+    auto watch = [&](bool toTheEnd) {
+        world.Tap(cell().desc().button->gameObject());
+        ASSERT_TRUE(world.advert().shown());
+        if (toTheEnd)
+            world.WatchAndClose();
+        else
+            world.CloseNow();
+        world.Seconds(0.5); // the next rewarded advert loads
+    };
+
+    openShop();
+    EXPECT_EQ(lockLine(), "0/3");
+    watch(false);
+    EXPECT_EQ(lockLine(), "0/3") << "closed early: nothing counts";
+    EXPECT_NE(rf::GameObject::Find("Warning(Clone)"), nullptr);
+    watch(true);
+    watch(true);
+    EXPECT_EQ(lockLine(), "2/3");
+    EXPECT_TRUE(cell().IsLocked());
+
+    rf::Scenes().LoadScene(game::kGameSceneIndex);
+    world.Step(2);
+    openShop();
+    EXPECT_EQ(lockLine(), "0/3") << "the count starts again with every scene load";
+    for (const char* line : {"1/3", "2/3", "3/3"}) {
+        watch(true);
+        EXPECT_EQ(lockLine(), line);
+    }
+    EXPECT_FALSE(skin->isLocked);
+    EXPECT_FALSE(cell().IsLocked());
+    EXPECT_TRUE(cell().IsSelected()) << "worn at once";
+    EXPECT_EQ(rf::Prefs::GetInt(game::kBallIdPref, -1), skin->id);
+    // The ball's body wears the skin (the ball's own object keeps the physics).
+    const rf::MeshRenderer& body = *rf::FindObjectOfType<game::Player>()->desc().playerMesh;
+    EXPECT_EQ(body.GetComponent<rf::MeshFilter>()->mesh(), skin->mesh);
 }
 
 } // namespace

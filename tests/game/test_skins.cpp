@@ -122,6 +122,8 @@ TEST(SkinCatalogue, BrokenFilesNameTheFileAndTheField) {
          "skins.json: skins[1].colour: must be a colour"},
         {"unknown pattern", [](Json& j) { j["skins"][1]["pattern"] = "zigzag"; },
          "skins.json: skins[1].pattern: must be one of plain"},
+        {"limbs not a colour", [](Json& j) { j["skins"][1]["limbs"] = true; },
+         "skins.json: skins[1].limbs: must be a colour"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -143,10 +145,9 @@ struct SkinWorld : playtest::PlayWorld {
     game::BallView& catalogue() { return *content::SkinCatalogue(); }
     game::LevelSpawner& spawner() { return *rf::FindObjectOfType<game::LevelSpawner>(); }
     game::BallSelector& shop() { return *rf::FindObjectOfType<game::BallSelector>(); }
-    rf::MeshFilter& ballMesh() { return *rf::GameObject::Find("Player")->GetComponent<rf::MeshFilter>(); }
-    rf::MeshRenderer& ballRenderer() {
-        return *rf::GameObject::Find("Player")->GetComponent<rf::MeshRenderer>();
-    }
+    // The ball's body, which wears the skin (the ball's own object keeps the physics).
+    rf::MeshRenderer& ballRenderer() { return *rf::FindObjectOfType<game::Player>()->desc().playerMesh; }
+    rf::MeshFilter& ballMesh() { return *ballRenderer().GetComponent<rf::MeshFilter>(); }
     bool badge() { return game::UnlockSkin::instance && game::UnlockSkin::instance->newSkinUnlocked; }
     void Reload() {
         harness.engine.scenes().LoadScene(content::kGameSceneIndex);
@@ -176,6 +177,24 @@ TEST_F(Skins, TheStoredChoiceDressesTheBallAtEveryLoad) {
     EXPECT_EQ(ballMesh().mesh(), catalogue().listData[7].mesh);
     EXPECT_EQ(ballRenderer().sharedMaterial(), catalogue().listData[7].material);
     EXPECT_TRUE(shop().Cells()[7]->IsSelected());
+}
+
+TEST(SkinLimbs, TheBallWearsSpinesInTheirColourOnlyWithSkinsThatHaveThem) {
+    for (int id = 0, count = 1; id < count; ++id) {
+        SCOPED_TRACE("skin " + std::to_string(id));
+        SkinWorld world;
+        count = int(world.catalogue().listData.size());
+        const game::Ball& skin = world.catalogue().listData[size_t(id)];
+        rf::Prefs::SetInt(game::kBallIdPref, id);
+        world.LoadGameScene();
+        const rf::GameObject& limbs =
+            rf::FindObjectOfType<game::Player>()->transform().Find("Limbs")->gameObject();
+        EXPECT_EQ(limbs.activeSelf(), skin.limbs.has_value());
+        if (skin.limbs) {
+            EXPECT_EQ(limbs.GetComponentInChildren<rf::MeshRenderer>(true)->sharedMaterial()->color(),
+                      *skin.limbs);
+        }
+    }
 }
 
 TEST(SkinRules, ScoreAndLevelSkinsUnlockInTheFirstFrameTheirThresholdIsStored) {

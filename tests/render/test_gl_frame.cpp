@@ -8,6 +8,7 @@
 #include "platform/render/Window.hpp"
 #include "support/EngineHarness.hpp"
 
+#include <GLFW/glfw3.h>
 #include <array>
 #include <gtest/gtest.h>
 
@@ -128,6 +129,30 @@ TEST(GlFrame, SharedMeshCopiesKeepTheirColoursAndCoveragePicturesDrawWhite) {
     for (int channel : grey) EXPECT_NEAR(channel, 128, 2);
     render.RemoveUiLayer(&ui);
     harness.engine.RemoveModule(&render);
+}
+
+TEST(GlFrame, AWindowsSafeAreaIsTheFramebufferLessItsInsetsAtAnySize) {
+    rftest::EngineHarness harness;
+    rf::WindowDesc desc;
+    desc.width = 120;
+    desc.height = 200;
+    desc.insets = {.left = 6, .right = 4, .bottom = 10, .top = 22};
+    auto window = rf::Window::Open(desc, harness.engine);
+    if (!window) GTEST_SKIP() << "no display for a GLES 3.0 window";
+    const auto expectInsets = [&] {
+        const float w = float(window->framebufferWidth()), h = float(window->framebufferHeight());
+        EXPECT_EQ(rf::Screen::safeArea(), (rf::ScreenRect{6, 10, w - 10, h - 32}));
+    };
+    expectInsets();
+    // Turned like a phone: the notch keeps its distance from every edge.
+    glfwSetWindowSize(window->handle(), 200, 120);
+    for (int i = 0; i < 50 && window->framebufferWidth() != 200; ++i) {
+        glfwWaitEventsTimeout(0.02);
+        window->PollEvents();
+    }
+    if (window->framebufferWidth() != 200) GTEST_SKIP() << "the window manager kept the size";
+    expectInsets();
+    EXPECT_EQ(rf::Screen::orientation(), rf::ScreenOrientation::LandscapeLeft);
 }
 
 } // namespace

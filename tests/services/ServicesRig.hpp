@@ -2,6 +2,7 @@
 // The simulated phone services on a headless engine with a manual clock and the interface
 // module, as a run of the game installs them. Frames are 1/64 s long, so latencies that are
 // multiples of it land on exact frames.
+#include "platform/core/Messages.hpp"
 #include "platform/services/PhoneServices.hpp"
 #include "platform/ui/EventSystem.hpp"
 #include "platform/ui/UiModule.hpp"
@@ -34,6 +35,40 @@ inline const char* UnitOf(rf::AdSlot slot) {
     return kUnitIds[size_t(slot)];
 }
 
+struct AttributionMessage {
+    std::string object, method, text;
+    std::thread::id thread;
+    uint64_t frame;
+};
+
+// A scene object's component that answers the attribution service's four methods by name and
+// records every call.
+struct AttributionReceiver : rf::Behaviour<AttributionReceiver> {
+    std::vector<AttributionMessage>* log = nullptr;
+
+    void onConversionDataSuccess(std::string_view text) { Record("onConversionDataSuccess", text); }
+    void onConversionDataFail(std::string_view text) { Record("onConversionDataFail", text); }
+    void onAppOpenAttribution(std::string_view text) { Record("onAppOpenAttribution", text); }
+    void onAppOpenAttributionFailure(std::string_view text) { Record("onAppOpenAttributionFailure", text); }
+
+    std::span<const rf::MessageMethod> MessageMethods() const override {
+        static constexpr rf::MessageMethod kMethods[] = {
+            rf::Answers<&AttributionReceiver::onConversionDataSuccess>("onConversionDataSuccess"),
+            rf::Answers<&AttributionReceiver::onConversionDataFail>("onConversionDataFail"),
+            rf::Answers<&AttributionReceiver::onAppOpenAttribution>("onAppOpenAttribution"),
+            rf::Answers<&AttributionReceiver::onAppOpenAttributionFailure>("onAppOpenAttributionFailure"),
+        };
+        return kMethods;
+    }
+
+private:
+    void Record(const char* method, std::string_view text) {
+        if (log)
+            log->push_back({gameObject().name(), method, std::string(text), std::this_thread::get_id(),
+                            rf::Time::frameCount()});
+    }
+};
+
 struct ServicesRig {
     rf::test::TempDir dir;
     rf::UiModule ui; // before the engine, which still calls its modules while shutting down
@@ -42,12 +77,7 @@ struct ServicesRig {
     std::unique_ptr<rf::PhoneServices> services;
     std::thread::id frameThread = std::this_thread::get_id();
 
-    struct Message {
-        std::string object, method, text;
-        std::thread::id thread;
-        uint64_t frame;
-    };
-    std::vector<Message> messages; // what the attribution service sent by name
+    std::vector<AttributionMessage> messages; // what the attribution service sent by name
 
     ServicesRig() {
         for (size_t i = 0; i < rf::kAdSlotCount; ++i) {
@@ -64,10 +94,6 @@ struct ServicesRig {
         desc.attribution.conversion = rf::Latency::Fixed(0.5);
         desc.dataDir = dir.Path();
         desc.seed = 7;
-        desc.messenger = [this](std::string_view object, std::string_view method, std::string_view text) {
-            messages.push_back({std::string(object), std::string(method), std::string(text),
-                                std::this_thread::get_id(), h.engine.frameCount()});
-        };
         h.engine.AddModule(&ui);
     }
     ~ServicesRig() { Stop(); }
@@ -83,6 +109,11 @@ struct ServicesRig {
         if (!services) return;
         h.engine.RemoveModule(services.get());
         services.reset();
+    }
+
+    // A scene object of that name that records what the attribution service sends it.
+    void Receiver(const char* name) {
+        h.scene().CreateObject(name).AddComponent<AttributionReceiver>().log = &messages;
     }
 
     rf::AdNetwork& ads() { return services->ads(); }

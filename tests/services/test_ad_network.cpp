@@ -160,18 +160,21 @@ TEST_F(AdNetworkTest, ARewardedAdvertRewardsOnlyWhenWatchedToTheEnd) {
         EXPECT_TRUE(rig.services->advert().shown());
         EXPECT_FALSE(ad->CanShowAd()) << "an advert is shown once";
         EXPECT_EQ(seen.opened, 1);
-        rig.Seconds(2); // past the impression, well before the ten-second end
-        EXPECT_EQ(seen.impressions, 1);
-        EXPECT_EQ(seen.paid, 1);
+        rig.Seconds(2); // past an interstitial's impression, well before the ten-second end
+        EXPECT_EQ(seen.impressions, 0) << "a rewarded advert counts its impression at the end";
+        EXPECT_EQ(seen.paid, 0);
         EXPECT_FALSE(rig.services->advert().finished());
         if (watchToTheEnd) {
             rig.StepUntil([&] { return rig.services->advert().finished(); });
             EXPECT_EQ(seen.rewards, 1);
+            EXPECT_EQ(seen.impressions, 1);
+            EXPECT_EQ(seen.paid, 1);
         }
         rig.Tap(rig.services->advert().CloseButtonRect());
         rig.Step();
         EXPECT_EQ(seen.closed, 1);
         EXPECT_EQ(seen.rewards, watchToTheEnd ? 1 : 0) << "closing early earns nothing";
+        EXPECT_EQ(seen.impressions, watchToTheEnd ? 1 : 0) << "and records no impression";
         EXPECT_FALSE(rig.services->IsModalShown());
         EXPECT_FALSE(rig.services->advert().shown());
         rig.Seconds(12);

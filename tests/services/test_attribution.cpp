@@ -13,6 +13,7 @@ struct AttributionTest : ::testing::Test {
     ServicesRig rig;
 
     void StartSdk(const char* receiver, const char* devKey = kDevKey) {
+        if (*receiver && !rf::GameObject::Find(receiver)) rig.Receiver(receiver);
         rf::AttributionService& attribution = rig.services->attribution();
         attribution.SetIsDebug(true);
         attribution.InitSdk(devKey, kAttributionAppId, receiver);

@@ -102,6 +102,7 @@ TEST(Identifiers, NoConfiguredIdentifierReachesAnyFileTheRunWrites) {
 
         auto& attribution = rig.services->attribution();
         attribution.SetIsDebug(true);
+        rig.Receiver("Receiver");
         attribution.InitSdk(settings.attribution.devKey, settings.attribution.appId, "Receiver");
         attribution.StartSdk();
         rig.Seconds(2);

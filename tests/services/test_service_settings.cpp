@@ -132,7 +132,7 @@ TEST(PhoneServiceSettings, CommandLineOverridesApplyOverTheSettings) {
     overrides.adsLengthSeconds = 2.0;
     overrides.adsLoadErrorSlots = *rf::ServiceOverrides::ParseSlots("banner,rewarded");
     overrides.adsShowErrorSlots = *rf::ServiceOverrides::ParseSlots("all");
-    overrides.consentGeography = rf::ServiceOverrides::ParseConsent("not-required");
+    overrides.consent = rf::ServiceOverrides::ParseConsent("not-required");
     overrides.attributionConversion = rf::ServiceOverrides::ParseAttribution("failure");
     overrides.consentFormError = true;
     overrides.ApplyTo(settings.ads, settings.consent, settings.attribution);
@@ -152,6 +152,12 @@ TEST(PhoneServiceSettings, CommandLineOverridesApplyOverTheSettings) {
     EXPECT_FALSE(rf::ServiceOverrides::ParseSlots("banner,popup"));
     EXPECT_FALSE(rf::ServiceOverrides::ParseSlots(""));
     EXPECT_FALSE(rf::ServiceOverrides::ParseConsent("maybe"));
+    overrides = {};
+    overrides.consent = rf::ServiceOverrides::ParseConsent("obtained");
+    overrides.ApplyTo(settings.ads, settings.consent, settings.attribution);
+    EXPECT_EQ(settings.consent.geography, rf::ConsentGeography::EEA);
+    EXPECT_EQ(settings.consent.answer, rf::ConsentAnswer::Consented)
+        << "a later start of a player who answered";
     EXPECT_FALSE(rf::ServiceOverrides::ParseAttribution("yes"));
 }
 

@@ -437,6 +437,8 @@ TEST_F(UiFixture, OverlayLabelsDrawFromTheTopLeftForOneFrame) {
     Gui::Label({200, 50, 1080, 38}, "16.7 ms (60 fps)", GuiStyle{64, {1, 0, 0, 1}, Alignment::UpperLeft});
     UiBatch batch;
     ui.BuildUi(batch, {1080, 1920});
+    EXPECT_TRUE(batch.vertices.empty()) << "labels go in the overlay half, over every canvas";
+    ui.BuildOverlay(batch, {1080, 1920});
     ASSERT_FALSE(batch.vertices.empty());
     float top = 0, left = 1e9f;
     for (const UiVertex& v : batch.vertices)
@@ -446,7 +448,7 @@ TEST_F(UiFixture, OverlayLabelsDrawFromTheTopLeftForOneFrame) {
     EXPECT_EQ(batch.vertices[0].color, (Color{1, 0, 0, 1}));
     h.Step(); // the end of the frame drops the label
     batch.Clear();
-    ui.BuildUi(batch, {1080, 1920});
+    ui.BuildOverlay(batch, {1080, 1920});
     EXPECT_TRUE(batch.vertices.empty());
 }
 

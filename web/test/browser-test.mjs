@@ -1,6 +1,7 @@
 // Ringfall in a phone's browser: Debian's Chromium, headless with software WebGL 2, against the
 // built site served on loopback. On a phone-sized touch screen the page must load without a
-// console error and draw the start screen; a tap starts the run and a held touch breaks rings
+// console error, open on the loading screen, ask for consent, show and close its app-open
+// advert, and draw the start screen; a tap starts the run and a held touch breaks rings
 // (with sound running and the phone vibrating); hiding the page pauses the game and stores the
 // preferences; a reload keeps "Level" and "Highscore"; with the server gone, a reload is served
 // by the service worker. A mouse on a desktop-sized page plays too. Screenshots are kept.
@@ -88,10 +89,47 @@ async function waitFor(page, what, predicate, timeout = 20000) {
   }
 }
 
-// The game is up: frames are running and the loading indicator is gone.
-async function waitForGame(page) {
+// The page's loading indicator is gone: the game draws its frames, the first on the loading
+// screen (scene 0).
+async function waitForFirstFrame(page) {
   await page.waitForFunction(() => document.getElementById('status').hidden, {timeout: 60000});
-  return waitFor(page, 'frames', (s) => s.frame > 10, 60000);
+  return state(page);
+}
+
+// The game is up: the loading screen has made way for the game scene (scene 1).
+async function waitForGame(page) {
+  await waitForFirstFrame(page);
+  return waitFor(page, 'the game scene', (s) => s.scene === 1 && s.playerState >= 0 && s.frame > 10, 60000);
+}
+
+// A tap where the game's screen pixels (origin bottom-left) say, as the player's finger or mouse.
+async function tapScreen(page, [x, y]) {
+  const {dpr, height} = await page.evaluate(() => ({dpr: window.devicePixelRatio, height: window.innerHeight}));
+  const at = [x / dpr, height - y / dpr];
+  if (page.viewport() && page.viewport().hasTouch) await page.touchscreen.tap(...at);
+  else await page.mouse.click(...at);
+}
+
+// Answers what the phone services put over the game at start: the consent form (consented)
+// and the app-open advert (watched to its end, then closed). Done once nothing has been on
+// screen for a while; returns how many forms and adverts it answered.
+async function settleServices(page) {
+  const answered = {consent: 0, adverts: 0};
+  let quietSince = Date.now();
+  const deadline = Date.now() + 30000;
+  while (Date.now() - quietSince < 1500 && Date.now() < deadline) {
+    const now = await state(page);
+    if (now.consentButton[0] >= 0) {
+      await tapScreen(page, now.consentButton);
+      answered.consent++;
+    } else if (now.advertClose[0] >= 0) {
+      await tapScreen(page, now.advertClose);
+      answered.adverts++;
+    }
+    if (now.modal) quietSince = Date.now();
+    await sleep(100);
+  }
+  return answered;
 }
 
 // Pixel statistics of a screenshot, worked out by the page's own 2D canvas.
@@ -132,6 +170,7 @@ async function holdUntilRingsBreak(page, press, release) {
     console.log(`note: the ball died on its first ring (attempt ${attempt}); playing again`);
     await page.reload();
     await waitForGame(page);
+    await settleServices(page);
     await press();
     await sleep(60);
     await release();
@@ -168,8 +207,24 @@ async function phoneRun(browser, url) {
                        .then(() => true, () => false);
 
   await page.goto(url);
+  const first = await waitForFirstFrame(page);
+  const loading = await page.screenshot({path: path.join(options.shots, 'loading.png')});
+  const loadingStats = await pixelStats(page, loading);
+  check(first && first.scene === 0, 'the page opens on the loading screen', `scene ${first && first.scene}`);
+  check(loadingStats.white > 0.003 && loadingStats.colours > 20, 'the loading screen shows the title and its bar',
+        `${(loadingStats.white * 100).toFixed(2)}% white, ${loadingStats.colours} colours`);
   let now = await waitForGame(page);
-  await sleep(500); // a few frames more, so the start screen has settled
+  const soundBefore = await page.evaluate(() => window.ringfall.sound());
+  now = await waitFor(page, 'the consent form', (s) => s.consentButton[0] >= 0, 10000).catch(() => now);
+  check(now.consentButton[0] >= 0, 'the consent form shows on the first start');
+  const answered = await settleServices(page);
+  const soundAfterConsent = await page.evaluate(() => window.ringfall.sound());
+  check(soundBefore.states.length > 0 && soundBefore.states.every((s) => s === 'suspended') &&
+        soundAfterConsent.states.every((s) => s === 'running'), 'the first tap starts the sound',
+        `${soundBefore.states} -> ${soundAfterConsent.states}`);
+  check(answered.consent === 1 && answered.adverts === 1, 'consent given, the app-open advert shown and closed',
+        JSON.stringify(answered));
+  now = await state(page);
   check(log.errors.length === 0, 'the page loads with no console error', log.errors.join(' | '));
   check(now.level === SEEDED_LEVEL, 'the stored level is read before the game scene loads', `level ${now.level}`);
   check(now.playerState === 0, 'the start screen waits for a tap', `state ${now.playerState}`);
@@ -192,7 +247,6 @@ async function phoneRun(browser, url) {
   check(stats.white > 0.003, 'the title and "TAP TO START" are on screen', `${(stats.white * 100).toFixed(2)}% white`);
   check(stats.lightTop > 0.9, 'the theme background fills the top of the screen', `${(stats.lightTop * 100).toFixed(0)}%`);
 
-  const soundBefore = await page.evaluate(() => window.ringfall.sound());
   const at = [PHONE.viewport.width / 2, PHONE.viewport.height * 0.66];
   await touch(cdp, 'touchStart', ...at);
   await sleep(60);
@@ -200,9 +254,6 @@ async function phoneRun(browser, url) {
   now = await waitFor(page, 'the run to start', (s) => s.playerState === 1, 5000).catch((e) => e);
   check(!(now instanceof Error), 'a tap starts the run', now instanceof Error ? now.message : '');
   const soundAfter = await page.evaluate(() => window.ringfall.sound());
-  check(soundBefore.states.length > 0 && soundBefore.states.every((s) => s === 'suspended') &&
-        soundAfter.states.every((s) => s === 'running'), 'the first tap starts the sound',
-        `${soundBefore.states} -> ${soundAfter.states}`);
   check(soundAfter.playing > 0, 'music and effects are playing', `${soundAfter.playing} voices`);
 
   now = await holdUntilRingsBreak(page, async () => touch(cdp, 'touchStart', ...at), async () => {
@@ -239,6 +290,8 @@ async function phoneRun(browser, url) {
   now = await waitForGame(page);
   check(now.level === SEEDED_LEVEL && now.highscore === highscore, 'a reload keeps "Level" and "Highscore"',
         `level ${now.level}, highscore ${now.highscore} (was ${highscore})`);
+  const again = await settleServices(page);
+  check(again.consent === 0, 'a reload keeps the consent answer (no form)', JSON.stringify(again));
   check(log.errors.length === 0, 'the reload shows no console error', log.errors.join(' | '));
   const controlled = await page.evaluate(async () => {
     await navigator.serviceWorker.ready;
@@ -256,6 +309,7 @@ async function mouseRun(browser, url) {
   const log = watchConsole(page);
   await page.goto(url);
   await waitForGame(page);
+  await settleServices(page);
   await page.mouse.move(270, 540);
   await page.mouse.down();
   await sleep(60);

@@ -1,0 +1,30 @@
+#pragma once
+// The loading scene (build index 0), the first thing every run shows: the game's title over a
+// small painted tower, and a bar that fills while the game scene is prepared and built behind
+// it. It also starts the attribution service, once per run.
+#include "platform/core/Core.hpp"
+
+namespace content {
+
+// Authored values of the loading screen on the 1080 x 1920 canvas.
+struct LoadingSceneValues {
+    rf::Color backgroundTop{0.33f, 0.77f, 0.84f, 1.0f};
+    rf::Color backgroundBottom{0.05f, 0.15f, 0.27f, 1.0f};
+    rf::Vec2 emblemSize{420, 500};
+    float emblemY = 180;
+    float titleY = -330; // from the top
+    rf::Vec2 barSize{760, 56};
+    float barY = 420; // from the bottom
+    float barInset = 8;
+    // Attribution: results are logged; the key and app id come from the settings file.
+    bool attributionDebug = false;
+    bool getConversionData = true;
+};
+
+const LoadingSceneValues& LoadingValues();
+
+// Fills the loading scene: its own pictures are small and painted here, so the screen shows
+// at once.
+void BuildLoadingScene(rf::Scene& scene);
+
+} // namespace content
