@@ -325,7 +325,12 @@ async function mouseRun(browser, url) {
   await page.mouse.up();
   const started = await waitFor(page, 'the run', (s) => s.playerState === 1, 5000).catch(() => null);
   check(started !== null, 'a mouse click starts the run');
-  const now = await holdUntilRingsBreak(page, () => page.mouse.down(), () => page.mouse.up());
+  // Each press moves there first: closing an advert leaves the mouse over its close button.
+  const press = async () => {
+    await page.mouse.move(270, 540);
+    await page.mouse.down();
+  };
+  const now = await holdUntilRingsBreak(page, press, () => page.mouse.up());
   check(now.broken > 0, 'a held mouse button breaks rings', `${now.broken} broken`);
   check(log.errors.length === 0, 'the desktop page shows no console error', log.errors.join(' | '));
   await context.close();
