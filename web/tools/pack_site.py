@@ -45,6 +45,45 @@ def draw_icons(tool, out):
                                 stdout=subprocess.PIPE, stderr=subprocess.STDOUT, text=True)
         if result.returncode != 0 or not target.is_file():
             fail('%s icon --size %d failed:\n%s' % (tool, size, result.stdout))
+        shrink_icon(target)
+
+
+# The quality pngquant must reach (0-100, its own scale) for the palette icon to replace the
+# full-colour one: below it, the drawing keeps its full colour rather than show bands.
+ICON_MIN_QUALITY = 90
+
+
+def shrink_icon(path):
+    """Turns a drawn icon into a palette PNG (at most 256 colours, no dithering: the gradient
+    and the shading survive as steps of one or two levels) and recompresses it with zopfli:
+    a third of the full-colour file, which every visit's service worker downloads."""
+    palette = path.with_suffix('.palette.png')
+    quantised = subprocess.run(['pngquant', '--quality=%d-100' % ICON_MIN_QUALITY, '--speed', '1',
+                                '--nofs', '--strip', '--force', '--output', str(palette), str(path)],
+                               stdout=subprocess.PIPE, stderr=subprocess.STDOUT, text=True)
+    if quantised.returncode == 99:  # the quality floor was not reached
+        print('pack_site: %s keeps its full colours (a palette would show bands)' % path.name)
+    elif quantised.returncode != 0:
+        fail('pngquant failed on %s:\n%s' % (path.name, quantised.stdout))
+    else:
+        palette.replace(path)
+    packed = subprocess.run(['zopflipng', '-m', '-y', str(path), str(path)],
+                            stdout=subprocess.PIPE, stderr=subprocess.STDOUT, text=True)
+    if packed.returncode != 0:
+        fail('zopflipng failed on %s:\n%s' % (path.name, packed.stdout))
+
+
+def minify_script(path):
+    """Emscripten's JavaScript keeps its local names and its layout unless the closure compiler
+    runs (which needs a download); Debian's terser shortens the local names and folds what is
+    constant. Top-level names stay as they are: the page and the module refer to them."""
+    minified = path.with_suffix('.min.js')
+    result = subprocess.run(['terser', str(path), '--compress', '--mangle', '--output', str(minified)],
+                            stdout=subprocess.PIPE, stderr=subprocess.STDOUT, text=True,
+                            env=dict(os.environ, NODE_PATH='/usr/share/nodejs'))
+    if result.returncode != 0 or not minified.is_file():
+        fail('terser failed on %s:\n%s' % (path.name, result.stdout))
+    minified.replace(path)
 
 
 def fill_template(path, values):
@@ -110,6 +149,7 @@ def main():
         if not source.is_file():
             fail('the module %s is missing' % source)
         shutil.copyfile(source, out / ('ringfall' + suffix))
+    minify_script(out / 'ringfall.js')
     draw_icons(args.icon_tool.resolve(), out)
 
     colour = theme_colour(args.page.resolve().parents[1])
