@@ -75,10 +75,12 @@ def shrink_icon(path):
 
 def minify_script(path):
     """Emscripten's JavaScript keeps its local names and its layout unless the closure compiler
-    runs (which needs a download); Debian's terser shortens the local names and folds what is
-    constant. Top-level names stay as they are: the page and the module refer to them."""
+    runs (which needs a download); Debian's terser shortens the local names, folds what is
+    constant and drops top-level helpers nothing calls. Top-level names stay as they are: the
+    page and the module's JavaScript functions refer to them."""
     minified = path.with_suffix('.min.js')
-    result = subprocess.run(['terser', str(path), '--compress', '--mangle', '--output', str(minified)],
+    result = subprocess.run(['terser', str(path), '--compress', 'toplevel,passes=2', '--mangle',
+                             '--output', str(minified)],
                             stdout=subprocess.PIPE, stderr=subprocess.STDOUT, text=True,
                             env=dict(os.environ, NODE_PATH='/usr/share/nodejs'))
     if result.returncode != 0 or not minified.is_file():
