@@ -75,17 +75,42 @@ def shrink_icon(path):
 
 def minify_script(path):
     """Emscripten's JavaScript keeps its local names and its layout unless the closure compiler
-    runs (which needs a download); Debian's terser shortens the local names, folds what is
-    constant and drops top-level helpers nothing calls. Top-level names stay as they are: the
-    page and the module's JavaScript functions refer to them."""
+    runs (which needs a download); Debian's terser shortens the names, folds what is constant
+    and drops top-level helpers nothing calls. Top-level names are shortened too: the module's
+    JavaScript functions are in the glue's own file, and the page reaches the module only
+    through `Module`, which keeps its name. The page's script and the service worker go
+    through it as well."""
     minified = path.with_suffix('.min.js')
     result = subprocess.run(['terser', str(path), '--compress', 'toplevel,passes=2', '--mangle',
-                             '--output', str(minified)],
+                             'toplevel,reserved=[Module]', '--output', str(minified)],
                             stdout=subprocess.PIPE, stderr=subprocess.STDOUT, text=True,
                             env=dict(os.environ, NODE_PATH='/usr/share/nodejs'))
     if result.returncode != 0 or not minified.is_file():
         fail('terser failed on %s:\n%s' % (path.name, result.stdout))
     minified.replace(path)
+
+
+def minify_page(path):
+    """The page's own script as terser leaves the glue: no comments, short local names."""
+    text = path.read_text()
+    start = text.index('<script>') + len('<script>')
+    end = text.index('</script>', start)
+    script = path.with_suffix('.inline.js')
+    script.write_text(text[start:end])
+    minify_script(script)
+    path.write_text(text[:start] + script.read_text().strip() + text[end:])
+    script.unlink()
+
+
+def shrink_module(path):
+    """Emscripten removes the exports and imports nothing uses after its last optimiser run, which
+    leaves the code they alone reached in the module: one more size pass takes it out."""
+    shrunk = path.with_suffix('.shrunk.wasm')
+    result = subprocess.run(['wasm-opt', '-Oz', str(path), '-o', str(shrunk)],
+                            stdout=subprocess.PIPE, stderr=subprocess.STDOUT, text=True)
+    if result.returncode != 0 or not shrunk.is_file():
+        fail('wasm-opt failed on %s:\n%s' % (path.name, result.stdout))
+    shrunk.replace(path)
 
 
 def fill_template(path, values):
@@ -152,11 +177,13 @@ def main():
             fail('the module %s is missing' % source)
         shutil.copyfile(source, out / ('ringfall' + suffix))
     minify_script(out / 'ringfall.js')
+    shrink_module(out / 'ringfall.wasm')
     draw_icons(args.icon_tool.resolve(), out)
 
     colour = theme_colour(args.page.resolve().parents[1])
     for name in ('index.html', 'manifest.webmanifest'):
         fill_template(out / name, {'__THEME_COLOUR__': colour})
+    minify_page(out / 'index.html')
 
     cached = ['index.html', 'ringfall.js', 'ringfall.wasm', 'manifest.webmanifest'] + \
              ['icon-%d.png' % size for size in ICON_SIZES]
@@ -164,6 +191,7 @@ def main():
         '__CACHE_VERSION__': build_version(out, cached),
         '__PRECACHE_FILES__': json.dumps(['./'] + cached),
     })
+    minify_script(out / 'sw.js')
 
     downloads = cached + ['sw.js']
     rows = [(name, *compress(out, name)) for name in downloads]
