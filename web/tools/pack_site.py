@@ -8,6 +8,7 @@ import gzip
 import hashlib
 import json
 import os
+import re
 import shutil
 import subprocess
 import sys
@@ -102,6 +103,52 @@ def minify_page(path):
     script.unlink()
 
 
+def read_leb(data, at):
+    """An unsigned LEB128 number in a WebAssembly file: its value and where the next field starts."""
+    value, shift = 0, 0
+    while True:
+        byte = data[at]
+        at += 1
+        value |= (byte & 0x7f) << shift
+        shift += 7
+        if byte < 0x80:
+            return value, at
+
+
+# One JavaScript function of the module as Emscripten keeps its source in the module's memory:
+# "(arguments)<::>{body}", each ended by a zero byte.
+SCRIPT_SOURCE = re.compile(rb'\([^)]*\)<::>\{.*\}', re.S)
+
+
+def blank_script_sources(path):
+    """Emscripten copies the module's JavaScript functions (EM_JS) out of the module into the glue
+    when it links, and leaves their source text behind in the module's data, where nothing reads
+    it: those bytes become zeros, which the size pass then drops from the file."""
+    data = bytearray(path.read_bytes())
+    at, blanked = 8, 0
+    while at < len(data):
+        section = data[at]
+        size, body = read_leb(data, at + 1)
+        if section == 11:  # data
+            count, field = read_leb(data, body)
+            for _ in range(count):
+                kind, field = read_leb(data, field)
+                if kind != 0 or data[field] != 0x41:  # only active segments at a constant address
+                    break
+                _, field = read_leb(data, field + 1)
+                field += 1  # end of the address expression
+                length, field = read_leb(data, field)
+                texts = bytes(data[field:field + length]).rstrip(b'\0').split(b'\0')
+                if texts != [b''] and all(SCRIPT_SOURCE.fullmatch(text) for text in texts):
+                    data[field:field + length] = bytes(length)
+                    blanked += length
+                field += length
+        at = body + size
+    if blanked == 0:
+        print('pack_site: no JavaScript function sources found in %s' % path.name)
+    path.write_bytes(data)
+
+
 def shrink_module(path):
     """Emscripten removes the exports and imports nothing uses after its last optimiser run, which
     leaves the code they alone reached in the module: one more size pass takes it out."""
@@ -177,6 +224,7 @@ def main():
             fail('the module %s is missing' % source)
         shutil.copyfile(source, out / ('ringfall' + suffix))
     minify_script(out / 'ringfall.js')
+    blank_script_sources(out / 'ringfall.wasm')
     shrink_module(out / 'ringfall.wasm')
     draw_icons(args.icon_tool.resolve(), out)
 
