@@ -1,19 +1,40 @@
 #include "app/Modules.hpp"
 
+#ifndef __EMSCRIPTEN__
 #include "platform/audio/NullAudioBackend.hpp"
+#endif
 #include "platform/services/AppServices.hpp"
 
 namespace app {
+namespace {
+
+// The page only ever draws on its canvas and plays through Web Audio, so the web module leaves
+// the headless backends (which record instead of drawing and playing) out of its download.
+#ifdef __EMSCRIPTEN__
+std::unique_ptr<rf::RenderBackend> RenderBackendFor(Presentation) {
+    return rf::MakeGlBackend();
+}
+std::unique_ptr<rf::AudioBackend> AudioBackendFor(Presentation) {
+    return rf::AudioModule::DefaultBackend();
+}
+#else
+std::unique_ptr<rf::RenderBackend> RenderBackendFor(Presentation presentation) {
+    return presentation == Presentation::Window ? rf::MakeGlBackend() : rf::MakeNullBackend();
+}
+// Headless runs record what would have been played instead of opening a device.
+std::unique_ptr<rf::AudioBackend> AudioBackendFor(Presentation presentation) {
+    return presentation == Presentation::Window ? rf::AudioModule::DefaultBackend()
+                                                : std::make_unique<rf::NullAudioBackend>();
+}
+#endif
+
+} // namespace
 
 Modules::Modules(rf::Engine& engine, Presentation presentation,
                  std::optional<rf::PhoneServicesDesc> phoneServices)
     : engine_(engine) {
-    render_ = std::make_unique<rf::RenderModule>(
-        presentation == Presentation::Window ? rf::MakeGlBackend() : rf::MakeNullBackend());
-    // Headless runs record what would have been played instead of opening a device.
-    audio_ = std::make_unique<rf::AudioModule>(presentation == Presentation::Window
-                                                   ? rf::AudioModule::DefaultBackend()
-                                                   : std::make_unique<rf::NullAudioBackend>());
+    render_ = std::make_unique<rf::RenderModule>(RenderBackendFor(presentation));
+    audio_ = std::make_unique<rf::AudioModule>(AudioBackendFor(presentation));
     fx_ = std::make_unique<rf::FxModule>(render_.get());
     if (phoneServices) phone_ = std::make_unique<rf::PhoneServices>(std::move(*phoneServices));
     // Physics steps in the fixed step; input reaches buttons before tweens move them;

@@ -8,8 +8,8 @@ function(ringfall_settings target)
   endif()
   if(EMSCRIPTEN)
     # Exceptions carry failures out of components and routines; Emscripten turns them off by default.
-    target_compile_options(${target} PUBLIC -fexceptions)
-    target_link_options(${target} PUBLIC -fexceptions)
+    target_compile_options(${target} PUBLIC -fwasm-exceptions)
+    target_link_options(${target} PUBLIC -fwasm-exceptions)
     # Emscripten's libc++ only has the experimental coroutine header, which clang 14 flags.
     target_compile_options(${target} PUBLIC -Wno-deprecated-experimental-coroutine)
   endif()

@@ -10,13 +10,14 @@
 namespace game {
 namespace {
 
-// The current local time in the platform's long time format.
+// The current local time in the platform's long time format: strftime's "%X" in the C locale,
+// written out by hand because the browser's strftime is a large piece of JavaScript.
 std::string LongTimeNow() {
     const std::time_t seconds = std::chrono::system_clock::to_time_t(std::chrono::system_clock::now());
     std::tm local{};
     localtime_r(&seconds, &local);
     char text[32];
-    std::strftime(text, sizeof text, "%X", &local);
+    std::snprintf(text, sizeof text, "%02d:%02d:%02d", local.tm_hour, local.tm_min, local.tm_sec);
     return text;
 }
 

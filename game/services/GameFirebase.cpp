@@ -3,18 +3,25 @@
 #include "platform/services/Analytics.hpp"
 #include "platform/services/CrashReporter.hpp"
 
+#include <cstdio>
 #include <ctime>
 
 namespace game {
 namespace {
 
-// The platform's default date-and-time text, in local time.
+// The platform's default date-and-time text, in local time: strftime's "%c" in the C locale,
+// written out by hand because the browser's strftime is a large piece of JavaScript.
 std::string DateTimeText(std::chrono::system_clock::time_point when) {
+    static constexpr const char* kDays[] = {"Sun", "Mon", "Tue", "Wed", "Thu", "Fri", "Sat"};
+    static constexpr const char* kMonths[] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
+                                              "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
     const std::time_t seconds = std::chrono::system_clock::to_time_t(when);
     std::tm local{};
     localtime_r(&seconds, &local);
     char text[64];
-    std::strftime(text, sizeof text, "%c", &local);
+    std::snprintf(text, sizeof text, "%s %s %2d %02d:%02d:%02d %d", kDays[local.tm_wday % 7],
+                  kMonths[local.tm_mon % 12], local.tm_mday, local.tm_hour, local.tm_min, local.tm_sec,
+                  local.tm_year + 1900);
     return text;
 }
 

@@ -3,9 +3,8 @@
 #include "platform/core/Log.hpp"
 
 #include <algorithm>
-#include <cstdlib>
-#include <cxxabi.h>
 #include <stdexcept>
+#include <string_view>
 #include <unordered_map>
 
 namespace rf {
@@ -81,12 +80,30 @@ void Engine::RequireFrameThread(const char* what) const {
 }
 
 namespace {
+// The readable name of a module's class: "N2rf11AudioModuleE" is "rf::AudioModule". Modules are
+// plain classes in namespaces, so names made of length-prefixed parts are all this needs; the C++
+// library's full demangler is 44 KB of the web module's code. Other names stay mangled.
 std::string TypeName(const std::type_info& type) {
-    int status = 0;
-    char* readable = abi::__cxa_demangle(type.name(), nullptr, nullptr, &status);
-    std::string name = status == 0 && readable ? readable : type.name();
-    std::free(readable);
-    return name;
+    const std::string_view mangled = type.name();
+    std::string_view rest = mangled;
+    const bool nested = rest.starts_with('N');
+    if (nested) rest.remove_prefix(1);
+    std::string name;
+    while (!rest.empty() && rest.front() >= '0' && rest.front() <= '9') {
+        size_t length = 0;
+        while (!rest.empty() && rest.front() >= '0' && rest.front() <= '9') {
+            length = length * 10 + size_t(rest.front() - '0');
+            rest.remove_prefix(1);
+        }
+        if (length == 0 || length > rest.size()) return std::string(mangled);
+        const std::string_view part = rest.substr(0, length);
+        rest.remove_prefix(length);
+        if (!name.empty()) name += "::";
+        name += part == "_GLOBAL__N_1" ? "(anonymous namespace)" : part;
+        if (!nested) break;
+    }
+    if (nested && rest == "E") rest = {};
+    return name.empty() || !rest.empty() ? std::string(mangled) : name;
 }
 } // namespace
 

@@ -147,7 +147,8 @@ TEST(EngineModules, OneModulePerTypeFoundByItsType) {
     EXPECT_EQ(first.advances, 1);
 
     const std::string twice = Message([&] { h.engine.AddModule(&second); });
-    EXPECT_NE(twice.find("Stepper is already installed"), std::string::npos) << twice;
+    EXPECT_NE(twice.find("a (anonymous namespace)::Stepper is already installed"), std::string::npos)
+        << twice;
     rftest::EngineHarness other;
     const std::string elsewhere = Message([&] { other.engine.AddModule(&first); });
     EXPECT_NE(elsewhere.find("installed in another engine"), std::string::npos) << elsewhere;

@@ -310,14 +310,24 @@ async function phoneRun(browser, url) {
   return {page, highscore};
 }
 
-// A desktop with a mouse: a click starts the run and a held button breaks rings.
+// A desktop with a mouse: a click starts the run and a held button breaks rings. Its stored
+// preferences are cut off mid-write: the reader's exception must reach the store's handler in
+// the module (the file is set aside and the game starts from defaults), not stop the page.
 async function mouseRun(browser, url) {
   const context = await browser.createBrowserContext();
   const page = await context.newPage();
   await page.setViewport({width: 540, height: 800});
+  await page.evaluateOnNewDocument((key) => {
+    if (!sessionStorage.getItem('seeded')) {
+      sessionStorage.setItem('seeded', '1');
+      localStorage.setItem(key, '{"version": 1, "entries": {"Level": {"type": "int", "val');
+    }
+  }, PREFS_KEY);
   const log = watchConsole(page);
   await page.goto(url);
-  await waitForGame(page);
+  const first = await waitForGame(page);
+  check(first.level === 1 && log.lines.some((line) => /is unreadable \(not valid JSON.*\).*started from defaults/.test(line)),
+        'unreadable stored preferences are set aside and the game starts from defaults', `level ${first.level}`);
   await settleServices(page, {consent: 1, adverts: 1});
   await page.mouse.move(270, 540);
   await page.mouse.down();

@@ -8,6 +8,7 @@ import gzip
 import hashlib
 import json
 import os
+import re
 import shutil
 import subprocess
 import sys
@@ -45,6 +46,118 @@ def draw_icons(tool, out):
                                 stdout=subprocess.PIPE, stderr=subprocess.STDOUT, text=True)
         if result.returncode != 0 or not target.is_file():
             fail('%s icon --size %d failed:\n%s' % (tool, size, result.stdout))
+        shrink_icon(target)
+
+
+# The quality pngquant must reach (0-100, its own scale) for the palette icon to replace the
+# full-colour one: below it, the drawing keeps its full colour rather than show bands.
+ICON_MIN_QUALITY = 90
+
+
+def shrink_icon(path):
+    """Turns a drawn icon into a palette PNG (at most 256 colours, no dithering: the gradient
+    and the shading survive as steps of one or two levels) and recompresses it with zopfli:
+    a third of the full-colour file, which every visit's service worker downloads."""
+    palette = path.with_suffix('.palette.png')
+    quantised = subprocess.run(['pngquant', '--quality=%d-100' % ICON_MIN_QUALITY, '--speed', '1',
+                                '--nofs', '--strip', '--force', '--output', str(palette), str(path)],
+                               stdout=subprocess.PIPE, stderr=subprocess.STDOUT, text=True)
+    if quantised.returncode == 99:  # the quality floor was not reached
+        print('pack_site: %s keeps its full colours (a palette would show bands)' % path.name)
+    elif quantised.returncode != 0:
+        fail('pngquant failed on %s:\n%s' % (path.name, quantised.stdout))
+    else:
+        palette.replace(path)
+    packed = subprocess.run(['zopflipng', '-m', '-y', str(path), str(path)],
+                            stdout=subprocess.PIPE, stderr=subprocess.STDOUT, text=True)
+    if packed.returncode != 0:
+        fail('zopflipng failed on %s:\n%s' % (path.name, packed.stdout))
+
+
+def minify_script(path):
+    """Emscripten's JavaScript keeps its local names and its layout unless the closure compiler
+    runs (which needs a download); Debian's terser shortens the names, folds what is constant
+    and drops top-level helpers nothing calls. Top-level names are shortened too: the module's
+    JavaScript functions are in the glue's own file, and the page reaches the module only
+    through `Module`, which keeps its name. The page's script and the service worker go
+    through it as well."""
+    minified = path.with_suffix('.min.js')
+    result = subprocess.run(['terser', str(path), '--compress', 'toplevel,passes=2', '--mangle',
+                             'toplevel,reserved=[Module]', '--output', str(minified)],
+                            stdout=subprocess.PIPE, stderr=subprocess.STDOUT, text=True,
+                            env=dict(os.environ, NODE_PATH='/usr/share/nodejs'))
+    if result.returncode != 0 or not minified.is_file():
+        fail('terser failed on %s:\n%s' % (path.name, result.stdout))
+    minified.replace(path)
+
+
+def minify_page(path):
+    """The page's own script as terser leaves the glue: no comments, short local names."""
+    text = path.read_text()
+    start = text.index('<script>') + len('<script>')
+    end = text.index('</script>', start)
+    script = path.with_suffix('.inline.js')
+    script.write_text(text[start:end])
+    minify_script(script)
+    path.write_text(text[:start] + script.read_text().strip() + text[end:])
+    script.unlink()
+
+
+def read_leb(data, at):
+    """An unsigned LEB128 number in a WebAssembly file: its value and where the next field starts."""
+    value, shift = 0, 0
+    while True:
+        byte = data[at]
+        at += 1
+        value |= (byte & 0x7f) << shift
+        shift += 7
+        if byte < 0x80:
+            return value, at
+
+
+# One JavaScript function of the module as Emscripten keeps its source in the module's memory:
+# "(arguments)<::>{body}", each ended by a zero byte.
+SCRIPT_SOURCE = re.compile(rb'\([^)]*\)<::>\{.*\}', re.S)
+
+
+def blank_script_sources(path):
+    """Emscripten copies the module's JavaScript functions (EM_JS) out of the module into the glue
+    when it links, and leaves their source text behind in the module's data, where nothing reads
+    it: those bytes become zeros, which the size pass then drops from the file."""
+    data = bytearray(path.read_bytes())
+    at, blanked = 8, 0
+    while at < len(data):
+        section = data[at]
+        size, body = read_leb(data, at + 1)
+        if section == 11:  # data
+            count, field = read_leb(data, body)
+            for _ in range(count):
+                kind, field = read_leb(data, field)
+                if kind != 0 or data[field] != 0x41:  # only active segments at a constant address
+                    break
+                _, field = read_leb(data, field + 1)
+                field += 1  # end of the address expression
+                length, field = read_leb(data, field)
+                texts = bytes(data[field:field + length]).rstrip(b'\0').split(b'\0')
+                if texts != [b''] and all(SCRIPT_SOURCE.fullmatch(text) for text in texts):
+                    data[field:field + length] = bytes(length)
+                    blanked += length
+                field += length
+        at = body + size
+    if blanked == 0:
+        print('pack_site: no JavaScript function sources found in %s' % path.name)
+    path.write_bytes(data)
+
+
+def shrink_module(path):
+    """Emscripten removes the exports and imports nothing uses after its last optimiser run, which
+    leaves the code they alone reached in the module: one more size pass takes it out."""
+    shrunk = path.with_suffix('.shrunk.wasm')
+    result = subprocess.run(['wasm-opt', '-Oz', str(path), '-o', str(shrunk)],
+                            stdout=subprocess.PIPE, stderr=subprocess.STDOUT, text=True)
+    if result.returncode != 0 or not shrunk.is_file():
+        fail('wasm-opt failed on %s:\n%s' % (path.name, result.stdout))
+    shrunk.replace(path)
 
 
 def fill_template(path, values):
@@ -110,11 +223,15 @@ def main():
         if not source.is_file():
             fail('the module %s is missing' % source)
         shutil.copyfile(source, out / ('ringfall' + suffix))
+    minify_script(out / 'ringfall.js')
+    blank_script_sources(out / 'ringfall.wasm')
+    shrink_module(out / 'ringfall.wasm')
     draw_icons(args.icon_tool.resolve(), out)
 
     colour = theme_colour(args.page.resolve().parents[1])
     for name in ('index.html', 'manifest.webmanifest'):
         fill_template(out / name, {'__THEME_COLOUR__': colour})
+    minify_page(out / 'index.html')
 
     cached = ['index.html', 'ringfall.js', 'ringfall.wasm', 'manifest.webmanifest'] + \
              ['icon-%d.png' % size for size in ICON_SIZES]
@@ -122,6 +239,7 @@ def main():
         '__CACHE_VERSION__': build_version(out, cached),
         '__PRECACHE_FILES__': json.dumps(['./'] + cached),
     })
+    minify_script(out / 'sw.js')
 
     downloads = cached + ['sw.js']
     rows = [(name, *compress(out, name)) for name in downloads]
