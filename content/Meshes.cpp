@@ -65,6 +65,11 @@ Solid SectorSolid(const RingShape& shape, float sweep, int segments) {
 
 } // namespace
 
+const PartBodyValues& PartBodyDefaults() {
+    static const PartBodyValues values;
+    return values;
+}
+
 std::shared_ptr<rf::Mesh> RingSectorMesh(const RingShape& shape, float sweepDegrees, int segments) {
     Solid solid = SectorSolid(shape, sweepDegrees, segments);
     auto mesh = std::make_shared<rf::Mesh>();
@@ -105,8 +110,10 @@ rf::GameObject& BuildStackTemplate(rf::Scene& templates, const StackDescription&
             part.AddComponent<rf::MeshCollider>().SetMesh(collision);
             auto& body = part.AddComponent<rf::Rigidbody>();
             body.SetIsKinematic(true);
-            body.SetMass(0.2f);
-            controller._platforms.emplace_back(&part.AddComponent<game::PlatformPartController>());
+            body.SetMass(PartBodyDefaults().mass);
+            body.SetInertiaTensor(body.inertiaTensor() * PartBodyDefaults().inertiaScale);
+            controller._platforms.emplace_back(
+                &part.AddComponent<game::PlatformPartController>(PartBodyDefaults().part));
             controller.platformsPartType.push_back(kind);
         }
         ring.AddComponent<game::NewPlatformController>(controller);
