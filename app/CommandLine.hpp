@@ -2,6 +2,7 @@
 // The ringfall command line: what to run and with which settings.
 #include "platform/services/ServiceOverrides.hpp"
 
+#include <chrono>
 #include <cstdint>
 #include <filesystem>
 #include <optional>
@@ -11,6 +12,13 @@
 #include <vector>
 
 namespace app {
+
+// Upper bounds of what a command line may ask for: about 46 hours of frames at 60 a second,
+// a hundred thousand attempts, the largest GL surface side, an icon of 64 MB of pixels.
+inline constexpr long kMaxFrames = 10'000'000;
+inline constexpr int kMaxAttempts = 100'000;
+inline constexpr int kMaxWindowSide = 16384;
+inline constexpr int kMaxIconSize = 4096;
 
 enum class Command { Play, Prefs, Tower, Icon, Help, Version };
 // Browser: real time in a page, whose animation frames pace the loop (nothing blocks there).
@@ -52,6 +60,10 @@ struct Options {
     // The part of the window clear of simulated notches and bars; kept at the same distance
     // from each edge when the window is resized.
     std::optional<SimulatedSafeArea> safeArea;
+    // Print how long the first drawn frame, and the first drawn frame of the game, took from
+    // start-up, then quit.
+    bool startupReport = false;
+    std::chrono::steady_clock::time_point startedAt = std::chrono::steady_clock::now();
 };
 
 struct UsageError : std::runtime_error {

@@ -3,6 +3,7 @@
 #include "game/common/PoolTags.hpp"
 #include "game/common/PrefKeys.hpp"
 #include "game/common/SceneIndex.hpp"
+#include "game/common/StoredCounts.hpp"
 #include "game/play/ScoreHandler.hpp"
 #include "game/pool/Pooler.hpp"
 #include "game/services/GameFirebase.hpp"
@@ -11,6 +12,8 @@
 #include "game/tower/StackManager.hpp"
 #include "platform/render/Light.hpp"
 #include "platform/ui/Sprite.hpp"
+
+#include <algorithm>
 
 namespace game {
 
@@ -21,11 +24,15 @@ LevelCounts CountsForLevel(int level) {
         counts.ezPattern = 4;
         return counts;
     }
-    const int L = level;
+    const int L = std::min(level, kLargestTowerLevel);
     counts.number = 3 * L + 50;
     counts.normalPattern = 1 - (L - 5) / 10 + (-L) / 10 + (L - 5) / 6;
     counts.ezPattern = (counts.number - 4 * counts.normalPattern) / 15;
     return counts;
+}
+
+int LevelAfter(int level) {
+    return SaturatingAdd(level, 1);
 }
 
 int StacksBuiltFor(int requested) {
@@ -134,7 +141,7 @@ void LevelSpawner::PlatformSelection() {
     if (!platformStackList || platformStackList->stackList.empty()) return;
     const int familyCount = int(platformStackList->stackList.size());
     selectedFamily = rf::Random::Range(0, familyCount - 1);
-    const StackObject& family = platformStackList->stackList[size_t(selectedFamily)];
+    const StackObject& family = platformStackList->Family(size_t(selectedFamily));
     if (family.colorAndBG.empty()) return;
     selectedTheme = rf::Random::Range(0, int(family.colorAndBG.size()) - 1);
     const ColorAndBG& theme = family.colorAndBG[size_t(selectedTheme)];
@@ -160,7 +167,8 @@ void LevelSpawner::SpawnPattern(const std::vector<rf::Ref<StackManager>>& templa
 }
 
 void LevelSpawner::CreateStack(const StackManager& stackTemplate) {
-    rf::GameObject& stack = rf::Instantiate(stackTemplate.gameObject(), stackParent.Get(), false);
+    rf::GameObject& stack = makeStack ? makeStack(stackTemplate.gameObject(), stackParent.Get())
+                                      : rf::Instantiate(stackTemplate.gameObject(), stackParent.Get(), false);
     stack.SetActive(false);
     _normalPlatforms = &stack;
     auto* manager = stack.GetComponent<StackManager>();
@@ -194,7 +202,7 @@ void LevelSpawner::SpawnWinPlatform() {
 }
 
 void LevelSpawner::IncreaseTheLevel() {
-    rf::Prefs::SetInt(kLevelPref, rf::Prefs::GetInt(kLevelPref, 0) + 1);
+    rf::Prefs::SetInt(kLevelPref, LevelAfter(rf::Prefs::GetInt(kLevelPref, 0)));
     rf::Scenes().LoadScene(kGameSceneIndex);
 }
 

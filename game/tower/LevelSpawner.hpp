@@ -9,6 +9,7 @@
 #include "platform/render/MeshRenderer.hpp"
 #include "platform/ui/Image.hpp"
 
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -23,14 +24,20 @@ struct LevelCounts {
     int normalPattern = 0;
     int ezPattern = 0;
 };
+// Levels past kLargestTowerLevel build its tower: level 300's is 64 stacks (about 770 rings)
+// and takes a few hundred milliseconds to build, while the tower grows without end with the
+// level (level 10,000's would take seconds and half a gigabyte). The level shown is the stored one.
+inline constexpr int kLargestTowerLevel = 300;
 LevelCounts CountsForLevel(int level);
+// The level after `level`, staying at the largest number a level can have.
+int LevelAfter(int level);
 // A requested count builds that many rounded down to an even number, and none below 2.
 int StacksBuiltFor(int requested);
 
 // What the scene authors on the level builder: the catalogues, the templates and materials it
 // builds and tints the level from, and the ball and shop of the skin half.
 struct LevelSpawnerDesc {
-    std::shared_ptr<const StackList> platformStackList{};
+    std::shared_ptr<StackList> platformStackList{}; // its families' templates are made as drawn
     rf::Ref<rf::GameObject> _winPrefab{}; // template named WinPlatform; its touched part is tagged "Finish"
     rf::Ref<rf::Transform> stackParent{};
     std::shared_ptr<BallView> ballView{}; // the skin catalogue
@@ -42,6 +49,10 @@ struct LevelSpawnerDesc {
     rf::Ref<rf::MeshRenderer> playerMesh{};       // the ball; the mesh filter beside it takes the skin's mesh
     rf::Ref<rf::GameObject> playerLimbs{};        // the ball's limbs, shown for the skins that wear them
     std::shared_ptr<rf::Material> limbMaterial{}; // takes the worn skin's limb colour
+    // Where each stack comes from: a copy of its template under the parent given, as
+    // Instantiate makes one (the default), or one kept from an earlier level in that state;
+    // active or not, the builder deactivates it at once.
+    std::function<rf::GameObject&(const rf::GameObject& stackTemplate, rf::Transform* parent)> makeStack{};
 
     void VisitRefs(rf::RefVisitor& visit) {
         visit(_winPrefab);

@@ -51,7 +51,8 @@ private:
 };
 
 // Appends mesh to batch through toPixels, merging into the last draw command when the
-// texture is the same; alpha scales every vertex's (a fading canvas group).
+// texture is the same; alpha scales every vertex's (a fading canvas group), and a mesh whose
+// every vertex ends fully transparent is left out.
 void AppendToBatch(UiBatch& batch, const UiMesh& mesh, const Affine2& toPixels, Vec2 offset = {0, 0},
                    const Color* recolor = nullptr, bool keepAlpha = true, float alpha = 1.0f);
 
