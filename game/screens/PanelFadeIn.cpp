@@ -1,0 +1,15 @@
+#include "game/screens/PanelFadeIn.hpp"
+
+#include "platform/tween/Tween.hpp"
+
+namespace game {
+
+void PanelFadeIn::OnEnable() {
+    if (!_group) _group = GetComponent<rf::CanvasGroup>();
+    if (!_group) return; // nothing to fade: the panel shows at once
+    rf::Tweens::Kill(*_group);
+    _group->alpha = 0.0f;
+    rf::Tweens::Fade(*_group, 1.0f, duration).SetDelay(delay).SetEase(rf::Ease::OutQuad);
+}
+
+} // namespace game
