@@ -185,18 +185,18 @@ rf::GameObject& BuildDeathEffect(rf::Scene& scene) {
 
     // Droplets of the ball thrown out and down around it; gone within about half a second.
     rf::GameObject& effect = scene.CreateObject("DeathEffect");
-    rf::ParticleSystem& drops = AddParticles(effect, 36, dropMaterial);
+    rf::ParticleSystem& drops = AddParticles(effect, 40, dropMaterial);
     drops.looping = false;
     drops.duration = 0.1f;
-    drops.bursts = {rf::ParticleBurst{0.0f, 30, 1, 0.0f}};
+    drops.bursts = {rf::ParticleBurst{0.0f, 36, 1, 0.0f}};
     drops.simulationSpace = rf::ParticleSpace::World;
     drops.shape = rf::ParticleShape::Sphere;
     drops.radius = 0.2f;
-    drops.startSpeed = rf::MinMaxFloat(1.6f, 3.6f);
-    drops.startLifetime = rf::MinMaxFloat(0.35f, 0.7f);
-    drops.startSize = rf::MinMaxFloat(0.09f, 0.2f);
+    drops.startSpeed = rf::MinMaxFloat(1.8f, 4.0f);
+    drops.startLifetime = rf::MinMaxFloat(0.5f, 0.9f);
+    drops.startSize = rf::MinMaxFloat(0.13f, 0.27f);
     drops.gravityModifier = 0.9f;
-    drops.sizeOverLifetimeEnd = 0.35f;
+    drops.sizeOverLifetimeEnd = 0.5f;
     drops.colorOverLifetimeEnd = {1, 1, 1, 0.0f};
 
     // The blot lies flat on the part (the object's local plane turned to the ground) and
@@ -215,7 +215,7 @@ rf::GameObject& BuildDeathEffect(rf::Scene& scene) {
     splat.startSpeed = 0.0f;
     splat.startRotation = rf::MinMaxFloat(0.0f, 360.0f);
     splat.startLifetime = rf::MinMaxFloat(3.2f, 3.6f);
-    splat.startSize = rf::MinMaxFloat(0.5f, 0.75f);
+    splat.startSize = rf::MinMaxFloat(0.75f, 1.05f);
     splat.gravityModifier = 0.0f;
     splat.sizeOverLifetimeStart = 0.55f;
     splat.sizeOverLifetimeEnd = 1.15f;

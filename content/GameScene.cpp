@@ -14,6 +14,7 @@
 #include "game/effects/Limbs.hpp"
 #include "game/play/CameraFollow.hpp"
 #include "game/play/CameraShake.hpp"
+#include "game/play/FinishFraming.hpp"
 #include "game/play/Platforms.hpp"
 #include "game/play/Player.hpp"
 #include "game/play/ScoreHandler.hpp"
@@ -191,6 +192,7 @@ void BuildGameScene(rf::Scene& scene) {
     const ShopObjects shop = BuildSkins(scene, *screens.root);
 
     game::Player& player = AddBallController(ball, screens, shake, deathEffect);
+    shake.gameObject().AddComponent<game::FinishFraming>(game::FinishFramingDesc{.player = &player});
     tower.AddComponent<game::Platforms>(
         game::PlatformsDesc{.player = &player, .speed = v.towerSpeed, .activeCount = v.activeCount});
     game::LevelSpawner& spawner = builder.AddComponent<game::LevelSpawner>(game::LevelSpawnerDesc{

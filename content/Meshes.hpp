@@ -37,9 +37,10 @@ using game::StackDescription;
 struct PartBodyValues {
     float mass = 4.0f;
     float inertiaScale = 2.5f; // times the inertia of the part's bounding box
-    // The parts' own values: a launch 39 degrees up, out to the sides rather than up into the
-    // score, and a shrink that starts at once and has taken them by 0.65 s.
-    game::PlatformPartControllerDesc part{._moveSpeed = 0.8f, ._shrinkFrom = 0.05f, ._shrinkUntil = 0.65f};
+    // The parts' own values: a launch 20 degrees up, out to the sides rather than up into the
+    // camera and the score, and a shrink that starts at once and has taken them by 0.5 s, so
+    // a fast smash leaves a burst round the ball, not a pile of slabs over the picture.
+    game::PlatformPartControllerDesc part{._moveSpeed = 0.36f, ._shrinkFrom = 0.03f, ._shrinkUntil = 0.5f};
 };
 const PartBodyValues& PartBodyDefaults();
 

@@ -202,7 +202,8 @@ struct Builder {
         Label(scene, "ScoreText", top, At(kTop, {0, -360}, {900, 170}), "0", {.size = 130, .outline = true});
 
         // The overpower bar: the ball shows it from a third of a charge and tints it red.
-        rf::GameObject& power = Element(scene, "OverpowerBar", p, At({1.0f, 0.5f}, {-86, -40}, {58, 600}));
+        // Far enough in that its label keeps a margin from the screen's edge.
+        rf::GameObject& power = Element(scene, "OverpowerBar", p, At({1.0f, 0.5f}, {-112, -40}, {58, 600}));
         rf::Image& powerTrack = AddImage(power, art.overpowerTrack, WithAlpha(kInk, 0.45f));
         powerTrack.raycastTarget = false;
         rf::GameObject& powerFill = Element(scene, "OverpowerFill", power.transform(), Stretch(8));
@@ -256,9 +257,9 @@ struct Builder {
 
         // Its label stays clear of a phone's banner along the bottom (an adaptive one is about 64 dp).
         rf::Button& shop =
-            IconButton(scene, "ShopButton", bottom, At({0, 0}, {115, 340}, {160, 160}), art.shop);
+            IconButton(scene, "ShopButton", bottom, At({0, 0}, {110, 340}, {150, 150}), art.shop);
         ui.shopBtn = &shop;
-        Label(scene, "ShopLabel", shop.transform(), At(kBottom, {0, -22}, {200, 50}), "SKINS",
+        Label(scene, "ShopLabel", shop.transform(), At(kBottom, {0, -24}, {200, 50}), "SKINS",
               {.size = 42, .outline = true});
         rf::GameObject& noti = Element(scene, "Noti", shop.transform(), At({1, 1}, {-28, -28}, {62, 62}));
         AddImage(noti, art.disc, kRed).raycastTarget = false;
@@ -321,6 +322,8 @@ struct Builder {
 
     void Finish() {
         rf::Transform& card = CardPanel("FinishUI", ui.finishUI, "Tap anywhere to continue");
+        // The landing, the camera coming round and the confetti are seen before the card.
+        FadeInWhenShown(*ui.finishUI, 1.0f, 0.4f);
         rf::GameObject& star = Element(scene, "Star", card, At(kTop, {0, 0}, {300, 300}));
         AddImage(star, art.star).raycastTarget = false;
         ui.finishLevelText = &Label(scene, "FinishLevelText", card, At(kTop, {0, -260}, {800, 120}),

@@ -87,7 +87,7 @@ rf::GameObject& BuildCellTemplate(rf::Scene& templates, const std::shared_ptr<rf
     game::BallViewUIDesc view{.button = &cell.AddComponent<rf::Button>()};
 
     rf::GameObject& icon = templates.CreateObject("Icon", &cell.transform());
-    Layout(icon, {0.5f, 1.0f}, {0, -125}, {210, 210});
+    Layout(icon, {0.5f, 1.0f}, {0, -105}, {180, 180}); // clear of the two rows of the lock line
     auto& iconImage = icon.AddComponent<rf::Image>();
     iconImage.raycastTarget = false;
     view.icon = &iconImage;
@@ -97,19 +97,28 @@ rf::GameObject& BuildCellTemplate(rf::Scene& templates, const std::shared_ptr<rf
     view.itemSelectState = &Label(state, game::BallViewUI::kUnlockedText, 42, v.stateTextColour, true);
 
     // The lock line sits in a holder at the foot of the cell; an advert skin shifts it left of
-    // the advert icon.
+    // the advert icon. It is narrow enough that "scored 0/1000" and "level 1/15" break into
+    // what is counted over the count, each row clear of the cell's sides at body-text size;
+    // the count keeps to the bottom row.
     rf::GameObject& lockLine = templates.CreateObject("LockLine", &cell.transform());
-    Layout(lockLine, {0.5f, 0.0f}, {0, 40}, {260, 60});
+    Layout(lockLine, {0.5f, 0.0f}, {0, 66}, {260, 110});
     rf::GameObject& lock = templates.CreateObject("LockText", &lockLine.transform());
-    Layout(lock, {0.5f, 0.5f}, {0, 0}, {230, 60});
-    view.itemLockState = &Label(lock, "", 38, v.lockTextColour, true);
+    Layout(lock, {0.5f, 0.5f}, {0, 0}, {200, 110});
+    rf::Text& lockText = Label(lock, "", 42, v.lockTextColour, true);
+    lockText.wrap = true;
+    lockText.alignment = rf::Alignment::LowerCenter;
+    view.itemLockState = &lockText;
 
+    // An advert count has the advert tag beside it and, over it, what it counts.
     rf::GameObject& ads = templates.CreateObject("AdsIcon", &cell.transform());
-    Layout(ads, {0.5f, 0.0f}, {100, 36}, {52, 52});
+    Layout(ads, {0.5f, 0.0f}, {62, 34}, {52, 52});
     auto& adsImage = ads.AddComponent<rf::Image>();
     adsImage.sprite = advertIcon;
     adsImage.raycastTarget = false;
     view.adsIcon = &ads;
+    rf::GameObject& counted = templates.CreateObject("AdsCounted", &ads.transform());
+    Layout(counted, {0.5f, 0.5f}, {-62, 50}, {240, 50});
+    Label(counted, "videos", 42, v.lockTextColour, true);
 
     rf::GameObject& mark = templates.CreateObject("MarkSelected", &cell.transform());
     Layout(mark, {1.0f, 1.0f}, {-30, -30}, {40, 40});

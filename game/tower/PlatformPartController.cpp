@@ -43,8 +43,8 @@ void PlatformPartController::BreakingPlatforms() {
 float PlatformPartController::ShrinkAt(float secondsSinceLaunch) const {
     const float span = std::max(_shrinkUntil - _shrinkFrom, 1e-4f);
     const float t = std::clamp((secondsSinceLaunch - _shrinkFrom) / span, 0.0f, 1.0f);
-    // Slow at first, then quickly; never quite zero, which would leave the part no shape.
-    return std::max(1.0f - t * t, 0.01f);
+    // Steadily from whole to nothing; never quite zero, which would leave the part no shape.
+    return std::max(1.0f - t, 0.01f);
 }
 
 rf::Routine PlatformPartController::ShrinkAway() {

@@ -1,6 +1,7 @@
 // The revive offer of the real game scene: countdown, decline, second death, no advert.
 #include "ScreensFixture.hpp"
 #include "game/play/ScoreHandler.hpp"
+#include "platform/ui/CanvasGroup.hpp"
 
 namespace {
 
@@ -41,6 +42,28 @@ TEST_F(ReviveFixture, CountdownDrainsInFiveGameSecondsThenGameOver) {
     EXPECT_FALSE(ui.desc().inGameUI->activeSelf());
     EXPECT_EQ(ui.desc().gameOverScoreText->text, std::to_string(game::ScoreHandler::instance->score));
     EXPECT_EQ(ui.desc().gameOverBestText->text, std::to_string(rf::Prefs::GetInt(game::kHighscorePref, 0)));
+}
+
+TEST_F(ReviveFixture, TheOfferFadesInOverTheDeathWhileItsCountdownRunsFromTheStart) {
+    game::GameUI& ui = this->ui();
+    const rf::CanvasGroup& offer = *ui.desc().reviveUI->GetComponent<rf::CanvasGroup>();
+    const rf::CanvasGroup& blur = *ui.desc().blurImg->GetComponent<rf::CanvasGroup>();
+    Die();
+    Step();
+    EXPECT_TRUE(ui.desc().reviveUI->activeSelf());
+    EXPECT_EQ(offer.alpha, 0.0f) << "the death is seen first";
+    EXPECT_LT(blur.alpha, 0.1f);
+    const float drained = 1.0f - ui.desc().reviveCountdown->fillAmount();
+    EXPECT_NEAR(drained, 2 * kGameFrame / game::GameUI::reviveTime, 1e-4f) << "the ring drains at once";
+    Step(40); // a game second
+    EXPECT_EQ(offer.alpha, 1.0f);
+    EXPECT_EQ(blur.alpha, 1.0f);
+    ui.GameOver();
+    Step();
+    const rf::CanvasGroup& card = *ui.desc().gameOverUI->GetComponent<rf::CanvasGroup>();
+    EXPECT_LT(card.alpha, 0.1f) << "shown again, a panel fades in again";
+    Step(40);
+    EXPECT_EQ(card.alpha, 1.0f);
 }
 
 TEST_F(ReviveFixture, DeclineAppearsAfterOneAndAHalfSecondsAndEndsTheRun) {

@@ -155,11 +155,13 @@ TEST_F(ScreensFixture, SwitchPicturesFollowTheSwitchesOnlyBeforeTheRun) {
     EXPECT_EQ(shown(ui.desc().soundButton), ui.desc().soundOffImg);
 }
 
-TEST_F(ScreensFixture, FinishPanelNamesTheLevelAndMovesOn) {
+TEST_F(ScreensFixture, FinishPanelNamesTheLevelShowsTheScoreAndMovesOn) {
     const int level = rf::Prefs::GetInt(game::kLevelPref, 0);
+    game::ScoreHandler::instance->AddScore(57);
     player().playerState = PlayerState::Finish;
     Step();
     EXPECT_EQ(ui().desc().finishLevelText->text, "Level " + std::to_string(level));
+    EXPECT_EQ(ui().desc().finishScoreText->text, std::to_string(game::ScoreHandler::instance->score));
     Tap(*ui().desc().finishUI);
     Step(2);
     EXPECT_EQ(rf::Prefs::GetInt(game::kLevelPref, 0), level + 1);
