@@ -180,7 +180,7 @@ rf::GameObject& BuildOverpowerEffect(rf::Scene& scene, rf::Transform& ball) {
 
 rf::GameObject& BuildDeathEffect(rf::Scene& scene) {
     const EffectPictures& art = EffectArt();
-    static const auto dropMaterial = ParticleMaterial("Drop", art.glow);
+    static const auto dropMaterial = ParticleMaterial("Drop", art.spark);
     static const auto splatMaterial = ParticleMaterial("Splat", art.splat);
 
     // Droplets of the ball thrown out and down around it; gone within about half a second.
@@ -197,10 +197,11 @@ rf::GameObject& BuildDeathEffect(rf::Scene& scene) {
     drops.startSize = rf::MinMaxFloat(0.13f, 0.27f);
     drops.gravityModifier = 0.9f;
     drops.sizeOverLifetimeEnd = 0.5f;
-    drops.colorOverLifetimeEnd = {1, 1, 1, 0.0f};
+    drops.colorOverLifetimeEnd = {1, 1, 1, 0.3f}; // solid while they fly, then shrink away
 
-    // The blot lies flat on the part (the object's local plane turned to the ground) and
-    // spreads a little; it stays under the revive offer and fades as the offer runs out.
+    // The blot lies flat under the ball (the object's local plane turned to the ground) and
+    // spreads a little round its squashed body; it stays under the revive offer and fades as
+    // the offer runs out.
     rf::GameObject& blot = scene.CreateObject("Splat", &effect.transform());
     blot.transform().SetLocalPosition({0.0f, 0.02f, 0.0f}); // just above the part: no fighting
     blot.transform().SetLocalEulerAngles({90.0f, 0.0f, 0.0f});
@@ -215,10 +216,10 @@ rf::GameObject& BuildDeathEffect(rf::Scene& scene) {
     splat.startSpeed = 0.0f;
     splat.startRotation = rf::MinMaxFloat(0.0f, 360.0f);
     splat.startLifetime = rf::MinMaxFloat(3.2f, 3.6f);
-    splat.startSize = rf::MinMaxFloat(0.75f, 1.05f);
+    splat.startSize = rf::MinMaxFloat(0.95f, 1.25f);
     splat.gravityModifier = 0.0f;
-    splat.sizeOverLifetimeStart = 0.55f;
-    splat.sizeOverLifetimeEnd = 1.15f;
+    splat.sizeOverLifetimeStart = 0.7f;
+    splat.sizeOverLifetimeEnd = 1.1f;
     splat.colorOverLifetimeEnd = {1, 1, 1, 0.0f};
 
     effect.AddComponent<game::ParticleDisabler>();

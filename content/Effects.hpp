@@ -56,7 +56,7 @@ rf::GameObject& BuildOverpowerEffect(rf::Scene& scene, rf::Transform& ball);
 rf::GameObject& WinEffectTemplate();
 
 // What a death leaves: an inactive object (the ball shows it where it dies, tinted with its
-// colour) of droplets bursting out of the ball and a blot of its paint spreading on the part.
+// colour) of droplets bursting out of the ball and a blot of its paint spreading under it.
 rf::GameObject& BuildDeathEffect(rf::Scene& scene);
 
 // The drifting clouds under the camera rig.

@@ -179,7 +179,7 @@ ShopObjects BuildSkins(rf::Scene& scene, rf::GameObject& screensRoot) {
     // the shop is closed (scaled to nothing, which no tap can hit), so its list is built when
     // the scene loads.
     rf::GameObject& content = scene.CreateObject("BallView", &parent.transform());
-    Layout(content, {0.5f, 0.5f}, {0, 0}, v.contentSize);
+    Layout(content, {0.5f, 0.5f}, {0, v.contentRaise}, v.contentSize);
     content.AddComponent<rf::Image>().color = v.contentColour;
     auto& frame = content.AddComponent<rf::Outline>();
     frame.effectColor = v.frameColour;

@@ -5,7 +5,6 @@
 #include "game/effects/Limbs.hpp"
 #include "game/effects/SoundManager.hpp"
 #include "game/play/CameraShake.hpp"
-#include "game/play/Platforms.hpp"
 #include "game/play/ScoreHandler.hpp"
 #include "game/pool/Pooler.hpp"
 #include "game/screens/GameUI.hpp"
@@ -224,8 +223,8 @@ void Player::ShowDeath() {
     if (cameraShake) cameraShake->Shake();
     if (!deathEffect) return;
     rf::Transform& effect = deathEffect->transform();
-    // It lies on the part under the ball and turns with the tower, as the part does.
-    if (Platforms* tower = Platforms::instance.Get()) effect.SetParent(&tower->transform(), true);
+    // It stays with the frozen ball, not with the part turning away under it: the paint is
+    // read as the ball's.
     const float radius = transform().lossyScale().y * 0.5f;
     effect.SetPosition(transform().position() - rf::Vec3(0, radius, 0));
     const rf::Color colour =

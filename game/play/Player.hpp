@@ -40,7 +40,7 @@ struct PlayerDesc {
     rf::Ref<rf::GameObject> magicLeafEffect{}; // shown while overpowered
     rf::Ref<rf::GameObject> winEffect{};       // template, created once on finishing
     // Shown where the ball dies: an inactive object of the scene whose particle systems are
-    // tinted with the ball's colour and played; it turns with the tower it lies on.
+    // tinted with the ball's colour and played under the ball.
     rf::Ref<rf::GameObject> deathEffect{};
     rf::Ref<CameraShake> cameraShake{}; // jolted by a death
 

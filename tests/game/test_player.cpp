@@ -237,7 +237,6 @@ TEST_F(PlayFixture, ADeathSplatsTheBallsColourOnThePartAndShakesTheCamera) {
     const rf::Vec3 ball = player.transform().position();
     EXPECT_NEAR(glm::length(effect.transform().position() - (ball - rf::Vec3(0, 0.25f, 0))), 0.0f, 1e-3f)
         << "under the ball, on the part";
-    EXPECT_EQ(effect.transform().parent(), &game::Platforms::instance->transform()) << "turns with the tower";
     std::vector<const rf::ParticleSystem*> systems{effect.GetComponent<rf::ParticleSystem>()};
     for (const rf::Transform* child : effect.transform().children())
         systems.push_back(child->gameObject().GetComponent<rf::ParticleSystem>());
