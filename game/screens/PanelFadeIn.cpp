@@ -9,7 +9,16 @@ void PanelFadeIn::OnEnable() {
     if (!_group) return; // nothing to fade: the panel shows at once
     rf::Tweens::Kill(*_group);
     _group->alpha = 0.0f;
-    rf::Tweens::Fade(*_group, 1.0f, duration).SetDelay(delay).SetEase(rf::Ease::OutQuad);
+    _group->blocksRaycasts = false;
+    _wait = rf::WaitForSeconds{delay};
+    StartCoroutine(Show());
+}
+
+rf::Routine PanelFadeIn::Show() {
+    co_await _wait;
+    if (!_group) co_return;
+    _group->blocksRaycasts = true;
+    rf::Tweens::Fade(*_group, 1.0f, duration).SetEase(rf::Ease::OutQuad);
 }
 
 } // namespace game

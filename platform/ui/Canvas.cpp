@@ -17,26 +17,34 @@
 namespace rf {
 namespace {
 
+// What the canvas groups round a graphic make of it: the product of their alphas, and whether
+// every one of them lets the pointer through to it.
+struct Groups {
+    float alpha = 1.0f;
+    bool raycast = true;
+};
+
 // Visits every enabled graphic of the active hierarchy under node in draw order, with the
-// map from its local units to pixels, its rectangle (relative to its pivot) and the product of
-// the alphas of the canvas groups it lies in.
+// map from its local units to pixels, its rectangle (relative to its pivot) and its groups.
 template <class Visit>
-void Walk(const Transform& node, const Affine2& toPixels, const Rect& rect, float alpha, Visit& visit) {
-    if (const auto* group = node.gameObject().GetComponent<CanvasGroup>(); group && group->enabled())
-        alpha *= std::clamp(group->alpha, 0.0f, 1.0f);
+void Walk(const Transform& node, const Affine2& toPixels, const Rect& rect, Groups groups, Visit& visit) {
+    if (const auto* group = node.gameObject().GetComponent<CanvasGroup>(); group && group->enabled()) {
+        groups.alpha *= std::clamp(group->alpha, 0.0f, 1.0f);
+        groups.raycast = groups.raycast && group->blocksRaycasts;
+    }
     for (const auto& component : node.gameObject().components())
         if (const auto* graphic = ComponentCast<Graphic>(component.get()))
-            if (graphic->IsAlive() && graphic->enabled()) visit(*graphic, toPixels, rect, alpha);
+            if (graphic->IsAlive() && graphic->enabled()) visit(*graphic, toPixels, rect, groups);
     for (const Transform* child : node.children()) {
         const GameObject& object = child->gameObject();
         if (!object.IsAlive() || !object.activeSelf()) continue;
         const RectTransform* layout = object.GetComponent<RectTransform>();
         if (!layout) {
-            Walk(*child, toPixels, rect, alpha, visit); // a plain object shares its parent's frame
+            Walk(*child, toPixels, rect, groups, visit); // a plain object shares its parent's frame
             continue;
         }
         const RectTransform::Placement placed = layout->Place(rect);
-        Walk(*child, toPixels * layout->LocalToParent(placed.pivotInParent), placed.rect, alpha, visit);
+        Walk(*child, toPixels * layout->LocalToParent(placed.pivotInParent), placed.rect, groups, visit);
     }
 }
 
@@ -113,7 +121,8 @@ void AppendToBatch(UiBatch& batch, const UiMesh& mesh, const Affine2& toPixels, 
 
 void Canvas::Build(UiBatch& batch, Vec2 screenSize, UiMesh& scratch) const {
     const float scale = ScaleFactor(screenSize);
-    auto draw = [&](const Graphic& graphic, const Affine2& toPixels, const Rect& rect, float alpha) {
+    auto draw = [&](const Graphic& graphic, const Affine2& toPixels, const Rect& rect, Groups groups) {
+        const float alpha = groups.alpha;
         if (alpha <= 0.0f) return; // a group faded out draws nothing
         scratch.Clear();
         const float pixelsPerUnit = std::max(glm::length(toPixels.x), glm::length(toPixels.y));
@@ -128,20 +137,20 @@ void Canvas::Build(UiBatch& batch, Vec2 screenSize, UiMesh& scratch) const {
         }
         AppendToBatch(batch, scratch, toPixels, {0, 0}, nullptr, true, alpha);
     };
-    Walk(transform(), Affine2::Scale(scale), CanvasRectFor(screenSize), 1.0f, draw);
+    Walk(transform(), Affine2::Scale(scale), CanvasRectFor(screenSize), Groups{}, draw);
 }
 
 void Canvas::Raycast(Vec2 screenPoint, Vec2 screenSize, std::vector<RaycastResult>& results) const {
     const size_t first = results.size();
     int depth = 0;
-    auto hit = [&](const Graphic& graphic, const Affine2& toPixels, const Rect& rect, float) {
+    auto hit = [&](const Graphic& graphic, const Affine2& toPixels, const Rect& rect, Groups groups) {
         const int order = depth++;
-        if (!graphic.raycastTarget) return;
+        if (!graphic.raycastTarget || !groups.raycast) return;
         Affine2 toLocal;
         if (!toPixels.Inverse(toLocal) || !rect.Contains(toLocal.Apply(screenPoint))) return;
         results.push_back({Ref<GameObject>(graphic.gameObject()), screenPoint, sortingOrder, order});
     };
-    Walk(transform(), Affine2::Scale(ScaleFactor(screenSize)), CanvasRectFor(screenSize), 1.0f, hit);
+    Walk(transform(), Affine2::Scale(ScaleFactor(screenSize)), CanvasRectFor(screenSize), Groups{}, hit);
     std::reverse(results.begin() + std::ptrdiff_t(first), results.end());
 }
 

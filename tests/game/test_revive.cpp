@@ -106,7 +106,7 @@ TEST_F(ReviveFixture, SecondDeathAfterARevivePassesStraightToGameOver) {
 TEST_F(ReviveFixture, NoAdvertShowsAWarningAndTheOfferStays) {
     game::GameUI& ui = this->ui();
     Die();
-    Step(5);
+    ASSERT_TRUE(UntilItTakesTaps(*ui.desc().reviveUI));
     const float before = ui.desc().reviveCountdown->fillAmount();
     Tap(ui.desc().reviveBtn->gameObject());
     EXPECT_EQ(WarningsShown(ui), 1);

@@ -162,6 +162,7 @@ TEST_F(ScreensFixture, FinishPanelNamesTheLevelShowsTheScoreAndMovesOn) {
     Step();
     EXPECT_EQ(ui().desc().finishLevelText->text, "Level " + std::to_string(level));
     EXPECT_EQ(ui().desc().finishScoreText->text, std::to_string(game::ScoreHandler::instance->score));
+    ASSERT_TRUE(UntilItTakesTaps(*ui().desc().finishUI));
     Tap(*ui().desc().finishUI);
     Step(2);
     EXPECT_EQ(rf::Prefs::GetInt(game::kLevelPref, 0), level + 1);

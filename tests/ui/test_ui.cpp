@@ -409,9 +409,14 @@ TEST_F(UiFixture, CanvasGroupsMultiplyTheAlphaOfEverythingUnderThem) {
         EXPECT_FLOAT_EQ(batch.vertices[4].color.a, c.outline) << label;
         EXPECT_FLOAT_EQ(batch.vertices[20].color.a, c.icon) << label;
     }
-    // Fading is a look, not a lock: the pointer still finds what is faded out.
+    // Fading is a look, not a lock: the pointer still finds what is faded out, unless a group
+    // on the way stops it.
     outer.alpha = 0;
     EXPECT_EQ(HitNames({50, 50}), (std::vector<std::string>{"row", "panel"}));
+    inner.blocksRaycasts = false;
+    EXPECT_EQ(HitNames({50, 50}), (std::vector<std::string>{"panel"}));
+    outer.blocksRaycasts = false;
+    EXPECT_EQ(HitNames({50, 50}), std::vector<std::string>{});
     outer.alpha = 1;
     inner.SetEnabled(false);
     UiBatch batch;
