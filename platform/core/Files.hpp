@@ -33,8 +33,9 @@ public:
 
 private:
     std::string_view view_;
-    void* mapping_ = nullptr;
-    size_t mappedSize_ = 0;
+    // Unused where nothing is mapped (the browser).
+    [[maybe_unused]] void* mapping_ = nullptr;
+    [[maybe_unused]] size_t mappedSize_ = 0;
     std::string copy_; // where nothing is mapped
 };
 
