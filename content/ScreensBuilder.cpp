@@ -301,7 +301,7 @@ struct Builder {
     void Blur() {
         rf::GameObject& blur = Element(scene, "BlurImg", root, Stretch());
         AddImage(blur, art.blur, kInk);
-        FadeInWhenShown(blur, 0.15f, 0.5f); // the death (or the finish) is seen before it darkens
+        FadeInWhenShown(blur, 0.45f, 0.6f); // the death or the landing is seen before it darkens
         blur.SetActive(false);
         ui.blurImg = &blur;
     }

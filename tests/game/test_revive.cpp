@@ -55,7 +55,7 @@ TEST_F(ReviveFixture, TheOfferFadesInOverTheDeathWhileItsCountdownRunsFromTheSta
     EXPECT_LT(blur.alpha, 0.1f);
     const float drained = 1.0f - ui.desc().reviveCountdown->fillAmount();
     EXPECT_NEAR(drained, 2 * kGameFrame / game::GameUI::reviveTime, 1e-4f) << "the ring drains at once";
-    Step(40); // a game second
+    Step(48); // past every fade of the offer
     EXPECT_EQ(offer.alpha, 1.0f);
     EXPECT_EQ(blur.alpha, 1.0f);
     ui.GameOver();
