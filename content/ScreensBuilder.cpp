@@ -213,7 +213,7 @@ struct Builder {
         powerImage.fillOrigin = rf::Image::Bottom;
         powerImage.SetFillAmount(0.0f);
         powerImage.raycastTarget = false;
-        Label(scene, "PowerLabel", power.transform(), At(kBottom, {0, -44}, {200, 56}), "POWER",
+        Label(scene, "PowerLabel", power.transform(), At(kBottom, {0, -44}, {160, 56}), "POWER",
               {.size = 42, .outline = true});
         power.SetActive(false);
         out.overpowerBar = &power;
@@ -239,7 +239,7 @@ struct Builder {
         // the tap pictures above cover the whole screen.
         rf::Transform& top = SafeLayer(scene, "SafeTop", p, {0, 0.62f}, {1, 1});
         rf::Transform& bottom = SafeLayer(scene, "SafeBottom", p, {0, 0}, {1, 0.38f});
-        Label(scene, "Title", top, At(kTop, {0, -360}, {1060, 230}), "RING<color=#FFCC38>FALL</color>",
+        Label(scene, "Title", top, At(kTop, {0, -360}, {1000, 230}), "RING<color=#FFCC38>FALL</color>",
               {.size = 176, .outline = true});
         Label(scene, "Level", top, At(kTop, {0, -540}, {800, 100}), "LEVEL " + std::to_string(level),
               {.size = 66, .outline = true});
@@ -259,7 +259,7 @@ struct Builder {
         rf::Button& shop =
             IconButton(scene, "ShopButton", bottom, At({0, 0}, {110, 340}, {150, 150}), art.shop);
         ui.shopBtn = &shop;
-        Label(scene, "ShopLabel", shop.transform(), At(kBottom, {0, -24}, {200, 50}), "SKINS",
+        Label(scene, "ShopLabel", shop.transform(), At(kBottom, {0, -24}, {160, 50}), "SKINS",
               {.size = 42, .outline = true});
         rf::GameObject& noti = Element(scene, "Noti", shop.transform(), At({1, 1}, {-28, -28}, {62, 62}));
         AddImage(noti, art.disc, kRed).raycastTarget = false;

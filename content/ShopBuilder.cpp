@@ -191,7 +191,7 @@ ShopObjects BuildSkins(rf::Scene& scene, rf::GameObject& screensRoot) {
     Label(title, "<color=#FFD54A>BALL</color> SKINS", 96, rf::Color::White(), true);
     rf::GameObject& hint = scene.CreateObject("Hint", &content.transform());
     Layout(hint, {0.5f, 1.0f}, {0, -200}, {900, 60});
-    Label(hint, "Tap a ball to wear it, or unlock it by <color=#8FE3FF>playing</color>", 38,
+    Label(hint, "Tap a ball to wear it, or unlock it by <color=#8FE3FF>playing</color>", 42,
           rf::Color{0.85f, 0.9f, 1.0f, 1.0f}, false);
     shop.closeButton = &BuildCloseButton(scene, content.transform());
 
