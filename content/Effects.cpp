@@ -33,6 +33,24 @@ std::shared_ptr<rf::Texture> Paper(Vec2 half) {
     return p.ToSprite()->texture;
 }
 
+// A round blot with a ragged rim and drops thrown clear of it, in a fixed pattern: copies of
+// it turned different ways and laid over one another make every death's splat look its own.
+std::shared_ptr<rf::Texture> Splat() {
+    Painter p(128, 128);
+    const Vec2 c = p.centre();
+    constexpr std::array<Vec3, 9> kLobes{Vec3(0, 0, 34),     Vec3(22, 14, 22),  Vec3(-20, 18, 20),
+                                         Vec3(-24, -16, 21), Vec3(18, -22, 19), Vec3(44, -4, 8),
+                                         Vec3(-8, 46, 7),    Vec3(-46, 2, 6),   Vec3(30, 38, 5)};
+    p.Fill(
+        [&](Vec2 q) {
+            float d = 1e9f;
+            for (const Vec3& lobe : kLobes) d = std::min(d, Circle(q, c + Vec2(lobe.x, lobe.y), lobe.z));
+            return d;
+        },
+        Color::White(), 2.0f);
+    return p.ToSprite()->texture;
+}
+
 std::shared_ptr<rf::Texture> Twinkle() {
     Painter p(64, 64);
     const Vec2 c = p.centre();
@@ -90,7 +108,7 @@ rf::ParticleSystem& AddParticles(rf::GameObject& object, int maxParticles,
 
 EffectPictures::EffectPictures()
     : glow(Radial(64, 1.6f)), spark(Radial(32, 0.8f)), paperWide(Paper({12.0f, 6.0f})),
-      paperTall(Paper({6.0f, 11.0f})), twinkle(Twinkle()), cloud(Cloud()) {}
+      paperTall(Paper({6.0f, 11.0f})), twinkle(Twinkle()), cloud(Cloud()), splat(Splat()) {}
 
 const EffectPictures& EffectArt() {
     static const EffectPictures pictures;
@@ -156,6 +174,56 @@ rf::GameObject& BuildOverpowerEffect(rf::Scene& scene, rf::Transform& ball) {
 
     // Built hidden until the ball is overpowered: sized now, so that moment allocates nothing.
     for (rf::ParticleSystem* system : {&flame, &sparks, &halo}) system->Reserve();
+    effect.SetActive(false);
+    return effect;
+}
+
+rf::GameObject& BuildDeathEffect(rf::Scene& scene) {
+    const EffectPictures& art = EffectArt();
+    static const auto dropMaterial = ParticleMaterial("Drop", art.spark);
+    static const auto splatMaterial = ParticleMaterial("Splat", art.splat);
+
+    // Droplets of the ball thrown out and down around it; gone within about half a second.
+    rf::GameObject& effect = scene.CreateObject("DeathEffect");
+    rf::ParticleSystem& drops = AddParticles(effect, 40, dropMaterial);
+    drops.looping = false;
+    drops.duration = 0.1f;
+    drops.bursts = {rf::ParticleBurst{0.0f, 36, 1, 0.0f}};
+    drops.simulationSpace = rf::ParticleSpace::World;
+    drops.shape = rf::ParticleShape::Sphere;
+    drops.radius = 0.2f;
+    drops.startSpeed = rf::MinMaxFloat(1.8f, 4.0f);
+    drops.startLifetime = rf::MinMaxFloat(0.5f, 0.9f);
+    drops.startSize = rf::MinMaxFloat(0.13f, 0.27f);
+    drops.gravityModifier = 0.9f;
+    drops.sizeOverLifetimeEnd = 0.5f;
+    drops.colorOverLifetimeEnd = {1, 1, 1, 0.3f}; // solid while they fly, then shrink away
+
+    // The blot lies flat under the ball (the object's local plane turned to the ground) and
+    // spreads a little round its squashed body; it stays under the revive offer and fades as
+    // the offer runs out.
+    rf::GameObject& blot = scene.CreateObject("Splat", &effect.transform());
+    blot.transform().SetLocalPosition({0.0f, 0.02f, 0.0f}); // just above the part: no fighting
+    blot.transform().SetLocalEulerAngles({90.0f, 0.0f, 0.0f});
+    rf::ParticleSystem& splat = AddParticles(blot, 4, splatMaterial);
+    splat.looping = false;
+    splat.duration = 0.1f;
+    splat.bursts = {rf::ParticleBurst{0.0f, 3, 1, 0.0f}};
+    splat.renderAlignment = rf::ParticleAlignment::Local;
+    splat.simulationSpace = rf::ParticleSpace::Local;
+    splat.shape = rf::ParticleShape::Sphere;
+    splat.radius = 0.0f;
+    splat.startSpeed = 0.0f;
+    splat.startRotation = rf::MinMaxFloat(0.0f, 360.0f);
+    splat.startLifetime = rf::MinMaxFloat(3.2f, 3.6f);
+    splat.startSize = rf::MinMaxFloat(0.95f, 1.25f);
+    splat.gravityModifier = 0.0f;
+    splat.sizeOverLifetimeStart = 0.7f;
+    splat.sizeOverLifetimeEnd = 1.1f;
+    splat.colorOverLifetimeEnd = {1, 1, 1, 0.0f};
+
+    effect.AddComponent<game::ParticleDisabler>();
+    for (rf::ParticleSystem* system : {&drops, &splat}) system->Reserve();
     effect.SetActive(false);
     return effect;
 }

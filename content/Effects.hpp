@@ -18,6 +18,7 @@ struct EffectPictures {
     std::shared_ptr<rf::Texture> paperWide, paperTall; // scraps of confetti
     std::shared_ptr<rf::Texture> twinkle;              // a four-pointed star
     std::shared_ptr<rf::Texture> cloud;
+    std::shared_ptr<rf::Texture> splat; // a blot of paint with droplets round it
 };
 
 const EffectPictures& EffectArt();
@@ -53,6 +54,10 @@ rf::GameObject& BuildOverpowerEffect(rf::Scene& scene, rf::Transform& ball);
 // The finish celebration, built once per engine in the templates scene: the ball creates a copy
 // under the camera, 1.5 units above it, turned to the world's axes.
 rf::GameObject& WinEffectTemplate();
+
+// What a death leaves: an inactive object (the ball shows it where it dies, tinted with its
+// colour) of droplets bursting out of the ball and a blot of its paint spreading under it.
+rf::GameObject& BuildDeathEffect(rf::Scene& scene);
 
 // The drifting clouds under the camera rig.
 void BuildClouds(rf::Scene& scene, rf::Transform& rig);

@@ -13,6 +13,8 @@
 #include "game/common/PrefKeys.hpp"
 #include "game/effects/Limbs.hpp"
 #include "game/play/CameraFollow.hpp"
+#include "game/play/CameraShake.hpp"
+#include "game/play/FinishFraming.hpp"
 #include "game/play/Platforms.hpp"
 #include "game/play/Player.hpp"
 #include "game/play/ScoreHandler.hpp"
@@ -95,7 +97,8 @@ BallObjects MakeBall(rf::Scene& scene, GameTemplates& templates) {
     return made;
 }
 
-game::Player& AddBallController(const BallObjects& ball, const ScreenObjects& screens) {
+game::Player& AddBallController(const BallObjects& ball, const ScreenObjects& screens,
+                                game::CameraShake& shake, rf::GameObject& deathEffect) {
     const GameSceneValues& v = SceneValues();
     const GameSounds& sounds = Sounds();
     return ball.ball->AddComponent<game::Player>(game::PlayerDesc{
@@ -114,10 +117,12 @@ game::Player& AddBallController(const BallObjects& ball, const ScreenObjects& sc
         ._overpowerFill = screens.overpowerFill,
         .magicLeafEffect = ball.look.overpowerEffect,
         .winEffect = &WinEffectTemplate(),
+        .deathEffect = &deathEffect,
+        .cameraShake = &shake,
     });
 }
 
-void MakeCamera(rf::Scene& scene, rf::Transform& ball) {
+game::CameraShake& MakeCamera(rf::Scene& scene, rf::Transform& ball) {
     const GameSceneValues& v = SceneValues();
     rf::GameObject& rig = scene.CreateObject("CameraRig");
     const rf::Vec3 start{0.0f, v.ballStart.y, -v.cameraDistance};
@@ -128,11 +133,13 @@ void MakeCamera(rf::Scene& scene, rf::Transform& ball) {
     camera.transform().SetLocalPosition(v.cameraOffset);
     camera.transform().SetLocalEulerAngles(rf::Vec3(v.cameraPitch, 0.0f, 0.0f));
     camera.AddComponent<rf::Camera>().fieldOfView = v.cameraFieldOfView;
+    game::CameraShake& shake = camera.AddComponent<game::CameraShake>();
     BuildClouds(scene, rig.transform());
 
     rf::GameObject& light = scene.CreateObject("Directional Light");
     light.transform().SetLocalEulerAngles(rf::Vec3(50.0f, -30.0f, 0.0f));
     light.AddComponent<rf::Light>();
+    return shake;
 }
 
 void MakePole(rf::Scene& scene, GameTemplates& templates, float bottomY) {
@@ -174,7 +181,8 @@ void BuildGameScene(rf::Scene& scene) {
     rf::GameObject& tower = scene.CreateObject("Tower");
     const BallObjects ball = MakeBall(scene, templates);
     BuildAudio(scene);
-    MakeCamera(scene, ball.ball->transform());
+    game::CameraShake& shake = MakeCamera(scene, ball.ball->transform());
+    rf::GameObject& deathEffect = BuildDeathEffect(scene);
     rf::GameObject& builder = scene.CreateObject("LevelSpawner");
     // The screens come after the level builder, whose level colour they wear.
     ScreenObjects screens = BuildScreens(scene);
@@ -183,7 +191,8 @@ void BuildGameScene(rf::Scene& scene) {
     // Last, so the shop is drawn over the screens it sits under.
     const ShopObjects shop = BuildSkins(scene, *screens.root);
 
-    game::Player& player = AddBallController(ball, screens);
+    game::Player& player = AddBallController(ball, screens, shake, deathEffect);
+    shake.gameObject().AddComponent<game::FinishFraming>(game::FinishFramingDesc{.player = &player});
     tower.AddComponent<game::Platforms>(
         game::PlatformsDesc{.player = &player, .speed = v.towerSpeed, .activeCount = v.activeCount});
     game::LevelSpawner& spawner = builder.AddComponent<game::LevelSpawner>(game::LevelSpawnerDesc{

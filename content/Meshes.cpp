@@ -65,6 +65,11 @@ Solid SectorSolid(const RingShape& shape, float sweep, int segments) {
 
 } // namespace
 
+const PartBodyValues& PartBodyDefaults() {
+    static const PartBodyValues values;
+    return values;
+}
+
 std::shared_ptr<rf::Mesh> RingSectorMesh(const RingShape& shape, float sweepDegrees, int segments) {
     Solid solid = SectorSolid(shape, sweepDegrees, segments);
     auto mesh = std::make_shared<rf::Mesh>();
@@ -105,8 +110,10 @@ rf::GameObject& BuildStackTemplate(rf::Scene& templates, const StackDescription&
             part.AddComponent<rf::MeshCollider>().SetMesh(collision);
             auto& body = part.AddComponent<rf::Rigidbody>();
             body.SetIsKinematic(true);
-            body.SetMass(0.2f);
-            controller._platforms.emplace_back(&part.AddComponent<game::PlatformPartController>());
+            body.SetMass(PartBodyDefaults().mass);
+            body.SetInertiaTensor(body.inertiaTensor() * PartBodyDefaults().inertiaScale);
+            controller._platforms.emplace_back(
+                &part.AddComponent<game::PlatformPartController>(PartBodyDefaults().part));
             controller.platformsPartType.push_back(kind);
         }
         ring.AddComponent<game::NewPlatformController>(controller);
@@ -136,17 +143,18 @@ rf::GameObject& BuildSplashTemplate(rf::Scene& templates, const std::shared_ptr<
     particles.duration = 0.25f;
     particles.looping = false;
     particles.playOnAwake = true;
-    particles.startLifetime = rf::MinMaxFloat(0.25f, 0.45f);
-    particles.startSpeed = rf::MinMaxFloat(0.8f, 1.8f);
-    particles.startSize = rf::MinMaxFloat(0.08f, 0.16f);
+    // Drops of the ball's paint big enough to read at a phone's size, thrown up and out.
+    particles.startLifetime = rf::MinMaxFloat(0.3f, 0.5f);
+    particles.startSpeed = rf::MinMaxFloat(1.0f, 2.2f);
+    particles.startSize = rf::MinMaxFloat(0.13f, 0.24f);
     particles.gravityModifier = 0.3f;
-    particles.maxParticles = 12;
+    particles.maxParticles = 16;
     particles.rateOverTime = 0.0f;
-    particles.bursts = {rf::ParticleBurst{0.0f, 10, 1, 0.01f}};
+    particles.bursts = {rf::ParticleBurst{0.0f, 14, 1, 0.01f}};
     particles.shape = rf::ParticleShape::Cone;
     particles.coneAngle = 60.0f;
     particles.radius = 0.1f;
-    particles.sizeOverLifetimeEnd = 0.2f;
+    particles.sizeOverLifetimeEnd = 0.3f;
     particles.simulationSpace = rf::ParticleSpace::World;
     particles.material = material;
     return root;

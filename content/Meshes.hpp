@@ -1,6 +1,7 @@
 #pragma once
 // Procedural meshes and the templates made from them: ring parts (extruded annular
 // sectors), stack templates, the finish platform, the ball and the bounce splash.
+#include "game/tower/PlatformPartController.hpp"
 #include "game/tower/StackCatalogLoader.hpp"
 #include "platform/core/Core.hpp"
 #include "platform/physics/Collider.hpp"
@@ -28,6 +29,20 @@ std::shared_ptr<const rf::TriangleMesh> RingSectorCollision(const RingShape& sha
                                                             int segments);
 
 using game::StackDescription;
+
+// How a ring's parts fly once broken. The launch gives a part an impulse of 25 to 39 and a
+// turn of 110 to 179 whatever it weighs: its mass and its resistance to turning set how fast it
+// leaves (here about 4 to 7 units a second, so the pieces burst out round the ball and fall
+// with it instead of crossing the screen in two frames) and how fast it tumbles.
+struct PartBodyValues {
+    float mass = 4.0f;
+    float inertiaScale = 2.5f; // times the inertia of the part's bounding box
+    // The parts' own values: a launch 20 degrees up, out to the sides rather than up into the
+    // camera and the score, and a shrink that starts at once and has taken them by 0.5 s, so
+    // a fast smash leaves a burst round the ball, not a pile of slabs over the picture.
+    game::PlatformPartControllerDesc part{._moveSpeed = 0.36f, ._shrinkFrom = 0.03f, ._shrinkUntil = 0.5f};
+};
+const PartBodyValues& PartBodyDefaults();
 
 // Builds an inactive stack template in the templates scene: a root with StackManager, rings
 // with NewPlatformController, parts named "Part<sector>" with kinematic bodies and colliders.

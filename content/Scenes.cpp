@@ -65,7 +65,7 @@ std::vector<rf::SceneBuilder> GameSceneSteps(const SceneOptions& options) {
         // The catalogues first: broken content is reported before any art is made.
         [](rf::Scene&) { PrepareGameTemplates(); },
         [](rf::Scene&) { SkinCatalogue(); }, // the skins and their meshes
-        [](rf::Scene&) { Sounds(); }, // the sound effects and the music loop
+        [](rf::Scene&) { Sounds(); },        // the sound effects and the music loop
         [](rf::Scene&) { ScreenArt(); },
     };
     for (int part = 0; part < kPictureSteps; ++part)

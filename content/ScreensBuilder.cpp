@@ -5,12 +5,14 @@
 #include "game/screens/CanvasFit.hpp"
 #include "game/screens/GameUI.hpp"
 #include "game/screens/IgnoreUI.hpp"
+#include "game/screens/PanelFadeIn.hpp"
 #include "game/screens/SafeArea.hpp"
 #include "game/screens/SettingsMenu.hpp"
 #include "game/screens/SettingsMenuItem.hpp"
 #include "game/tower/LevelSpawner.hpp"
 #include "platform/ui/Button.hpp"
 #include "platform/ui/Canvas.hpp"
+#include "platform/ui/CanvasGroup.hpp"
 #include "platform/ui/Image.hpp"
 #include "platform/ui/Outline.hpp"
 #include "platform/ui/RectTransform.hpp"
@@ -95,6 +97,20 @@ rf::Text& Label(rf::Scene& scene, const char* name, rf::Transform& parent, const
     rf::Text& label = AddText(Element(scene, name, parent, layout), std::move(text), style);
     label.raycastTarget = false;
     return label;
+}
+
+// A dark rounded backing behind a line of text that lies over the bright scene, so the text
+// reads on every theme; taps pass through it.
+void Backing(rf::Scene& scene, rf::Transform& parent, const Layout& layout) {
+    static const std::shared_ptr<rf::Sprite> pill = Pill({640, 150}, 56.0f);
+    rf::GameObject& backing = Element(scene, "Backing", parent, layout);
+    AddImage(backing, pill, WithAlpha(kInk, 0.62f)).raycastTarget = false;
+}
+
+// A panel that fades in each time it is shown, after a wait (game seconds).
+void FadeInWhenShown(rf::GameObject& panel, float delay, float duration) {
+    panel.AddComponent<rf::CanvasGroup>();
+    panel.AddComponent<game::PanelFadeIn>(game::PanelFadeInDesc{.delay = delay, .duration = duration});
 }
 
 rf::Button& IconButton(rf::Scene& scene, const char* name, rf::Transform& parent, const Layout& layout,
@@ -186,7 +202,8 @@ struct Builder {
         Label(scene, "ScoreText", top, At(kTop, {0, -360}, {900, 170}), "0", {.size = 130, .outline = true});
 
         // The overpower bar: the ball shows it from a third of a charge and tints it red.
-        rf::GameObject& power = Element(scene, "OverpowerBar", p, At({1.0f, 0.5f}, {-86, -40}, {58, 600}));
+        // Far enough in that its label keeps a margin from the screen's edge.
+        rf::GameObject& power = Element(scene, "OverpowerBar", p, At({1.0f, 0.5f}, {-112, -40}, {58, 600}));
         rf::Image& powerTrack = AddImage(power, art.overpowerTrack, WithAlpha(kInk, 0.45f));
         powerTrack.raycastTarget = false;
         rf::GameObject& powerFill = Element(scene, "OverpowerFill", power.transform(), Stretch(8));
@@ -196,8 +213,8 @@ struct Builder {
         powerImage.fillOrigin = rf::Image::Bottom;
         powerImage.SetFillAmount(0.0f);
         powerImage.raycastTarget = false;
-        Label(scene, "PowerLabel", power.transform(), At(kBottom, {0, -40}, {200, 50}), "POWER",
-              {.size = 32, .outline = true});
+        Label(scene, "PowerLabel", power.transform(), At(kBottom, {0, -44}, {160, 56}), "POWER",
+              {.size = 42, .outline = true});
         power.SetActive(false);
         out.overpowerBar = &power;
         out.overpowerFill = &powerImage;
@@ -222,24 +239,28 @@ struct Builder {
         // the tap pictures above cover the whole screen.
         rf::Transform& top = SafeLayer(scene, "SafeTop", p, {0, 0.62f}, {1, 1});
         rf::Transform& bottom = SafeLayer(scene, "SafeBottom", p, {0, 0}, {1, 0.38f});
-        Label(scene, "Title", top, At(kTop, {0, -360}, {1060, 230}), "RING<color=#FFCC38>FALL</color>",
+        Label(scene, "Title", top, At(kTop, {0, -360}, {1000, 230}), "RING<color=#FFCC38>FALL</color>",
               {.size = 176, .outline = true});
         Label(scene, "Level", top, At(kTop, {0, -540}, {800, 100}), "LEVEL " + std::to_string(level),
               {.size = 66, .outline = true});
 
-        rf::GameObject& hint = Element(scene, "TapHint", bottom, At(kBottom, {0, 600}, {210, 210}));
+        // From the bottom up: room for a banner, the how-to on its backing beside the shop, the
+        // call to tap, and the tap picture, whose top stays under the ball's lowest bounce.
+        rf::GameObject& hint = Element(scene, "TapHint", bottom, At(kBottom, {0, 630}, {180, 180}));
         AddImage(hint, art.tapHint).raycastTarget = false;
-        Label(scene, "TapText", bottom, At(kBottom, {0, 430}, {1000, 110}), "TAP TO START",
+        Label(scene, "TapText", bottom, At(kBottom, {0, 475}, {1000, 110}), "TAP TO START",
               {.size = 84, .outline = true});
-        Label(scene, "HowTo", bottom, At(kBottom, {0, 310}, {1000, 130}),
-              "Hold to smash through the rings\nLet go before the <color=#FF6B6B>dark parts</color>!",
+        Backing(scene, bottom, At(kBottom, {0, 330}, {640, 150}));
+        Label(scene, "HowTo", bottom, At(kBottom, {0, 330}, {620, 130}),
+              "Hold to smash through the rings\nLet go before the <color=#FF8A8A>dark parts</color>!",
               {.size = 42, .bold = false, .outline = true});
 
+        // Its label stays clear of a phone's banner along the bottom (an adaptive one is about 64 dp).
         rf::Button& shop =
-            IconButton(scene, "ShopButton", bottom, At({0, 0}, {150, 160}, {180, 180}), art.shop);
+            IconButton(scene, "ShopButton", bottom, At({0, 0}, {110, 340}, {150, 150}), art.shop);
         ui.shopBtn = &shop;
-        Label(scene, "ShopLabel", shop.transform(), At(kBottom, {0, -20}, {240, 50}), "SKINS",
-              {.size = 36, .outline = true});
+        Label(scene, "ShopLabel", shop.transform(), At(kBottom, {0, -24}, {160, 50}), "SKINS",
+              {.size = 42, .outline = true});
         rf::GameObject& noti = Element(scene, "Noti", shop.transform(), At({1, 1}, {-28, -28}, {62, 62}));
         AddImage(noti, art.disc, kRed).raycastTarget = false;
         Label(scene, "Mark", noti.transform(), Stretch(), "!", {.size = 44});
@@ -280,6 +301,7 @@ struct Builder {
     void Blur() {
         rf::GameObject& blur = Element(scene, "BlurImg", root, Stretch());
         AddImage(blur, art.blur, kInk);
+        FadeInWhenShown(blur, 0.45f, 0.6f); // the death or the landing is seen before it darkens
         blur.SetActive(false);
         ui.blurImg = &blur;
     }
@@ -300,14 +322,22 @@ struct Builder {
 
     void Finish() {
         rf::Transform& card = CardPanel("FinishUI", ui.finishUI, "Tap anywhere to continue");
+        // The landing, the camera coming round and the confetti are seen before the card.
+        FadeInWhenShown(*ui.finishUI, 1.0f, 0.4f);
         rf::GameObject& star = Element(scene, "Star", card, At(kTop, {0, 0}, {300, 300}));
         AddImage(star, art.star).raycastTarget = false;
         ui.finishLevelText = &Label(scene, "FinishLevelText", card, At(kTop, {0, -260}, {800, 120}),
                                     "Level 1", {.size = 96, .colour = kInk});
         Label(scene, "Completed", card, At(kTop, {0, -370}, {800, 90}), "COMPLETED!",
               {.size = 70, .colour = kGreen});
-        Label(scene, "Praise", card, At(kTop, {0, -470}, {800, 70}), "The tower is down. On to a taller one!",
-              {.size = 38, .colour = kGrey, .bold = false});
+        rf::GameObject& score = Element(scene, "Score", card, At(kTop, {0, -465}, {520, 90}));
+        AddImage(score, art.bestBadge, WithAlpha(kGreen, 0.18f)).raycastTarget = false;
+        Label(scene, "ScoreLabel", score.transform(), Centre({-110, 0}, {220, 90}), "SCORE",
+              {.size = 44, .colour = kGrey});
+        ui.finishScoreText = &Label(scene, "FinishScoreText", score.transform(), Centre({90, 0}, {260, 90}),
+                                    "0", {.size = 60, .colour = kInk});
+        Label(scene, "Praise", card, At(kTop, {0, -552}, {800, 60}), "The tower is down. On to a taller one!",
+              {.size = 42, .colour = kGrey, .bold = false});
         rf::GameObject& pill = Element(scene, "NextButton", card, At(kBottom, {0, 140}, {600, 150}));
         AddImage(pill, art.pillGreen).raycastTarget = false;
         Label(scene, "Text", pill.transform(), Centre({-30, 0}, {460, 150}), "NEXT LEVEL", {.size = 62});
@@ -318,6 +348,7 @@ struct Builder {
 
     void GameOver() {
         rf::Transform& card = CardPanel("GameOverUI", ui.gameOverUI, "Tap anywhere to try again");
+        FadeInWhenShown(*ui.gameOverUI, 0.2f, 0.35f);
         Label(scene, "Headline", card, At(kTop, {0, -120}, {800, 130}), "GAME OVER",
               {.size = 104, .colour = kRed});
         Label(scene, "ScoreLabel", card, At(kTop, {0, -245}, {800, 60}), "SCORE",
@@ -341,6 +372,9 @@ struct Builder {
     void Revive() {
         rf::GameObject& panel = Element(scene, "ReviveUI", root, Stretch());
         ui.reviveUI = &panel;
+        // The death shows for a moment before the offer fades in over it; the offer's own
+        // timings (the draining ring, the decline button) start at once all the same.
+        FadeInWhenShown(panel, 0.5f, 0.4f);
         rf::Transform& p = panel.transform();
         Label(scene, "Title", p, Centre({0, 560}, {1000, 150}), "CONTINUE?", {.size = 120, .outline = true});
         rf::GameObject& track = Element(scene, "Track", p, Centre({0, 130}, {560, 560}));
@@ -354,6 +388,7 @@ struct Builder {
         countdown.raycastTarget = false;
         ui.reviveCountdown = &countdown;
         ui.reviveBtn = &IconButton(scene, "ReviveButton", p, Centre({0, 130}, {400, 400}), art.revive);
+        Backing(scene, p, Centre({0, -225}, {660, 100}));
         Label(scene, "ReviveText", p, Centre({0, -225}, {900, 90}), "Watch a video to revive",
               {.size = 48, .outline = true});
         rf::GameObject& decline = Element(scene, "NoThanksTxt", p, Centre({0, -430}, {520, 110}));

@@ -87,7 +87,7 @@ rf::GameObject& BuildCellTemplate(rf::Scene& templates, const std::shared_ptr<rf
     game::BallViewUIDesc view{.button = &cell.AddComponent<rf::Button>()};
 
     rf::GameObject& icon = templates.CreateObject("Icon", &cell.transform());
-    Layout(icon, {0.5f, 1.0f}, {0, -125}, {210, 210});
+    Layout(icon, {0.5f, 1.0f}, {0, -105}, {180, 180}); // clear of the two rows of the lock line
     auto& iconImage = icon.AddComponent<rf::Image>();
     iconImage.raycastTarget = false;
     view.icon = &iconImage;
@@ -97,19 +97,28 @@ rf::GameObject& BuildCellTemplate(rf::Scene& templates, const std::shared_ptr<rf
     view.itemSelectState = &Label(state, game::BallViewUI::kUnlockedText, 42, v.stateTextColour, true);
 
     // The lock line sits in a holder at the foot of the cell; an advert skin shifts it left of
-    // the advert icon.
+    // the advert icon. It is narrow enough that "scored 0/1000" and "level 1/15" break into
+    // what is counted over the count, each row clear of the cell's sides at body-text size;
+    // the count keeps to the bottom row.
     rf::GameObject& lockLine = templates.CreateObject("LockLine", &cell.transform());
-    Layout(lockLine, {0.5f, 0.0f}, {0, 40}, {260, 60});
+    Layout(lockLine, {0.5f, 0.0f}, {0, 66}, {260, 110});
     rf::GameObject& lock = templates.CreateObject("LockText", &lockLine.transform());
-    Layout(lock, {0.5f, 0.5f}, {0, 0}, {230, 60});
-    view.itemLockState = &Label(lock, "", 38, v.lockTextColour, true);
+    Layout(lock, {0.5f, 0.5f}, {0, 0}, {200, 110});
+    rf::Text& lockText = Label(lock, "", 42, v.lockTextColour, true);
+    lockText.wrap = true;
+    lockText.alignment = rf::Alignment::LowerCenter;
+    view.itemLockState = &lockText;
 
+    // An advert count has the advert tag beside it and, over it, what it counts.
     rf::GameObject& ads = templates.CreateObject("AdsIcon", &cell.transform());
-    Layout(ads, {0.5f, 0.0f}, {100, 36}, {52, 52});
+    Layout(ads, {0.5f, 0.0f}, {62, 34}, {52, 52});
     auto& adsImage = ads.AddComponent<rf::Image>();
     adsImage.sprite = advertIcon;
     adsImage.raycastTarget = false;
     view.adsIcon = &ads;
+    rf::GameObject& counted = templates.CreateObject("AdsCounted", &ads.transform());
+    Layout(counted, {0.5f, 0.5f}, {-62, 50}, {240, 50});
+    Label(counted, "videos", 42, v.lockTextColour, true);
 
     rf::GameObject& mark = templates.CreateObject("MarkSelected", &cell.transform());
     Layout(mark, {1.0f, 1.0f}, {-30, -30}, {40, 40});
@@ -170,7 +179,7 @@ ShopObjects BuildSkins(rf::Scene& scene, rf::GameObject& screensRoot) {
     // the shop is closed (scaled to nothing, which no tap can hit), so its list is built when
     // the scene loads.
     rf::GameObject& content = scene.CreateObject("BallView", &parent.transform());
-    Layout(content, {0.5f, 0.5f}, {0, 0}, v.contentSize);
+    Layout(content, {0.5f, 0.5f}, {0, v.contentRaise}, v.contentSize);
     content.AddComponent<rf::Image>().color = v.contentColour;
     auto& frame = content.AddComponent<rf::Outline>();
     frame.effectColor = v.frameColour;
@@ -182,7 +191,7 @@ ShopObjects BuildSkins(rf::Scene& scene, rf::GameObject& screensRoot) {
     Label(title, "<color=#FFD54A>BALL</color> SKINS", 96, rf::Color::White(), true);
     rf::GameObject& hint = scene.CreateObject("Hint", &content.transform());
     Layout(hint, {0.5f, 1.0f}, {0, -200}, {900, 60});
-    Label(hint, "Tap a ball to wear it, or unlock it by <color=#8FE3FF>playing</color>", 38,
+    Label(hint, "Tap a ball to wear it, or unlock it by <color=#8FE3FF>playing</color>", 42,
           rf::Color{0.85f, 0.9f, 1.0f, 1.0f}, false);
     shop.closeButton = &BuildCloseButton(scene, content.transform());
 

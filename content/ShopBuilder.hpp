@@ -13,7 +13,9 @@ namespace content {
 
 // Authored values of the shop on the 1080 x 1920 canvas.
 struct ShopValues {
-    rf::Vec2 contentSize{980, 1700};
+    rf::Vec2 contentSize{980, 1680};
+    // Raised off the middle so a banner along the bottom of a phone does not cover its foot.
+    float contentRaise = 40;
     rf::Vec2 gridSize{920, 1400};
     float gridTop = -260;
     rf::Color dim{0.02f, 0.04f, 0.10f, 0.80f};

@@ -4,6 +4,7 @@
 #include "game/common/PoolTags.hpp"
 #include "game/effects/Limbs.hpp"
 #include "game/effects/SoundManager.hpp"
+#include "game/play/CameraShake.hpp"
 #include "game/play/ScoreHandler.hpp"
 #include "game/pool/Pooler.hpp"
 #include "game/screens/GameUI.hpp"
@@ -215,6 +216,32 @@ void Player::Die() {
     playerState = PlayerState::Dead;
     if (ScoreHandler* score = Score()) score->skinCount += 1;
     PlaySound(deadClip, 1.0f);
+    ShowDeath();
+}
+
+void Player::ShowDeath() {
+    if (cameraShake) cameraShake->Shake();
+    if (!deathEffect) return;
+    rf::Transform& effect = deathEffect->transform();
+    // It stays with the frozen ball, not with the part turning away under it: the paint is
+    // read as the ball's.
+    const float radius = transform().lossyScale().y * 0.5f;
+    effect.SetPosition(transform().position() - rf::Vec3(0, radius, 0));
+    const rf::Color colour =
+        playerMesh ? playerMesh->material().GetColor(rf::Material::kColor) : rf::Color::White();
+    if (auto* root = deathEffect->GetComponent<rf::ParticleSystem>()) root->startColor = colour;
+    for (rf::Transform* child : effect.children())
+        if (auto* system = child->gameObject().GetComponent<rf::ParticleSystem>())
+            system->startColor = colour;
+    if (deathEffect->activeSelf()) {
+        // A second death while the first still shows: it starts again where the ball is now.
+        if (auto* root = deathEffect->GetComponent<rf::ParticleSystem>()) {
+            root->Clear();
+            root->Play();
+        }
+    } else {
+        deathEffect->SetActive(true); // its systems play as they come in
+    }
 }
 
 void Player::Finish() {

@@ -21,6 +21,8 @@ class AudioClip;
 
 namespace game {
 
+class CameraShake;
+
 // What the scene authors on the ball; a field it leaves out keeps the default given here.
 struct PlayerDesc {
     rf::Ref<rf::MeshRenderer> playerMesh{}; // "_Color" of its material tints the splashes
@@ -37,6 +39,10 @@ struct PlayerDesc {
     rf::Ref<rf::GameObject> leafEffect{};
     rf::Ref<rf::GameObject> magicLeafEffect{}; // shown while overpowered
     rf::Ref<rf::GameObject> winEffect{};       // template, created once on finishing
+    // Shown where the ball dies: an inactive object of the scene whose particle systems are
+    // tinted with the ball's colour and played under the ball.
+    rf::Ref<rf::GameObject> deathEffect{};
+    rf::Ref<CameraShake> cameraShake{}; // jolted by a death
 
     void VisitRefs(rf::RefVisitor& visit) {
         visit(playerMesh);
@@ -48,6 +54,8 @@ struct PlayerDesc {
         visit(leafEffect);
         visit(magicLeafEffect);
         visit(winEffect);
+        visit(deathEffect);
+        visit(cameraShake);
     }
 };
 
@@ -102,6 +110,7 @@ private:
     void Bounce(const rf::Collision& collision, rf::GameObject& other);
     void BreakRing(rf::GameObject& part);
     void Die();
+    void ShowDeath();
     void Finish();
     void SetAnim(std::string_view name, bool value);
     bool Playing() const { return playerState == PlayerState::Play || playerState == PlayerState::Revived; }

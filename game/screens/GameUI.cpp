@@ -168,6 +168,8 @@ void GameUI::UIManagement() {
         SetActive(gameOverUI, false);
         RequestInterstitialOnce();
         if (_levelSpawner) SetText(finishLevelText.Get(), "Level ", _levelSpawner->_level);
+        if (const ScoreHandler* score = ScoreHandler::instance.Get())
+            SetText(finishScoreText.Get(), {}, score->score);
         break;
     case PlayerState::Dead: {
         SetActive(firstUI, false);

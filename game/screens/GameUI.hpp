@@ -39,6 +39,7 @@ struct GameUIDesc {
     rf::Ref<rf::GameObject> allButtons{};
     rf::Ref<rf::Text> currentLevelText{}, finishLevelText{};
     rf::Ref<rf::Text> gameOverScoreText{}, gameOverBestText{};
+    rf::Ref<rf::Text> finishScoreText{}; // the run's score on the level-complete card
     std::shared_ptr<rf::Sprite> soundOnImg{}, soundOffImg{}, hapticOnImg{}, hapticOffImg{}, musicOnImg{},
         musicOffImg{};
     rf::Ref<rf::Button> hapticButton{}, soundButton{}, musicButton{};
@@ -71,6 +72,7 @@ struct GameUIDesc {
         visit(finishLevelText);
         visit(gameOverScoreText);
         visit(gameOverBestText);
+        visit(finishScoreText);
         visit(hapticButton);
         visit(soundButton);
         visit(musicButton);

@@ -2,6 +2,8 @@
 
 #include "game/tower/PlatformController.hpp"
 
+#include <algorithm>
+
 namespace game {
 
 void PlatformPartController::Awake() {
@@ -32,6 +34,27 @@ void PlatformPartController::BreakingPlatforms() {
     _rb->AddForceAtPosition(direction * float(force) / rf::Time::timeScale(), centre, rf::ForceMode::Impulse);
     _rb->AddTorque(rf::Vec3(-float(torque), 0, 0));
     _rb->SetVelocity(rf::Vec3(0, -1, 0));
+    if (!_shrinking) {
+        _shrinking = true;
+        StartCoroutine(ShrinkAway());
+    }
+}
+
+float PlatformPartController::ShrinkAt(float secondsSinceLaunch) const {
+    const float span = std::max(_shrinkUntil - _shrinkFrom, 1e-4f);
+    const float t = std::clamp((secondsSinceLaunch - _shrinkFrom) / span, 0.0f, 1.0f);
+    // Steadily from whole to nothing; never quite zero, which would leave the part no shape.
+    return std::max(1.0f - t, 0.01f);
+}
+
+rf::Routine PlatformPartController::ShrinkAway() {
+    const rf::Vec3 size = transform().localScale();
+    float age = 0.0f;
+    while (age < _shrinkUntil) {
+        co_await rf::NextFrame{};
+        age += rf::Time::deltaTime();
+        transform().SetLocalScale(size * ShrinkAt(age));
+    }
 }
 
 void PlatformPartController::RemoveAllChildPlatforms() {

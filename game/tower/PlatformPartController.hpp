@@ -11,6 +11,10 @@ class PlatformController;
 
 struct PlatformPartControllerDesc {
     float _moveSpeed = 1.5f; // upward share of the launch direction
+    // A launched part shrinks away between these game seconds after its launch, so it is gone
+    // before its ring is put away (1 s) instead of vanishing in mid-air.
+    float _shrinkFrom = 0.35f;
+    float _shrinkUntil = 0.9f;
 };
 
 class PlatformPartController : public rf::Behaviour<PlatformPartController>,
@@ -21,8 +25,10 @@ public:
 
     void Awake() override;
 
-    // Frees the part from its ring: it falls, spins and no longer blocks the ball.
+    // Frees the part from its ring: it falls, spins, shrinks away and no longer blocks the ball.
     void BreakingPlatforms();
+    // Its size at a time after launch, as a share of its size in the ring.
+    float ShrinkAt(float secondsSinceLaunch) const;
     // Moves every child of the part to the scene root.
     void RemoveAllChildPlatforms();
 
@@ -36,6 +42,9 @@ public:
     static inline rf::Ref<PlatformController> platformController;
 
 private:
+    rf::Routine ShrinkAway();
+
+    bool _shrinking = false; // a second launch of the same break does not start a second shrink
     // Looked up on the part when it is created.
     rf::Ref<rf::Rigidbody> _rb;
     rf::Ref<rf::MeshRenderer> _mr;

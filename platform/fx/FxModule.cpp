@@ -2,6 +2,8 @@
 
 #include "platform/render/RenderModule.hpp"
 
+#include <cmath>
+
 namespace rf {
 
 FxModule::FxModule(RenderModule* render) : render_(render) {
@@ -39,6 +41,8 @@ void FxModule::CollectBillboards(std::vector<Billboard>& out, const FrameView&) 
         const bool additive = material && material->additive;
         const bool local = system->simulationSpace == ParticleSpace::Local;
         const Mat4 toWorld = local ? system->transform().LocalToWorldMatrix() : Mat4(1.0f);
+        const bool flat = system->renderAlignment == ParticleAlignment::Local && system->HasOwner();
+        const Quat facing = flat ? system->transform().rotation() : QuatIdentity();
         const Particle* particles = system->particles();
         for (size_t i = 0; i < count; ++i) {
             const Particle& p = particles[i];
@@ -49,6 +53,12 @@ void FxModule::CollectBillboards(std::vector<Billboard>& out, const FrameView&) 
             billboard.color = {colour.r * tint.r, colour.g * tint.g, colour.b * tint.b, colour.a * tint.a};
             billboard.texture = texture;
             billboard.additive = additive;
+            if (flat) {
+                const float turn = p.rotation * kDeg2Rad;
+                const float c = std::cos(turn), s = std::sin(turn);
+                billboard.axisX = facing * Vec3(c, s, 0.0f);
+                billboard.axisY = facing * Vec3(-s, c, 0.0f);
+            }
             out.push_back(billboard);
         }
     }

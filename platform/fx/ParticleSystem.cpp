@@ -22,7 +22,8 @@ ParticleSystem::ParticleSystem(const ParticleSystem& other)
       radius(other.radius), sizeOverLifetimeStart(other.sizeOverLifetimeStart),
       sizeOverLifetimeEnd(other.sizeOverLifetimeEnd), colorOverLifetimeStart(other.colorOverLifetimeStart),
       colorOverLifetimeEnd(other.colorOverLifetimeEnd), stopAction(other.stopAction),
-      onStopped(other.onStopped), material(other.material) {}
+      onStopped(other.onStopped), renderAlignment(other.renderAlignment), startRotation(other.startRotation),
+      material(other.material) {}
 
 ParticleSystem::~ParticleSystem() = default;
 
@@ -158,6 +159,7 @@ void ParticleSystem::EmitOne() {
     particle.startSize = startSize.Draw();
     particle.age = 0;
     particle.lifetime = std::max(1e-4f, startLifetime.Draw());
+    particle.rotation = startRotation.Draw(); // no draw at all while the range is one value
 }
 
 void ParticleSystem::EmitForTime(float from, float to) {

@@ -34,6 +34,9 @@ struct ParticleBurst {
 
 enum class ParticleShape { Cone, Sphere };
 enum class ParticleSpace { Local, World };
+// How a particle's square is turned: to face the camera, or lying in the system's local XY
+// plane (a splat of paint on a surface, turned with the object).
+enum class ParticleAlignment { View, Local };
 enum class ParticleStopAction { None, Disable, Callback };
 
 struct Particle {
@@ -43,6 +46,7 @@ struct Particle {
     float startSize = 1;
     float age = 0;
     float lifetime = 1;
+    float rotation = 0; // degrees about the square's normal, for squares that lie flat
 };
 
 class ParticleSystem : public Behaviour<ParticleSystem> {
@@ -84,6 +88,9 @@ public:
     // What happens once the system has stopped and its last particle has died.
     ParticleStopAction stopAction = ParticleStopAction::None;
     std::function<void(ParticleSystem&)> onStopped;
+    // Render alignment; a flat square is also turned by a start rotation in degrees.
+    ParticleAlignment renderAlignment = ParticleAlignment::View;
+    MinMaxFloat startRotation{0.0f};
     // Tints the particles ("_Color" times "_Tint") and gives them their picture.
     std::shared_ptr<Material> material;
 

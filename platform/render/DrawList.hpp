@@ -41,14 +41,19 @@ struct DrawItem {
     bool lit = true;
 };
 
-// A camera-facing square, for particles.
+// A square for particles: camera-facing, or turned to the given axes.
 struct Billboard {
     Vec3 position{0, 0, 0};
     float size = 1.0f; // edge length in world units
+    // Unit directions of the square's sides in the world; zero: the camera's right and up.
+    Vec3 axisX{0, 0, 0}, axisY{0, 0, 0};
     Color color;
     const Texture* texture = nullptr; // null = solid (a soft round dot on the GL backend)
     bool additive = false;            // adds its colour to what lies behind
     float depth = 0;                  // filled in by the render module
+
+    Vec3 Right(const FrameView& view) const { return axisX == Vec3(0.0f) ? view.cameraRight : axisX; }
+    Vec3 Up(const FrameView& view) const { return axisY == Vec3(0.0f) ? view.cameraUp : axisY; }
 };
 
 // Anything that adds billboards to a frame (the particle module); keeps render free of fx.

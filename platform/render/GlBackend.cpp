@@ -487,7 +487,7 @@ void GlBackend::DrawBillboards(const FrameView& view, const std::vector<Billboar
     if (billboards.empty()) return;
     sprites_.clear();
     for (const Billboard& b : billboards) {
-        const Vec3 right = view.cameraRight * (b.size * 0.5f), up = view.cameraUp * (b.size * 0.5f);
+        const Vec3 right = b.Right(view) * (b.size * 0.5f), up = b.Up(view) * (b.size * 0.5f);
         const SpriteVertex corners[4] = {{b.position - right - up, {0, 0}, b.color},
                                          {b.position + right - up, {1, 0}, b.color},
                                          {b.position + right + up, {1, 1}, b.color},

@@ -156,8 +156,9 @@ void NullBackend::PaintMesh(const FrameView& view, const DrawItem& item, bool bl
 }
 
 void NullBackend::PaintBillboard(const FrameView& view, const Billboard& billboard) {
-    const Vec3 half = (view.cameraRight + view.cameraUp) * (billboard.size * 0.5f);
-    const Vec3 otherHalf = (view.cameraRight - view.cameraUp) * (billboard.size * 0.5f);
+    const Vec3 right = billboard.Right(view), up = billboard.Up(view);
+    const Vec3 half = (right + up) * (billboard.size * 0.5f);
+    const Vec3 otherHalf = (right - up) * (billboard.size * 0.5f);
     const Vec3 corners[4] = {billboard.position - half, billboard.position + otherHalf,
                              billboard.position + half, billboard.position - otherHalf};
     const Vec2 uvs[4] = {{0, 0}, {1, 0}, {1, 1}, {0, 1}};

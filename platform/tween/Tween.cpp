@@ -2,6 +2,7 @@
 
 #include "platform/core/Log.hpp"
 #include "platform/core/Transform.hpp"
+#include "platform/ui/CanvasGroup.hpp"
 #include "platform/ui/Graphic.hpp"
 #include "platform/ui/RectTransform.hpp"
 
@@ -125,6 +126,9 @@ void TweenModule::Capture(TweenSlot& slot, Object& target) {
     case Kind::Fade:
         slot.from.x = static_cast<Graphic&>(target).color.a;
         break;
+    case Kind::GroupFade:
+        slot.from.x = static_cast<CanvasGroup&>(target).alpha;
+        break;
     case Kind::AnchorMove:
         slot.from = Vec4(static_cast<RectTransform&>(target).anchoredPosition, 0, 0);
         break;
@@ -145,6 +149,9 @@ void TweenModule::Apply(const TweenSlot& slot, Object& target, float eased) {
     switch (slot.kind) {
     case Kind::Scale:
         static_cast<Transform&>(target).SetLocalScale(Lerp(slot.from, slot.to, eased));
+        break;
+    case Kind::GroupFade:
+        static_cast<CanvasGroup&>(target).alpha = slot.from.x + (slot.to.x - slot.from.x) * eased;
         break;
     case Kind::Fade: {
         Graphic& graphic = static_cast<Graphic&>(target);
@@ -269,6 +276,9 @@ Tween Scale(Transform& target, float uniformScale, float duration) {
 }
 Tween Fade(Graphic& target, float alpha, float duration) {
     return StartOnCurrent(TweenModule::Kind::Fade, target, Vec4(alpha, 0, 0, 0), duration);
+}
+Tween Fade(CanvasGroup& target, float alpha, float duration) {
+    return StartOnCurrent(TweenModule::Kind::GroupFade, target, Vec4(alpha, 0, 0, 0), duration);
 }
 Tween AnchorMove(RectTransform& target, Vec2 anchoredPosition, float duration) {
     return StartOnCurrent(TweenModule::Kind::AnchorMove, target, Vec4(anchoredPosition, 0, 0), duration);

@@ -12,6 +12,7 @@
 
 namespace rf {
 
+class CanvasGroup;
 class Graphic;
 class RectTransform;
 class TweenModule;
@@ -58,7 +59,7 @@ public:
     int Kill(const Object& target, bool complete = false);
     void KillAll();
 
-    enum class Kind : uint8_t { Scale, Fade, AnchorMove, Rotate, LocalRotate };
+    enum class Kind : uint8_t { Scale, Fade, GroupFade, AnchorMove, Rotate, LocalRotate };
     Tween Start(Kind kind, Object& target, Vec4 to, float duration);
 
 private:
@@ -81,6 +82,8 @@ Tween Scale(Transform& target, Vec3 scale, float duration);
 Tween Scale(Transform& target, float uniformScale, float duration);
 // Alpha of an image's or text's colour.
 Tween Fade(Graphic& target, float alpha, float duration);
+// Alpha of a whole group of the interface.
+Tween Fade(CanvasGroup& target, float alpha, float duration);
 Tween AnchorMove(RectTransform& target, Vec2 anchoredPosition, float duration);
 // World rotation by Euler angles in degrees, each axis the short way round (a half turn
 // goes forward).

@@ -5,6 +5,7 @@
 #include "platform/core/Input.hpp"
 #include "platform/core/Transform.hpp"
 #include "platform/render/Screen.hpp"
+#include "platform/ui/CanvasGroup.hpp"
 #include "platform/ui/EventSystem.hpp"
 #include "platform/ui/Graphic.hpp"
 #include "platform/ui/Outline.hpp"
@@ -16,23 +17,34 @@
 namespace rf {
 namespace {
 
+// What the canvas groups round a graphic make of it: the product of their alphas, and whether
+// every one of them lets the pointer through to it.
+struct Groups {
+    float alpha = 1.0f;
+    bool raycast = true;
+};
+
 // Visits every enabled graphic of the active hierarchy under node in draw order, with the
-// map from its local units to pixels and its rectangle (relative to its pivot).
+// map from its local units to pixels, its rectangle (relative to its pivot) and its groups.
 template <class Visit>
-void Walk(const Transform& node, const Affine2& toPixels, const Rect& rect, Visit& visit) {
+void Walk(const Transform& node, const Affine2& toPixels, const Rect& rect, Groups groups, Visit& visit) {
+    if (const auto* group = node.gameObject().GetComponent<CanvasGroup>(); group && group->enabled()) {
+        groups.alpha *= std::clamp(group->alpha, 0.0f, 1.0f);
+        groups.raycast = groups.raycast && group->blocksRaycasts;
+    }
     for (const auto& component : node.gameObject().components())
         if (const auto* graphic = ComponentCast<Graphic>(component.get()))
-            if (graphic->IsAlive() && graphic->enabled()) visit(*graphic, toPixels, rect);
+            if (graphic->IsAlive() && graphic->enabled()) visit(*graphic, toPixels, rect, groups);
     for (const Transform* child : node.children()) {
         const GameObject& object = child->gameObject();
         if (!object.IsAlive() || !object.activeSelf()) continue;
         const RectTransform* layout = object.GetComponent<RectTransform>();
         if (!layout) {
-            Walk(*child, toPixels, rect, visit); // a plain object shares its parent's frame
+            Walk(*child, toPixels, rect, groups, visit); // a plain object shares its parent's frame
             continue;
         }
         const RectTransform::Placement placed = layout->Place(rect);
-        Walk(*child, toPixels * layout->LocalToParent(placed.pivotInParent), placed.rect, visit);
+        Walk(*child, toPixels * layout->LocalToParent(placed.pivotInParent), placed.rect, groups, visit);
     }
 }
 
@@ -71,13 +83,13 @@ Rect Canvas::canvasRect() const {
 }
 
 void AppendToBatch(UiBatch& batch, const UiMesh& mesh, const Affine2& toPixels, Vec2 offset,
-                   const Color* recolor, bool keepAlpha) {
+                   const Color* recolor, bool keepAlpha, float alpha) {
     if (mesh.indices.empty()) return;
     // Nothing to see (a fully faded graphic, a clear tap area): no pixels to pay for.
     bool visible = false;
     for (const UiVertex& vertex : mesh.vertices) {
-        const float alpha = !recolor ? vertex.color.a : keepAlpha ? recolor->a * vertex.color.a : recolor->a;
-        if (alpha > 0.0f) {
+        const float own = !recolor ? vertex.color.a : keepAlpha ? recolor->a * vertex.color.a : recolor->a;
+        if (own * alpha > 0.0f) {
             visible = true;
             break;
         }
@@ -88,9 +100,10 @@ void AppendToBatch(UiBatch& batch, const UiMesh& mesh, const Affine2& toPixels, 
         UiVertex out = vertex;
         out.position = toPixels.Apply(vertex.position + offset);
         if (recolor) {
-            const float alpha = keepAlpha ? recolor->a * vertex.color.a : recolor->a;
-            out.color = {recolor->r, recolor->g, recolor->b, alpha};
+            const float own = keepAlpha ? recolor->a * vertex.color.a : recolor->a;
+            out.color = {recolor->r, recolor->g, recolor->b, own};
         }
+        out.color.a *= alpha;
         batch.vertices.push_back(out);
     }
     const uint32_t first = uint32_t(batch.indices.size());
@@ -108,7 +121,9 @@ void AppendToBatch(UiBatch& batch, const UiMesh& mesh, const Affine2& toPixels, 
 
 void Canvas::Build(UiBatch& batch, Vec2 screenSize, UiMesh& scratch) const {
     const float scale = ScaleFactor(screenSize);
-    auto draw = [&](const Graphic& graphic, const Affine2& toPixels, const Rect& rect) {
+    auto draw = [&](const Graphic& graphic, const Affine2& toPixels, const Rect& rect, Groups groups) {
+        const float alpha = groups.alpha;
+        if (alpha <= 0.0f) return; // a group faded out draws nothing
         scratch.Clear();
         const float pixelsPerUnit = std::max(glm::length(toPixels.x), glm::length(toPixels.y));
         if (pixelsPerUnit <= 0) return;
@@ -118,24 +133,24 @@ void Canvas::Build(UiBatch& batch, Vec2 screenSize, UiMesh& scratch) const {
             const Vec2 offsets[4] = {{d.x, d.y}, {d.x, -d.y}, {-d.x, d.y}, {-d.x, -d.y}};
             for (Vec2 offset : offsets)
                 AppendToBatch(batch, scratch, toPixels, offset, &outline->effectColor,
-                              outline->useGraphicAlpha);
+                              outline->useGraphicAlpha, alpha);
         }
-        AppendToBatch(batch, scratch, toPixels);
+        AppendToBatch(batch, scratch, toPixels, {0, 0}, nullptr, true, alpha);
     };
-    Walk(transform(), Affine2::Scale(scale), CanvasRectFor(screenSize), draw);
+    Walk(transform(), Affine2::Scale(scale), CanvasRectFor(screenSize), Groups{}, draw);
 }
 
 void Canvas::Raycast(Vec2 screenPoint, Vec2 screenSize, std::vector<RaycastResult>& results) const {
     const size_t first = results.size();
     int depth = 0;
-    auto hit = [&](const Graphic& graphic, const Affine2& toPixels, const Rect& rect) {
+    auto hit = [&](const Graphic& graphic, const Affine2& toPixels, const Rect& rect, Groups groups) {
         const int order = depth++;
-        if (!graphic.raycastTarget) return;
+        if (!graphic.raycastTarget || !groups.raycast) return;
         Affine2 toLocal;
         if (!toPixels.Inverse(toLocal) || !rect.Contains(toLocal.Apply(screenPoint))) return;
         results.push_back({Ref<GameObject>(graphic.gameObject()), screenPoint, sortingOrder, order});
     };
-    Walk(transform(), Affine2::Scale(ScaleFactor(screenSize)), CanvasRectFor(screenSize), hit);
+    Walk(transform(), Affine2::Scale(ScaleFactor(screenSize)), CanvasRectFor(screenSize), Groups{}, hit);
     std::reverse(results.begin() + std::ptrdiff_t(first), results.end());
 }
 

@@ -5,6 +5,8 @@
 #include "platform/render/Screen.hpp"
 #include "platform/tween/Tween.hpp"
 #include "platform/ui/Canvas.hpp"
+#include "platform/ui/CanvasGroup.hpp"
+#include "platform/ui/CanvasGroup.hpp"
 #include "platform/ui/UiModule.hpp"
 
 namespace screenstest {
@@ -41,6 +43,13 @@ struct ScreensWorld : playtest::PlayWorld {
         Step();
     }
     void Tap(rf::GameObject& element) { Tap(ScreenPoint(element)); }
+
+    // Steps until a panel that fades in when shown lets taps reach it (at most two seconds).
+    bool UntilItTakesTaps(rf::GameObject& panel) {
+        const auto* group = panel.GetComponent<rf::CanvasGroup>();
+        for (int i = 0; i < 120 && group && !group->blocksRaycasts; ++i) Step();
+        return !group || group->blocksRaycasts;
+    }
 
     // What the ball does on a fatal contact.
     void Die() {

@@ -307,6 +307,7 @@ TEST(Ads, ARewardedAdvertRevivesOnlyWhenWatchedToTheEndAndReloadsAfterIt) {
         world.Die();
         world.Step();
         game::GameUI& ui = world.ui();
+        ASSERT_TRUE(world.UntilItTakesTaps(*ui.desc().reviveUI));
         world.Tap(ui.desc().reviveBtn->gameObject());
 
         if (c.way == Way::WatchedToTheEnd || c.way == Way::ClosedEarly) {

@@ -84,6 +84,7 @@ struct Playthrough : ::testing::Test, ServicesSetup, screenstest::ScreensWorld {
         ASSERT_TRUE(StepUntil([&] { return ui().desc().gameOverUI->activeSelf(); }, 600))
             << "the offer runs out";
         bestScores.push_back(std::to_string(rf::Prefs::GetInt("Highscore")));
+        ASSERT_TRUE(UntilItTakesTaps(*ui().desc().gameOverUI));
         Tap(*ui().desc().gameOverUI);
         Step(2); // the reload
         ASSERT_EQ(player().playerState, PlayerState::Prepare);

@@ -1,6 +1,8 @@
 // Camera follow and the tower list.
 #include "PlayFixture.hpp"
 #include "game/play/CameraFollow.hpp"
+#include "game/play/CameraShake.hpp"
+#include "game/play/FinishFraming.hpp"
 
 namespace {
 
@@ -26,6 +28,65 @@ TEST_F(PlayFixture, CameraFollowsDownAndStopsAboveTheFinish) {
         EXPECT_FLOAT_EQ(camera.transform().position().y, f.cameraY) << "ball at " << f.ballY;
         EXPECT_FLOAT_EQ(camera.transform().position().z, -5.0f);
     }
+}
+
+TEST(CameraShake, SwaysWithinItsStrengthAndDiesAwayToRest) {
+    const game::CameraShake shake(
+        game::CameraShakeDesc{.duration = 0.4f, .amplitude = 0.1f, .frequency = 20});
+    float earlier = 1e9f;
+    for (float from : {0.0f, 0.1f, 0.2f, 0.3f}) {
+        float largest = 0.0f; // over a whole sway from this time on
+        for (int i = 0; i < 10; ++i)
+            largest = std::max(largest, glm::length(shake.OffsetAt(from + i * 0.005f)));
+        EXPECT_LE(largest, 0.1f * 1.3f) << from;
+        EXPECT_LT(largest, earlier) << "calmer at " << from;
+        earlier = largest;
+    }
+    EXPECT_GT(glm::length(shake.OffsetAt(0.0125f)), 0.05f) << "a jolt at once";
+    for (float after : {0.4f, 0.5f, 100.0f}) EXPECT_EQ(shake.OffsetAt(after), rf::Vec3(0.0f)) << after;
+}
+
+TEST_F(PlayFixture, AShakenCameraComesBackToExactlyWhereItWas) {
+    rf::GameObject& rig = scene().CreateObject("Rig");
+    rf::GameObject& camera = scene().CreateObject("Camera", &rig.transform());
+    camera.transform().SetLocalPosition({0, 3.2f, 0});
+    auto& shake = camera.AddComponent<game::CameraShake>();
+    Step();
+    EXPECT_EQ(camera.transform().localPosition(), rf::Vec3(0, 3.2f, 0)) << "at rest, left alone";
+    shake.Shake();
+    Step();
+    EXPECT_NE(camera.transform().localPosition(), rf::Vec3(0, 3.2f, 0));
+    Step(30);
+    EXPECT_FALSE(shake.IsShaking());
+    EXPECT_EQ(camera.transform().localPosition(), rf::Vec3(0, 3.2f, 0));
+}
+
+TEST_F(PlayFixture, AFinishBringsTheCameraRoundToFrameTheBall) {
+    rf::GameObject& rig = scene().CreateObject("Rig");
+    rig.transform().SetPosition({0, -16, -5});
+    rf::GameObject& camera = scene().CreateObject("Camera", &rig.transform());
+    camera.transform().SetLocalPosition({0, 3.2f, 0});
+    camera.transform().SetLocalEulerAngles({32, 0, 0});
+    game::Player& player = MakeBall({0, -19.6f, -1.3f});
+    player.GetComponent<rf::Rigidbody>()->SetIsKinematic(true);
+    const game::FinishFramingDesc framing{.player = &player};
+    camera.AddComponent<game::FinishFraming>(framing);
+    player.playerState = game::PlayerState::Play;
+    Step(10);
+    EXPECT_EQ(camera.transform().localPosition(), rf::Vec3(0, 3.2f, 0)) << "only a finish moves it";
+    player.playerState = game::PlayerState::Finish;
+    Step(60); // 1.5 game seconds
+    EXPECT_EQ(camera.transform().localPosition(), framing.offset);
+    // The ball lies on the line of sight, a little under the middle of the picture.
+    const rf::Vec3 eye = camera.transform().position();
+    const rf::Vec3 toBall = glm::normalize(player.transform().position() - eye);
+    const rf::Vec3 forward = camera.transform().rotation() * rf::Vec3(0, 0, 1);
+    const float degreesOff = std::acos(std::clamp(glm::dot(toBall, forward), -1.0f, 1.0f)) / rf::kDeg2Rad;
+    EXPECT_LT(degreesOff, 8.0f);
+    EXPECT_NEAR(camera.transform().localEulerAngles().x,
+                game::FinishFraming::PitchToward(eye, player.transform().position() +
+                                                          rf::Vec3(0, framing.aimAbove, 0)),
+                0.05f);
 }
 
 TEST_F(PlayFixture, TowerListRecyclesAnEmptiedChildAndTurnsOnGameTime) {

@@ -1,6 +1,8 @@
 // The ball through a real physics scene: first-contact outcomes, overpower timing, taps.
 #include "PlayFixture.hpp"
+#include "content/Effects.hpp"
 #include "game/effects/SoundManager.hpp"
+#include "game/play/CameraShake.hpp"
 #include "game/services/ShowLogFireBase.hpp"
 #include "platform/services/Haptics.hpp"
 
@@ -209,6 +211,42 @@ TEST_F(PlayFixture, HeldBallSmashesDownToTheFinishAndFinishesOnce) {
     EXPECT_FLOAT_EQ(levelLog.TimeStartLevel(), reportedAt) << "and only once";
     EXPECT_EQ(player.playerState, game::PlayerState::Finish);
     EXPECT_GT(seen.contacts, 1);
+}
+
+TEST_F(PlayFixture, ADeathSplatsTheBallsColourOnThePartAndShakesTheCamera) {
+    MakePool();
+    MakeTower({std::vector<uint8_t>(8, 0)}); // all dark
+    const rf::Color blue{0.2f, 0.4f, 0.9f, 1.0f};
+    auto& look = scene().CreateObject("Look").AddComponent<rf::MeshRenderer>();
+    look.SetSharedMaterial(rf::Material::Create("Ball", blue));
+    rf::GameObject& camera = scene().CreateObject("Camera");
+    auto& shake = camera.AddComponent<game::CameraShake>();
+    rf::GameObject& effect = content::BuildDeathEffect(scene());
+    game::Player& player =
+        MakeBall({0, 0.6f, -1.3f}, {.playerMesh = &look, .deathEffect = &effect, .cameraShake = &shake});
+    Step();
+    player.playerState = game::PlayerState::Play;
+    harness.engine.input().PushDown({10, 10});
+    Step();
+    EXPECT_FALSE(effect.activeSelf()) << "nothing before the death";
+    StepUntil([&] { return player.playerState == game::PlayerState::Dead; }, 120);
+    ASSERT_EQ(player.playerState, game::PlayerState::Dead);
+
+    EXPECT_TRUE(effect.activeSelf());
+    EXPECT_TRUE(shake.IsShaking());
+    const rf::Vec3 ball = player.transform().position();
+    EXPECT_NEAR(glm::length(effect.transform().position() - (ball - rf::Vec3(0, 0.25f, 0))), 0.0f, 1e-3f)
+        << "under the ball, on the part";
+    std::vector<const rf::ParticleSystem*> systems{effect.GetComponent<rf::ParticleSystem>()};
+    for (const rf::Transform* child : effect.transform().children())
+        systems.push_back(child->gameObject().GetComponent<rf::ParticleSystem>());
+    ASSERT_EQ(systems.size(), 2u);
+    for (const rf::ParticleSystem* system : systems) EXPECT_EQ(system->startColor, blue);
+    Step();
+    for (const rf::ParticleSystem* system : systems) EXPECT_GT(system->particleCount(), 0u);
+
+    Step(300); // longer than the blot lasts at any time scale of play
+    EXPECT_FALSE(effect.activeSelf()) << "put away once played out";
 }
 
 } // namespace

@@ -1,6 +1,7 @@
 // The revive offer of the real game scene: countdown, decline, second death, no advert.
 #include "ScreensFixture.hpp"
 #include "game/play/ScoreHandler.hpp"
+#include "platform/ui/CanvasGroup.hpp"
 
 namespace {
 
@@ -43,6 +44,28 @@ TEST_F(ReviveFixture, CountdownDrainsInFiveGameSecondsThenGameOver) {
     EXPECT_EQ(ui.desc().gameOverBestText->text, std::to_string(rf::Prefs::GetInt(game::kHighscorePref, 0)));
 }
 
+TEST_F(ReviveFixture, TheOfferFadesInOverTheDeathWhileItsCountdownRunsFromTheStart) {
+    game::GameUI& ui = this->ui();
+    const rf::CanvasGroup& offer = *ui.desc().reviveUI->GetComponent<rf::CanvasGroup>();
+    const rf::CanvasGroup& blur = *ui.desc().blurImg->GetComponent<rf::CanvasGroup>();
+    Die();
+    Step();
+    EXPECT_TRUE(ui.desc().reviveUI->activeSelf());
+    EXPECT_EQ(offer.alpha, 0.0f) << "the death is seen first";
+    EXPECT_LT(blur.alpha, 0.1f);
+    const float drained = 1.0f - ui.desc().reviveCountdown->fillAmount();
+    EXPECT_NEAR(drained, 2 * kGameFrame / game::GameUI::reviveTime, 1e-4f) << "the ring drains at once";
+    Step(48); // past every fade of the offer
+    EXPECT_EQ(offer.alpha, 1.0f);
+    EXPECT_EQ(blur.alpha, 1.0f);
+    ui.GameOver();
+    Step();
+    const rf::CanvasGroup& card = *ui.desc().gameOverUI->GetComponent<rf::CanvasGroup>();
+    EXPECT_LT(card.alpha, 0.1f) << "shown again, a panel fades in again";
+    Step(40);
+    EXPECT_EQ(card.alpha, 1.0f);
+}
+
 TEST_F(ReviveFixture, DeclineAppearsAfterOneAndAHalfSecondsAndEndsTheRun) {
     game::GameUI& ui = this->ui();
     rf::GameObject& decline = ui.desc().noThanksTxt->gameObject();
@@ -83,7 +106,7 @@ TEST_F(ReviveFixture, SecondDeathAfterARevivePassesStraightToGameOver) {
 TEST_F(ReviveFixture, NoAdvertShowsAWarningAndTheOfferStays) {
     game::GameUI& ui = this->ui();
     Die();
-    Step(5);
+    ASSERT_TRUE(UntilItTakesTaps(*ui.desc().reviveUI));
     const float before = ui.desc().reviveCountdown->fillAmount();
     Tap(ui.desc().reviveBtn->gameObject());
     EXPECT_EQ(WarningsShown(ui), 1);

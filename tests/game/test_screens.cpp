@@ -4,6 +4,8 @@
 #include "game/play/ScoreHandler.hpp"
 #include "game/screens/SettingsMenu.hpp"
 #include "game/screens/SettingsMenuItem.hpp"
+#include "platform/ui/RectTransform.hpp"
+#include "platform/ui/Text.hpp"
 
 namespace {
 
@@ -155,16 +157,72 @@ TEST_F(ScreensFixture, SwitchPicturesFollowTheSwitchesOnlyBeforeTheRun) {
     EXPECT_EQ(shown(ui.desc().soundButton), ui.desc().soundOffImg);
 }
 
-TEST_F(ScreensFixture, FinishPanelNamesTheLevelAndMovesOn) {
+TEST_F(ScreensFixture, FinishPanelNamesTheLevelShowsTheScoreAndMovesOn) {
     const int level = rf::Prefs::GetInt(game::kLevelPref, 0);
+    game::ScoreHandler::instance->AddScore(57);
     player().playerState = PlayerState::Finish;
     Step();
     EXPECT_EQ(ui().desc().finishLevelText->text, "Level " + std::to_string(level));
+    EXPECT_EQ(ui().desc().finishScoreText->text, std::to_string(game::ScoreHandler::instance->score));
+    ASSERT_TRUE(UntilItTakesTaps(*ui().desc().finishUI));
     Tap(*ui().desc().finishUI);
     Step(2);
     EXPECT_EQ(rf::Prefs::GetInt(game::kLevelPref, 0), level + 1);
     ASSERT_NE(game::GameUI::instance(), nullptr);
     EXPECT_EQ(player().playerState, PlayerState::Prepare) << "a fresh scene";
+}
+
+void CollectTexts(const rf::Transform& node, std::vector<const rf::Text*>& out) {
+    if (const auto* text = node.gameObject().GetComponent<rf::Text>()) out.push_back(text);
+    for (const rf::Transform* child : node.children()) CollectTexts(*child, out);
+}
+
+const rf::Transform* FindUnder(const rf::Transform& node, std::string_view name) {
+    if (node.gameObject().name() == name) return &node;
+    for (const rf::Transform* child : node.children())
+        if (const rf::Transform* found = FindUnder(*child, name)) return found;
+    return nullptr;
+}
+
+bool Overlap(const rf::Rect& a, const rf::Rect& b) {
+    return a.x < b.xMax() && b.x < a.xMax() && a.y < b.yMax() && b.y < a.yMax();
+}
+
+TEST_F(ScreensFixture, LabelsReadAtBodyTextSizeAndTheStartScreenKeepsItsPartsApart) {
+    // Every label of every panel and of the shop, shown or not: no smaller than a phone's body
+    // text (14 sp at three pixels a point on the 1080-wide canvas).
+    std::vector<const rf::Text*> texts;
+    CollectTexts(ui().transform(), texts);
+    ASSERT_GT(texts.size(), 30u);
+    for (const rf::Text* text : texts)
+        EXPECT_GE(text->fontSize, 42) << text->gameObject().name() << " \"" << text->text << "\"";
+
+    const rf::Transform& start = ui().desc().firstUI->transform();
+    const auto area = [&](const rf::Transform& root, std::string_view name) {
+        const rf::Transform* found = FindUnder(root, name);
+        EXPECT_NE(found, nullptr) << name;
+        return found ? found->gameObject().GetComponent<rf::RectTransform>()->canvasRect() : rf::Rect{};
+    };
+    const rf::Rect shop = area(start, "ShopButton"), shopLabel = area(start, "ShopLabel");
+    const rf::Rect backing = area(start, "Backing"), tapText = area(start, "TapText");
+    const rf::Rect tapHint = area(start, "TapHint"), howTo = area(start, "HowTo");
+    EXPECT_FALSE(Overlap(shop, backing));
+    EXPECT_FALSE(Overlap(shopLabel, backing));
+    EXPECT_FALSE(Overlap(tapHint, tapText));
+    EXPECT_FALSE(Overlap(tapText, backing));
+    EXPECT_LE(howTo.width, backing.width) << "the how-to lies on its backing";
+    EXPECT_GE(shopLabel.y, 64.0f * 1080.0f / 411.0f) << "clear of a phone's banner (64 dp)";
+
+    // The labels of the start and in-run screens keep off the sides of the screen.
+    for (const rf::GameObject* panel : {ui().desc().firstUI.Get(), ui().desc().inGameUI.Get()}) {
+        std::vector<const rf::Text*> labels;
+        CollectTexts(panel->transform(), labels);
+        for (const rf::Text* label : labels) {
+            const rf::Rect box = label->GetComponent<rf::RectTransform>()->canvasRect();
+            EXPECT_GE(box.x, 20.0f) << label->gameObject().name();
+            EXPECT_LE(box.xMax(), 1060.0f) << label->gameObject().name();
+        }
+    }
 }
 
 } // namespace

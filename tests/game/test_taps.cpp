@@ -1,6 +1,7 @@
 // Quick taps through the real game scene: a press and its release that reach the game before
 // the same frame (a short tap on a phone, or two events in one poll of a slow frame).
 #include "ScreensFixture.hpp"
+#include "platform/ui/CanvasGroup.hpp"
 
 namespace {
 
@@ -124,6 +125,10 @@ TEST_F(TapFixture, ReviveButtonsTakeQuickTapsAndClickOnlyOnRelease) {
     Die();
     game::GameUI& ui = this->ui();
     const rf::Vec2 revive = ScreenPoint(ui.desc().reviveBtn->gameObject());
+    QuickTap(revive);
+    EXPECT_EQ(WarningsShown(ui), 0) << "the offer not yet seen takes no tap";
+    const rf::CanvasGroup& offer = *ui.desc().reviveUI->GetComponent<rf::CanvasGroup>();
+    ASSERT_TRUE(StepUntil([&] { return offer.blocksRaycasts; }, 40));
     QuickTap(revive);
     EXPECT_EQ(WarningsShown(ui), 1) << "a quick tap on the revive button asks for an advert";
 

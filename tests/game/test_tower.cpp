@@ -102,4 +102,24 @@ TEST_F(PlayFixture, PartsFlyAwayFromTheRingAxis) {
     }
 }
 
+TEST_F(PlayFixture, BrokenPartsBurstNearTheBallAndShrinkAwayWithinASecond) {
+    game::StackManager& stack = MakeTower({{1, 1, 1, 1, 1, 1, 1, 1}});
+    Step();
+    game::NewPlatformController& ring = RingOf(stack, 0);
+    const rf::Vec3 size = ring.desc()._platforms[0]->transform().localScale();
+    rf::Time::SetTimeScale(1.5f);
+    ring.BreakAllPlatforms();
+    Step();
+    for (auto& part : ring.desc()._platforms) {
+        const float speed = glm::length(part->GetComponent<rf::Rigidbody>()->velocity());
+        // Fast enough to read as a burst, slow enough to stay round the ball, not cross the screen.
+        EXPECT_GT(speed, 2.0f);
+        EXPECT_LT(speed, 12.0f);
+        EXPECT_GT(part->transform().localScale().x, 0.9f * size.x) << "whole at the break";
+    }
+    Step(40); // a second of game time
+    for (auto& part : ring.desc()._platforms)
+        EXPECT_LT(part->transform().localScale().x, 0.02f * size.x) << "gone before its ring is parked";
+}
+
 } // namespace

@@ -1,5 +1,6 @@
 // Easing curves and tweens on game time.
 #include "platform/tween/Tween.hpp"
+#include "platform/ui/CanvasGroup.hpp"
 #include "platform/ui/Image.hpp"
 #include "platform/ui/RectTransform.hpp"
 #include "support/EngineHarness.hpp"
@@ -97,6 +98,19 @@ TEST_F(TweenFixture, ScaleReachesItsTargetAndCompletesExactlyOnce) {
     tween.Kill(true); // a finished tween's handle does nothing
     EXPECT_EQ(completions, 1);
     EXPECT_EQ(tweens.activeCount(), 0);
+}
+
+TEST_F(TweenFixture, GroupFadeRunsFromTheGroupsAlphaAtItsStart) {
+    GameObject& panel = h.scene().CreateObject("reviveUI");
+    CanvasGroup& group = panel.AddComponent<CanvasGroup>();
+    group.alpha = 0.2f;
+    Tween tween = Tweens::Fade(group, 1.0f, 0.4f);
+    Seconds(0.1); // game time runs at the harness's scale; only the ends are checked exactly
+    EXPECT_GT(group.alpha, 0.2f);
+    EXPECT_LT(group.alpha, 1.0f);
+    Seconds(1.0);
+    EXPECT_FLOAT_EQ(group.alpha, 1.0f);
+    EXPECT_FALSE(tween.IsActive());
 }
 
 TEST_F(TweenFixture, KillCompletesOnlyWhenAsked) {

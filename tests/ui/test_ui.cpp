@@ -2,6 +2,7 @@
 #include "platform/render/Screen.hpp"
 #include "platform/ui/Button.hpp"
 #include "platform/ui/Canvas.hpp"
+#include "platform/ui/CanvasGroup.hpp"
 #include "platform/ui/EventSystem.hpp"
 #include "platform/ui/Gui.hpp"
 #include "platform/ui/Image.hpp"
@@ -372,6 +373,55 @@ TEST_F(UiFixture, BatchDrawsInSiblingOrderWithOutlinesBehind) {
     batch.Clear();
     ui.BuildUi(batch, {540, 960});
     EXPECT_EQ(batch.vertices.back().color, back.color);
+}
+
+TEST_F(UiFixture, CanvasGroupsMultiplyTheAlphaOfEverythingUnderThem) {
+    RectTransform& panel = Element("panel", {0, 0, 400, 400});
+    CanvasGroup& outer = panel.gameObject().AddComponent<CanvasGroup>();
+    Image& backing = panel.gameObject().AddComponent<Image>();
+    backing.color = {1, 1, 1, 0.8f};
+    RectTransform& row = Element("row", {0, 0, 100, 100}, &panel.transform());
+    CanvasGroup& inner = row.gameObject().AddComponent<CanvasGroup>();
+    Image& icon = row.gameObject().AddComponent<Image>();
+    Outline& outline = icon.gameObject().AddComponent<Outline>();
+    outline.effectColor = {0, 0, 0, 1};
+
+    struct Case {
+        float outer, inner;
+        size_t vertices;
+        float backing, icon, outline;
+    };
+    const Case cases[] = {
+        {1.0f, 1.0f, 24, 0.8f, 1.0f, 1.0f},
+        {0.5f, 1.0f, 24, 0.4f, 0.5f, 0.5f}, // the group's own graphic fades with it
+        {0.5f, 0.5f, 24, 0.4f, 0.25f, 0.25f},
+        {1.0f, 0.0f, 4, 0.8f, 0, 0}, // a group faded out draws nothing
+    };
+    for (const Case& c : cases) {
+        outer.alpha = c.outer;
+        inner.alpha = c.inner;
+        UiBatch batch;
+        ui.BuildUi(batch, {1080, 1920});
+        const std::string label = std::to_string(c.outer) + " " + std::to_string(c.inner);
+        ASSERT_EQ(batch.vertices.size(), c.vertices) << label;
+        EXPECT_FLOAT_EQ(batch.vertices[0].color.a, c.backing) << label;
+        if (c.vertices < 24) continue;
+        EXPECT_FLOAT_EQ(batch.vertices[4].color.a, c.outline) << label;
+        EXPECT_FLOAT_EQ(batch.vertices[20].color.a, c.icon) << label;
+    }
+    // Fading is a look, not a lock: the pointer still finds what is faded out, unless a group
+    // on the way stops it.
+    outer.alpha = 0;
+    EXPECT_EQ(HitNames({50, 50}), (std::vector<std::string>{"row", "panel"}));
+    inner.blocksRaycasts = false;
+    EXPECT_EQ(HitNames({50, 50}), (std::vector<std::string>{"panel"}));
+    outer.blocksRaycasts = false;
+    EXPECT_EQ(HitNames({50, 50}), std::vector<std::string>{});
+    outer.alpha = 1;
+    inner.SetEnabled(false);
+    UiBatch batch;
+    ui.BuildUi(batch, {1080, 1920});
+    EXPECT_FLOAT_EQ(batch.vertices[20].color.a, 1.0f); // a disabled group does not fade
 }
 
 TEST_F(UiFixture, TextIsLaidOutWithAlignmentWrapAndColourTags) {
