@@ -1,7 +1,10 @@
 #include "app/CommandLine.hpp"
 
+#include "platform/core/JsonFieldReader.hpp"
+
 #include <array>
 #include <charconv>
+#include <climits>
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
@@ -12,13 +15,19 @@
 namespace app {
 namespace {
 
+// An argument as a message shows it: a short prefix, control characters escaped.
+std::string Shown(std::string_view text) {
+    const std::string quoted = rf::QuoteShort(text, 40);
+    return "'" + quoted.substr(1, quoted.size() - 2) + "'";
+}
+
 template <class T>
-T ParseNumber(std::string_view flag, std::string_view text, T minimum) {
+T ParseNumber(std::string_view flag, std::string_view text, T minimum, T maximum) {
     T value{};
     const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
-    if (error != std::errc() || end != text.data() + text.size() || value < minimum)
-        throw UsageError(std::string(flag) + " needs a whole number of at least " + std::to_string(minimum) +
-                         ", got '" + std::string(text) + "'");
+    if (error != std::errc() || end != text.data() + text.size() || value < minimum || value > maximum)
+        throw UsageError(std::string(flag) + " needs a whole number from " + std::to_string(minimum) +
+                         " to " + std::to_string(maximum) + ", got " + Shown(text));
     return value;
 }
 
@@ -30,8 +39,8 @@ double ParseReal(std::string_view flag, std::string_view text, double minimum, d
     const double value = std::strtod(copy.c_str(), &end);
     if (copy.empty() || end != copy.c_str() + copy.size() || !std::isfinite(value) || value < minimum ||
         value > maximum)
-        throw UsageError(std::string(flag) + " needs a number from " + std::string(range) + ", got '" + copy +
-                         "'");
+        throw UsageError(std::string(flag) + " needs a number from " + std::string(range) + ", got " +
+                         Shown(text));
     return value;
 }
 
@@ -87,10 +96,9 @@ void ApplyServiceFlag(std::string_view flag, std::string_view value, rf::Service
 
 void ParseWindowSize(std::string_view text, Options& options) {
     const size_t x = text.find('x');
-    if (x == std::string_view::npos)
-        throw UsageError("--window needs WIDTHxHEIGHT, got '" + std::string(text) + "'");
-    options.windowWidth = ParseNumber<int>("--window", text.substr(0, x), 64);
-    options.windowHeight = ParseNumber<int>("--window", text.substr(x + 1), 64);
+    if (x == std::string_view::npos) throw UsageError("--window needs WIDTHxHEIGHT, got " + Shown(text));
+    options.windowWidth = ParseNumber<int>("--window", text.substr(0, x), 64, kMaxWindowSide);
+    options.windowHeight = ParseNumber<int>("--window", text.substr(x + 1), 64, kMaxWindowSide);
 }
 
 // X,Y,W,H in pixels of the window, which it must fit inside.
@@ -100,8 +108,9 @@ SimulatedSafeArea ParseSafeArea(std::string_view text) {
     for (int i = 0; i < 4; ++i) {
         const size_t comma = i < 3 ? text.find(',', start) : text.size();
         if (comma == std::string_view::npos || (i == 3 && text.find(',', start) != std::string_view::npos))
-            throw UsageError("--safe-area needs X,Y,W,H in pixels, got '" + std::string(text) + "'");
-        values[i] = ParseNumber<int>("--safe-area", text.substr(start, comma - start), i < 2 ? 0 : 1);
+            throw UsageError("--safe-area needs X,Y,W,H in pixels, got " + Shown(text));
+        values[i] =
+            ParseNumber<int>("--safe-area", text.substr(start, comma - start), i < 2 ? 0 : 1, kMaxWindowSide);
         start = comma + 1;
     }
     return {values[0], values[1], values[2], values[3]};
@@ -168,8 +177,8 @@ bool IsServiceFlag(std::string_view arg, bool& takesValue) {
 void ParseServiceFlags(const std::vector<std::string>& args, rf::ServiceOverrides& out) {
     for (size_t i = 0; i < args.size(); ++i) {
         bool takesValue = false;
-        if (!IsServiceFlag(args[i], takesValue)) throw UsageError("unknown service flag '" + args[i] + "'");
-        if (takesValue && i + 1 >= args.size()) throw UsageError(args[i] + " needs a value");
+        if (!IsServiceFlag(args[i], takesValue)) throw UsageError("unknown service flag " + Shown(args[i]));
+        if (takesValue && i + 1 >= args.size()) throw UsageError(Shown(args[i]) + " needs a value");
         ApplyServiceFlag(args[i], takesValue ? std::string_view(args[i + 1]) : std::string_view(), out);
         if (takesValue) ++i;
     }
@@ -199,11 +208,11 @@ Options ParseCommandLine(int argc, const char* const* argv) {
         else if (arg == "--data-dir")
             options.dataDir = std::string(value(arg));
         else if (arg == "--seed")
-            options.seed = ParseNumber<uint64_t>(arg, value(arg), 0);
+            options.seed = ParseNumber<uint64_t>(arg, value(arg), 0, UINT64_MAX);
         else if (play && arg == "--headless")
             options.headless = true;
         else if (play && arg == "--frames")
-            options.frames = ParseNumber<long>(arg, value(arg), 1);
+            options.frames = ParseNumber<long>(arg, value(arg), 1, kMaxFrames);
         else if (play && arg == "--clock") {
             const std::string_view kind = value(arg);
             if (kind != "real" && kind != "manual") throw UsageError("--clock is 'real' or 'manual'");
@@ -215,17 +224,14 @@ Options ParseCommandLine(int argc, const char* const* argv) {
         else if (play && arg == "--screenshot")
             options.screenshot = std::string(value(arg));
         else if (play && arg == "--after-frames")
-            options.screenshotAfterFrames = ParseNumber<long>(arg, value(arg), 1);
+            options.screenshotAfterFrames = ParseNumber<long>(arg, value(arg), 1, kMaxFrames);
         else if (play && arg == "--autoplay")
-            options.autoplay = ParseNumber<int>(arg, value(arg), 1);
+            options.autoplay = ParseNumber<int>(arg, value(arg), 1, kMaxAttempts);
         else if (play && arg == "--level")
-            options.startLevel = ParseNumber<int>(arg, value(arg), 1);
-        else if (play && arg == "--reaction-ms") {
-            options.reactionMs = ParseNumber<int>(arg, value(arg), 0);
-            if (options.reactionMs > kMaxReactionMs)
-                throw UsageError("--reaction-ms is at most " + std::to_string(kMaxReactionMs) + ", got " +
-                                 std::to_string(options.reactionMs));
-        } else if (play && arg == "--no-revive")
+            options.startLevel = ParseNumber<int>(arg, value(arg), 1, INT_MAX);
+        else if (play && arg == "--reaction-ms")
+            options.reactionMs = ParseNumber<int>(arg, value(arg), 0, kMaxReactionMs);
+        else if (play && arg == "--no-revive")
             options.revive = false;
         else if (play && arg == "--bot") {
             const std::string_view how = value(arg);
@@ -255,15 +261,15 @@ Options ParseCommandLine(int argc, const char* const* argv) {
         else if (options.command == Command::Prefs && arg == "--reset")
             options.reset = true;
         else if (options.command == Command::Tower && arg == "--level")
-            options.level = ParseNumber<int>(arg, value(arg), 1);
+            options.level = ParseNumber<int>(arg, value(arg), 1, INT_MAX);
         else if (options.command == Command::Icon && arg == "--size")
-            options.iconSize = ParseNumber<int>(arg, value(arg), 16);
+            options.iconSize = ParseNumber<int>(arg, value(arg), 16, kMaxIconSize);
         else if (options.command == Command::Icon && arg == "--theme")
             options.iconTheme = std::string(value(arg));
         else if (options.command == Command::Icon && arg == "--out")
             options.iconOut = std::string(value(arg));
         else
-            throw UsageError("unknown argument '" + std::string(arg) + "'");
+            throw UsageError("unknown argument " + Shown(arg));
     }
     ParseServiceFlags(options.serviceArgs, options.services);
     CheckReplay(options);
@@ -276,16 +282,18 @@ std::string UsageText() {
     std::string text =
         R"(usage: ringfall [options]                 play (a window, or headless when there is no display)
        ringfall prefs [--data-dir DIR] [--reset] list (or clear) the stored preferences
-       ringfall tower --level L [--seed S]       print a level's tower as JSON
-       ringfall icon --size PX --out FILE.png [--theme NAME]   draw the app icon (the web build's)
+       ringfall tower --level L [--seed S]       print a level's tower as JSON (levels past 300
+                                                 build level 300's tower)
+       ringfall icon --size PX --out FILE.png [--theme NAME]   draw the app icon (the web build's;
+                                                 16 to 4096 pixels)
 options:
   --headless            run without a window
-  --frames N            headless: stop after N frames
+  --frames N            headless: stop after N frames (at most 10000000)
   --clock real|manual   headless: real time, or 1/60 s per frame as fast as possible (default)
   --seed S              seed every random draw, so a run repeats exactly
   --data-dir DIR        where preferences, logs and reports live
                         (default $XDG_DATA_HOME/ringfall or ~/.local/share/ringfall)
-  --window WxH          window size (default 540x960)
+  --window WxH          window size (default 540x960; each side 64 to 16384)
   --fullscreen          fill the screen
   --orientation portrait|landscape
                         turn the screen as a phone would (the window's sides swap to fit)
@@ -295,8 +303,9 @@ options:
   --screenshot FILE.png --after-frames N   save a picture of frame N, then quit
   --fps                 show the frame time and rate (also "display": {"frameTime": true} in
                         <data-dir>/settings.json)
-  --autoplay N          a bot plays N level attempts (it answers the consent form, watches and
-                        closes the adverts, and revives once per attempt by a rewarded advert);
+  --autoplay N          a bot plays N level attempts, at most 100000 (it answers the consent
+                        form, watches and closes the adverts, and revives once per attempt by a
+                        rewarded advert);
                         in a window it plays at real speed for the player to watch, headless
                         (or with --screenshot) on the manual clock as fast as it can
   --level L             with --autoplay: the bot starts at level L (default 1)

@@ -12,6 +12,13 @@
 
 namespace app {
 
+// Upper bounds of what a command line may ask for: about 46 hours of frames at 60 a second,
+// a hundred thousand attempts, the largest GL surface side, an icon of 64 MB of pixels.
+inline constexpr long kMaxFrames = 10'000'000;
+inline constexpr int kMaxAttempts = 100'000;
+inline constexpr int kMaxWindowSide = 16384;
+inline constexpr int kMaxIconSize = 4096;
+
 enum class Command { Play, Prefs, Tower, Icon, Help, Version };
 // Browser: real time in a page, whose animation frames pace the loop (nothing blocks there).
 enum class ClockKind { Manual, Real, Browser };

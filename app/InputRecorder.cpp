@@ -3,6 +3,7 @@
 #include "app/InputRecording.hpp"
 #include "platform/render/Screen.hpp"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
@@ -84,6 +85,8 @@ void InputRecorder::Capture(rf::Engine& engine, std::optional<double> frameSecon
     const unsigned long long frame = engine.frameCount();
     char line[kLongestLine];
     if (frameTimes_ && !frameSeconds) frameSeconds = engine.time().unscaledDelta;
+    // What the reader accepts: a frame longer than that (a machine asleep a whole day) is cut.
+    if (frameSeconds) frameSeconds = std::min(*frameSeconds, InputRecording::kMaxFrameSeconds);
     if (frameSeconds) Append(line, std::snprintf(line, sizeof line, "%llu dt %.17g\n", frame, *frameSeconds));
     // Positions go into the file on a 540 x 960 screen whatever the window's size.
     const rf::Vec2 screen = rf::Screen::size();

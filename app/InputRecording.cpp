@@ -1,13 +1,16 @@
 #include "app/InputRecording.hpp"
 
 #include "app/CommandLine.hpp"
+#include "platform/core/Files.hpp"
+#include "platform/core/JsonFieldReader.hpp"
+#include "platform/core/Prefs.hpp"
 
 #include <cerrno>
 #include <charconv>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
-#include <fstream>
+#include <iterator>
 #include <string_view>
 
 namespace app {
@@ -50,6 +53,12 @@ std::string Unescape(std::string_view text) {
         }
     }
     return out;
+}
+
+// A word of a line as a message shows it: a short prefix, control characters escaped.
+std::string Shown(std::string_view word) {
+    const std::string quoted = rf::QuoteShort(word, 40);
+    return "'" + quoted.substr(1, quoted.size() - 2) + "'";
 }
 
 class Reader {
@@ -105,7 +114,11 @@ private:
     void Pref(std::string_view text, const std::vector<std::string_view>& words) {
         if (lastFrame_ > 0) Fail("pref lines come before the first frame");
         if (words.size() < 3) Fail("'pref' needs TYPE KEY VALUE");
+        if (recording_.prefs.size() >= rf::PrefsStore::kMaxEntries)
+            Fail("more than " + std::to_string(rf::PrefsStore::kMaxEntries) + " pref lines");
         const std::string_view type = words[1], key = words[2];
+        if (key.size() > rf::PrefsStore::kMaxKeyBytes)
+            Fail("a preference key is at most " + std::to_string(rf::PrefsStore::kMaxKeyBytes) + " bytes");
         // A text value is the rest of the line after the key and one space.
         const size_t keyEnd = size_t(key.data() + key.size() - text.data());
         const std::string_view rest = keyEnd < text.size() ? text.substr(keyEnd + 1) : std::string_view();
@@ -117,10 +130,12 @@ private:
             double value = 0;
             if (words.size() != 4 || !RealNumber(words[3], value)) Fail("a float preference needs a number");
         } else if (type != "string") {
-            Fail("unknown preference type '" + std::string(type) + "' (int, float or string)");
+            Fail("unknown preference type " + Shown(type) + " (int, float or string)");
         }
-        recording_.prefs.push_back(
-            {std::string(type), std::string(key), type == "string" ? Unescape(rest) : std::string(words[3])});
+        std::string value = type == "string" ? Unescape(rest) : std::string(words[3]);
+        if (value.size() > rf::PrefsStore::kMaxTextBytes)
+            Fail("a preference text is at most " + std::to_string(rf::PrefsStore::kMaxTextBytes) + " bytes");
+        recording_.prefs.push_back({std::string(type), std::string(key), std::move(value)});
     }
 
     void Services(const std::vector<std::string_view>& words) {
@@ -139,9 +154,9 @@ private:
 
     void Frame(const std::vector<std::string_view>& words) {
         long frame = 0;
-        if (!WholeNumber(words[0], frame) || frame < 1)
-            Fail("'" + std::string(words[0]) +
-                 "' is not a frame number (a whole number from 1), 'scene', 'pref' or 'services'");
+        if (!WholeNumber(words[0], frame) || frame < 1 || frame > InputRecording::kMaxFrames)
+            Fail(Shown(words[0]) + " is not a frame number (a whole number from 1 to " +
+                 std::to_string(InputRecording::kMaxFrames) + "), 'scene', 'pref' or 'services'");
         if (frame < lastFrame_)
             Fail("frame " + std::to_string(frame) + " comes after frame " + std::to_string(lastFrame_) +
                  ": frames never go back");
@@ -151,13 +166,17 @@ private:
         InputRecording::Line line{frame, InputRecording::Kind::Down, {0, 0}, 0.0};
         if (what == "down" || what == "up") {
             double x = 0, y = 0;
-            if (words.size() != 4 || !RealNumber(words[2], x) || !RealNumber(words[3], y))
-                Fail("'" + std::string(what) + "' needs a position X Y in pixels");
+            if (words.size() != 4 || !RealNumber(words[2], x) || !RealNumber(words[3], y) ||
+                std::fabs(x) > InputRecording::kMaxPixels || std::fabs(y) > InputRecording::kMaxPixels)
+                Fail(Shown(what) + " needs a position X Y in pixels (each within " +
+                     std::to_string(int(InputRecording::kMaxPixels)) + " of 0)");
             line.kind = what == "down" ? InputRecording::Kind::Down : InputRecording::Kind::Up;
             line.position = {float(x), float(y)};
         } else if (what == "dt") {
-            if (words.size() != 3 || !RealNumber(words[2], line.seconds) || line.seconds < 0)
-                Fail("'dt' needs the frame's length in seconds (at least 0)");
+            if (words.size() != 3 || !RealNumber(words[2], line.seconds) || line.seconds < 0 ||
+                line.seconds > InputRecording::kMaxFrameSeconds)
+                Fail("'dt' needs the frame's length in seconds (from 0 to " +
+                     std::to_string(int(InputRecording::kMaxFrameSeconds)) + ")");
             if (frameTimed_) Fail("a second dt line for frame " + std::to_string(frame));
             frameTimed_ = true;
             line.kind = InputRecording::Kind::FrameTime;
@@ -168,7 +187,7 @@ private:
             return;
         } else {
             Fail(what.empty() ? "a frame number needs an event after it (down, up, dt or end)"
-                              : "unknown event '" + std::string(what) + "' (down, up, dt or end)");
+                              : "unknown event " + Shown(what) + " (down, up, dt or end)");
         }
         recording_.lines.push_back(line);
     }
@@ -182,17 +201,26 @@ private:
 
 } // namespace
 
-InputRecording InputRecording::Parse(std::istream& in, const std::string& name) {
+InputRecording InputRecording::Parse(std::string_view text, const std::string& name) {
     Reader reader(name);
-    std::string line;
-    while (std::getline(in, line)) reader.Take(line);
+    while (!text.empty()) {
+        const size_t end = text.find('\n');
+        reader.Take(text.substr(0, end));
+        text.remove_prefix(end == std::string_view::npos ? text.size() : end + 1);
+    }
     return reader.Finish();
 }
 
+InputRecording InputRecording::Parse(std::istream& in, const std::string& name) {
+    const std::string text{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    return Parse(text, name);
+}
+
 InputRecording InputRecording::Read(const std::filesystem::path& file) {
-    std::ifstream in(file, std::ios::binary);
-    if (!in) throw RecordingError(file.string() + ": cannot read it: " + std::strerror(errno));
-    return Parse(in, file.string());
+    std::string reason;
+    const std::optional<std::string> text = rf::ReadWholeFile(file, &reason, kMaxFileBytes);
+    if (!text) throw RecordingError(file.string() + ": " + reason);
+    return Parse(*text, file.string());
 }
 
 std::string EscapePrefValue(const std::string& value) {

@@ -15,6 +15,10 @@
 // Frames count from 1, the first frame of the run, loading screen included; the events of one
 // frame apply in file order. Blank lines and lines
 // starting with '#' are skipped. Without an end line the run lasts up to the last frame named.
+//
+// A recording may come from anywhere, so what it may ask for is bounded: frames up to
+// kMaxFrames (as --frames), frame lengths up to kMaxFrameSeconds, positions within kMaxPixels of
+// the origin, preferences within the store's own bounds, files of at most kMaxFileBytes.
 #include "content/Scenes.hpp"
 #include "platform/core/Math.hpp"
 
@@ -23,6 +27,7 @@
 #include <istream>
 #include <stdexcept>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace app {
@@ -35,6 +40,10 @@ struct RecordingError : std::runtime_error {
 struct InputRecording {
     // The screen recordings are written in; positions scale to the screen they replay on.
     static constexpr float kWidth = 540.0f, kHeight = 960.0f;
+    static constexpr long kMaxFrames = 10'000'000;
+    static constexpr double kMaxFrameSeconds = 86400.0; // a day: a machine asleep mid-run
+    static constexpr double kMaxPixels = 100000.0;
+    static constexpr size_t kMaxFileBytes = size_t(64) << 20;
 
     enum class Kind : unsigned char { Down, Up, FrameTime };
     struct Line {
@@ -57,6 +66,7 @@ struct InputRecording {
     long frames = 0;                   // how many frames the run lasts
 
     // Throws RecordingError naming the line; name is used in the messages.
+    static InputRecording Parse(std::string_view text, const std::string& name);
     static InputRecording Parse(std::istream& in, const std::string& name);
     static InputRecording Read(const std::filesystem::path& file);
 };

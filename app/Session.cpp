@@ -1,5 +1,6 @@
 #include "app/Session.hpp"
 
+#include "app/ShutdownSignals.hpp"
 #include "content/ServicesBuilder.hpp"
 #include "platform/core/Files.hpp"
 #include "platform/core/Paths.hpp"
@@ -65,6 +66,11 @@ Session::Session(const Options& options, ClockKind clock, PrefsKind prefs)
     engine_->UsePrefs(prefs_.get());
     engine_->SeedRandom(seed_);
     engine_->AddApplicationListener(this);
+#if !defined(__EMSCRIPTEN__)
+    // A shutdown signal ends the run at the end of a frame, through the same quit as a window close.
+    signalWatch_ = std::make_unique<ShutdownSignalWatch>();
+    engine_->AddModule(static_cast<ShutdownSignalWatch*>(signalWatch_.get()));
+#endif
 }
 
 rf::PhoneServicesDesc Session::Services(bool keepConsent) const {
@@ -79,6 +85,8 @@ rf::PhoneServicesDesc Session::Services(bool keepConsent) const {
 }
 
 Session::~Session() {
+    // No simulated service delay is waited out on the way down.
+    rf::AppServices::StopWorkers();
     engine_.reset();
     rf::Log::CloseFile();
 }

@@ -2,7 +2,8 @@
 // Everything one run of the program sets up around the engine: the data directory, the log
 // file, the preference store, the random seed, the services' settings and the engine itself.
 // The session owns the store, so it is the one that saves it: on pause, on quit and when the
-// window closes (which the runners deliver as quit), as the engine tells it.
+// window closes (which the runners deliver as quit, as they do a shutdown signal), as the
+// engine tells it.
 #include "app/CommandLine.hpp"
 #include "content/Scenes.hpp"
 #include "platform/core/Core.hpp"
@@ -49,6 +50,7 @@ private:
     std::unique_ptr<rf::Clock> clock_;
     rf::ManualClock* manualClock_ = nullptr;
     std::unique_ptr<rf::Engine> engine_;
+    std::unique_ptr<rf::EngineModule> signalWatch_; // desktop: shutdown signals quit (ShutdownSignals)
 };
 
 std::filesystem::path ResolveDataDir(const Options& options);

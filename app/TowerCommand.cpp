@@ -10,6 +10,7 @@
 #include "game/tower/StackManager.hpp"
 #include "platform/fx/FxModule.hpp"
 #include "platform/physics/PhysicsModule.hpp"
+#include "platform/tween/Tween.hpp"
 
 #include <iostream>
 #include <nlohmann/json.hpp>
@@ -46,8 +47,10 @@ int RunTowerCommand(const Options& options, std::ostream& out) {
     rf::Engine& engine = session.engine();
     rf::PhysicsModule physics;
     rf::FxModule fx;
+    rf::TweenModule tweens; // the screens start their tweens while the tower is built
     engine.AddModule(&physics);
     engine.AddModule(&fx);
+    engine.AddModule(&tweens);
     rf::Prefs::SetInt(game::kLevelPref, options.level);
     content::RegisterScenes(engine.scenes());
     if (!engine.scenes().IsRegistered(content::kGameSceneIndex))

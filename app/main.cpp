@@ -3,6 +3,7 @@
 #include "app/Autoplay.hpp"
 #include "app/Commands.hpp"
 #include "app/IconCommand.hpp"
+#include "app/ShutdownSignals.hpp"
 #include "app/TowerCommand.hpp"
 
 #include <cstdlib>
@@ -33,6 +34,8 @@ int Run(const app::Options& options) {
     case app::Command::Play:
         break;
     }
+    // A logout, `kill` or Ctrl-C ends a run as closing the window does, saving first.
+    app::ShutdownSignals::Install();
     if (!options.replay.empty()) return app::RunReplay(options);
     if (options.autoplay) return app::RunAutoplay(options);
     if (!options.headless && HasDisplay()) return app::RunDesktop(options);

@@ -17,11 +17,18 @@ find_package(Threads REQUIRED)
 if(RINGFALL_SANITIZE STREQUAL "address")
   add_compile_options(-fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
   add_link_options(-fsanitize=address,undefined)
+elseif(RINGFALL_SANITIZE STREQUAL "fuzzer")
+  # libFuzzer's coverage in every library, with the address and undefined-behaviour checks; the
+  # fuzz targets themselves link the fuzzer (fuzz/CMakeLists.txt). Needs clang. The check of
+  # calls through function pointers is left out: clang 14 cannot build coroutines with it.
+  add_compile_options(-fsanitize=fuzzer-no-link,address,undefined -fno-sanitize=function -fno-omit-frame-pointer
+                      -fno-sanitize-recover=all)
+  add_link_options(-fsanitize=address,undefined)
 elseif(RINGFALL_SANITIZE STREQUAL "thread")
   add_compile_options(-fsanitize=thread -fno-omit-frame-pointer)
   add_link_options(-fsanitize=thread)
 elseif(NOT RINGFALL_SANITIZE STREQUAL "")
-  message(FATAL_ERROR "RINGFALL_SANITIZE must be empty, 'address' or 'thread'")
+  message(FATAL_ERROR "RINGFALL_SANITIZE must be empty, 'address', 'thread' or 'fuzzer'")
 endif()
 
 if(NOT EMSCRIPTEN)

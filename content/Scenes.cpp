@@ -24,13 +24,14 @@ struct DisplaySettingsError : std::runtime_error {
 void ApplyDisplaySection(const std::filesystem::path& file, bool& frameTime) {
     const std::optional<std::string> text = rf::ReadWholeFile(file);
     if (!text) return; // no override file: nothing to change
-    const rf::JsonFieldReader<DisplaySettingsError> read(file.filename().string());
+    const rf::JsonFieldReader read(file.filename().string(),
+                                   &rf::JsonFieldReader::RaiseAs<DisplaySettingsError>);
     try {
-        const auto root = read.ParseWithoutQuoting(*text);
-        const auto* section = root.is_object() ? read.Find(root, "display") : nullptr;
-        if (!section) return;
-        read.Section(*section, "display", {"frameTime"});
-        read.OptionalFlag(*section, "display", "frameTime", frameTime);
+        const rf::JsonFieldReader::Json root = read.Parse(*text);
+        if (!root.is_object()) return;
+        const rf::JsonSection display = read.Section(root, "display");
+        display.Known({"frameTime"});
+        display.Flag("frameTime", frameTime);
     } catch (const DisplaySettingsError& error) {
         rf::Log::Error(std::string("settings: ") + error.what());
     }

@@ -8,6 +8,7 @@
 #include "game/screens/SafeArea.hpp"
 #include "game/screens/SettingsMenu.hpp"
 #include "game/screens/SettingsMenuItem.hpp"
+#include "game/tower/LevelSpawner.hpp"
 #include "platform/ui/Button.hpp"
 #include "platform/ui/Canvas.hpp"
 #include "platform/ui/Image.hpp"
@@ -163,7 +164,7 @@ struct Builder {
             return {&image, &text};
         };
         auto [current, currentText] = badge("CurrentLevel", -330, level);
-        auto [next, nextText] = badge("NextLevel", 330, level + 1);
+        auto [next, nextText] = badge("NextLevel", 330, game::LevelAfter(level));
         (void)nextText;
         ui.currentLevelImg = current;
         ui.nextLevelImg = next;

@@ -1,5 +1,6 @@
 #include "game/play/ScoreHandler.hpp"
 
+#include "game/common/StoredCounts.hpp"
 #include "game/tower/LevelSpawner.hpp"
 
 #include <string>
@@ -27,7 +28,7 @@ void ScoreHandler::Update() {
 }
 
 void ScoreHandler::AddScore(int32_t amount) {
-    score += amount;
+    score = SaturatingAdd(score, amount); // the restored score is whatever the store held
     if (score > rf::Prefs::GetInt(kHighscorePref, 0)) rf::Prefs::SetInt(kHighscorePref, score);
     ShowScore();
 }

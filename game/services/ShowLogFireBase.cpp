@@ -7,6 +7,7 @@
 #include "game/tower/LevelSpawner.hpp"
 
 #include <cmath>
+#include <cstdint>
 #include <string>
 
 namespace game {
@@ -20,7 +21,11 @@ std::string Text(int32_t value) {
 
 int32_t ShowLogFireBase::RoundedSeconds(float seconds) {
     // nearbyint rounds in the default mode, to nearest with halves to even.
-    return static_cast<int32_t>(std::nearbyint(seconds));
+    // A stored time may be anything, infinity included: beyond the int range stays at its ends.
+    const float rounded = std::nearbyint(seconds);
+    if (!(rounded > -2147483648.0f)) return rounded < 0.0f ? INT32_MIN : 0;
+    if (!(rounded < 2147483648.0f)) return INT32_MAX;
+    return static_cast<int32_t>(rounded);
 }
 
 void ShowLogFireBase::Awake() {
@@ -32,7 +37,7 @@ void ShowLogFireBase::Start() {
     timeStartLevel = rf::Time::time();
     numberTries = 1;
     const int storedTries = rf::Prefs::GetInt(kNumberTriesPref, 0);
-    if (storedTries > 0) numberTries = storedTries + 1;
+    if (storedTries > 0) numberTries = SaturatingAdd(storedTries, 1);
     const float storedTime = rf::Prefs::GetFloat(kTimePlayLevelPref, 0.0f);
     timeStartLevel -= storedTime > 0.0f ? storedTime : 0.0f;
 }

@@ -3,6 +3,7 @@
 // keeps both across runs in the preference store, and reports them when a level is
 // finished ("complete_level") and when the application is paused or quits ("pause_game").
 #include "game/common/SingleInstance.hpp"
+#include "game/common/StoredCounts.hpp"
 #include "platform/core/Core.hpp"
 
 #include <cstdint>
@@ -22,7 +23,7 @@ public:
 
     // Sends "complete_level", then restarts the level counters.
     void ShowCompleteLevel();
-    void AddNumberTriesLevel() { ++numberTries; }
+    void AddNumberTriesLevel() { numberTries = SaturatingAdd(numberTries, 1); }
     // A different skin was picked: the level timer starts again.
     void PickSkin() { timeStartLevel = rf::Time::time(); }
     int32_t TimeUsedSkin() const { return skinCount; }

@@ -29,34 +29,20 @@ const Names<SkinPattern> kPatterns{{"plain", SkinPattern::Plain},
                                    {"spots", SkinPattern::Spots}};
 
 // Walks the parsed file and turns every broken rule into a message naming the field.
-class SkinReader : public rf::JsonFieldReader<SkinCatalogError> {
+class SkinReader : public rf::JsonFieldReader {
 public:
-    using JsonFieldReader::JsonFieldReader;
+    explicit SkinReader(std::string_view fileName) : JsonFieldReader(fileName, &RaiseAs<SkinCatalogError>) {}
 
     std::vector<SkinDescription> Read(const Json& root) const {
         if (!root.is_object()) Fail("", "the catalogue must be a JSON object with a \"skins\" list");
         Keys(root, "", {"skins"});
-        const auto found = root.find("skins");
-        if (found == root.end()) Fail("skins", "missing");
-        if (!found->is_array()) Fail("skins", "must be a list, found " + std::string(found->type_name()));
-        if (found->empty()) Fail("skins", "needs at least 1 skin, found 0");
+        const Json& list = List(root, "", "skins", 1, kMaxSkins);
         std::vector<SkinDescription> skins;
-        for (size_t i = 0; i < found->size(); ++i) skins.push_back(ReadSkin((*found)[i], i));
+        for (size_t i = 0; i < list.size(); ++i) skins.push_back(ReadSkin(list[i], i));
         return skins;
     }
 
 private:
-    template <class E>
-    E OneOf(const Json& object, const std::string& path, std::string_view key, Names<E> names) const {
-        const Json& value = Field(object, path, key);
-        if (value.is_string())
-            for (const auto& [name, item] : names)
-                if (value.get<std::string>() == name) return item;
-        std::string expected;
-        for (const auto& entry : names) expected += (expected.empty() ? "" : ", ") + std::string(entry.first);
-        Fail(Join(path, key), "must be one of " + expected + ", found " + value.dump());
-    }
-
     SkinDescription ReadSkin(const Json& value, size_t index) const {
         const std::string path = "skins[" + std::to_string(index) + "]";
         if (!value.is_object()) Fail(path, "must be an object, found " + std::string(value.type_name()));
@@ -69,7 +55,7 @@ private:
             Fail(Join(path, "id"), "must be " + std::to_string(index) +
                                        " (ids count 0, 1, 2, ... in list order), found " +
                                        std::to_string(skin.id));
-        skin.name = Text(value, path, "name");
+        skin.name = Text(value, path, "name", kMaxSkinNameBytes);
         skin.unlockType = OneOf(value, path, "unlockType", kUnlockTypes);
         skin.unlockCondition = Integer(value, path, "unlockCondition");
         const int least = skin.unlockType == UnlockType::Ads ? 1 : 0;
@@ -97,8 +83,9 @@ std::vector<SkinDescription> SkinCatalogLoader::Parse(std::string_view text, std
 
 std::vector<SkinDescription> SkinCatalogLoader::LoadFile(const std::filesystem::path& file) {
     const std::string fileName = file.filename().string();
-    const std::optional<std::string> text = rf::ReadWholeFile(file);
-    if (!text) throw SkinCatalogError(fileName + ": cannot open " + file.string());
+    std::string reason;
+    const std::optional<std::string> text = rf::ReadWholeFile(file, &reason, kMaxSkinFileBytes);
+    if (!text) throw SkinCatalogError(fileName + ": " + reason + " (" + file.string() + ")");
     return Parse(*text, fileName);
 }
 

@@ -13,9 +13,14 @@
 // position). Skin 0 is worn on a fresh install, so it must be unlocked. The pattern is painted
 // over the main colour in the accent colour. "limbs", optional, is the colour of the spines the
 // ball wears in this skin; a skin without it wears none.
+//
+// Each skin's ball and shop picture are made at start-up, so the file's sizes are bounded: at
+// most kMaxSkins skins, names of at most kMaxSkinNameBytes bytes, files of at most
+// kMaxSkinFileBytes.
 #include "game/skins/UnlockType.hpp"
 #include "platform/core/Math.hpp"
 
+#include <cstddef>
 #include <filesystem>
 #include <optional>
 #include <stdexcept>
@@ -24,6 +29,10 @@
 #include <vector>
 
 namespace game {
+
+inline constexpr size_t kMaxSkins = 48;
+inline constexpr size_t kMaxSkinNameBytes = 32;
+inline constexpr size_t kMaxSkinFileBytes = 1 << 20;
 
 enum class SkinShape { Sphere, Faceted, RoundedCube, Bumpy, Pumpkin, Egg };
 enum class SkinPattern { Plain, Stripes, Band, Spots };

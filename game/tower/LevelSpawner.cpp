@@ -3,6 +3,7 @@
 #include "game/common/PoolTags.hpp"
 #include "game/common/PrefKeys.hpp"
 #include "game/common/SceneIndex.hpp"
+#include "game/common/StoredCounts.hpp"
 #include "game/play/ScoreHandler.hpp"
 #include "game/pool/Pooler.hpp"
 #include "game/services/GameFirebase.hpp"
@@ -11,6 +12,8 @@
 #include "game/tower/StackManager.hpp"
 #include "platform/render/Light.hpp"
 #include "platform/ui/Sprite.hpp"
+
+#include <algorithm>
 
 namespace game {
 
@@ -21,11 +24,15 @@ LevelCounts CountsForLevel(int level) {
         counts.ezPattern = 4;
         return counts;
     }
-    const int L = level;
+    const int L = std::min(level, kLargestTowerLevel);
     counts.number = 3 * L + 50;
     counts.normalPattern = 1 - (L - 5) / 10 + (-L) / 10 + (L - 5) / 6;
     counts.ezPattern = (counts.number - 4 * counts.normalPattern) / 15;
     return counts;
+}
+
+int LevelAfter(int level) {
+    return SaturatingAdd(level, 1);
 }
 
 int StacksBuiltFor(int requested) {
@@ -194,7 +201,7 @@ void LevelSpawner::SpawnWinPlatform() {
 }
 
 void LevelSpawner::IncreaseTheLevel() {
-    rf::Prefs::SetInt(kLevelPref, rf::Prefs::GetInt(kLevelPref, 0) + 1);
+    rf::Prefs::SetInt(kLevelPref, LevelAfter(rf::Prefs::GetInt(kLevelPref, 0)));
     rf::Scenes().LoadScene(kGameSceneIndex);
 }
 

@@ -23,7 +23,13 @@ struct LevelCounts {
     int normalPattern = 0;
     int ezPattern = 0;
 };
+// Levels past kLargestTowerLevel build its tower: level 300's is 64 stacks (about 770 rings)
+// and takes a few hundred milliseconds to build, while the tower grows without end with the
+// level (level 10,000's would take seconds and half a gigabyte). The level shown is the stored one.
+inline constexpr int kLargestTowerLevel = 300;
 LevelCounts CountsForLevel(int level);
+// The level after `level`, staying at the largest number a level can have.
+int LevelAfter(int level);
 // A requested count builds that many rounded down to an even number, and none below 2.
 int StacksBuiltFor(int requested);
 

@@ -14,9 +14,15 @@
 // One character per sector of a ring, in sector order: G good part, B bad part,
 // . gap (no part). The first ring sits at the template's root with no turn of its own; the
 // rings below it are laid out by the stack itself.
+//
+// Every template is built when the game scene first loads, so the file's sizes are bounded:
+// at most kMaxFamilies families, each with at most kMaxThemes themes and kMaxTemplates easy and
+// kMaxTemplates hard templates; names of at most kMaxNameBytes bytes; files of at most
+// kMaxFileBytes.
 #include "game/tower/PartKind.hpp"
 #include "platform/core/Math.hpp"
 
+#include <cstddef>
 #include <cstdint>
 #include <filesystem>
 #include <stdexcept>
@@ -28,6 +34,11 @@ namespace game {
 
 inline constexpr int kMinStackRings = 10;
 inline constexpr int kMaxStackRings = 15;
+inline constexpr size_t kMaxFamilies = 8;
+inline constexpr size_t kMaxThemes = 8;
+inline constexpr size_t kMaxTemplates = 16;
+inline constexpr size_t kMaxNameBytes = 48;
+inline constexpr size_t kMaxFileBytes = 1 << 20;
 
 struct ThemeDescription {
     std::string name;

@@ -1,8 +1,10 @@
 #include "platform/core/Prefs.hpp"
 
+#include "platform/core/AtomicFile.hpp"
 #include "platform/core/BrowserStorage.hpp"
 #include "platform/core/Engine.hpp"
 #include "platform/core/Files.hpp"
+#include "platform/core/JsonFieldReader.hpp"
 #include "platform/core/Log.hpp"
 
 #include <cerrno>
@@ -12,10 +14,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <fcntl.h>
 #include <nlohmann/json.hpp>
 #include <system_error>
-#include <unistd.h>
 
 namespace rf {
 namespace fs = std::filesystem;
@@ -24,10 +24,6 @@ using nlohmann::json;
 namespace {
 
 constexpr int kFormatVersion = 1;
-
-std::string ErrnoText(int error) {
-    return std::system_category().message(error);
-}
 
 fs::path WithSuffix(const fs::path& file, std::string_view suffix) {
     fs::path result = file;
@@ -81,20 +77,26 @@ bool ParseValue(const std::string& type, const json& value, std::variant<int, fl
         return true;
     }
     if (type == "string") {
-        if (!value.is_string()) return false;
+        if (!value.is_string() || value.get_ref<const std::string&>().size() > PrefsStore::kMaxTextBytes)
+            return false;
         out = value.get<std::string>();
         return true;
     }
     return false;
 }
 
+struct DocumentError : std::runtime_error {
+    using std::runtime_error::runtime_error;
+};
+
 template <typename Map>
 bool ParseDocument(const std::string& text, Map& values, std::string& reason) {
     json document;
     try {
-        document = json::parse(text);
-    } catch (const json::exception& error) {
-        reason = error.what();
+        // The reader bounds the nesting and quotes nothing of the file in its reason.
+        document = JsonFieldReader("", &JsonFieldReader::RaiseAs<DocumentError>).Parse(text);
+    } catch (const DocumentError& error) {
+        reason = std::string(error.what()).substr(2); // without the empty file name's ": "
         return false;
     }
     if (!document.is_object()) {
@@ -111,13 +113,17 @@ bool ParseDocument(const std::string& text, Map& values, std::string& reason) {
         reason = "no entries object";
         return false;
     }
+    if (entries->size() > PrefsStore::kMaxEntries) {
+        reason = "more than " + std::to_string(PrefsStore::kMaxEntries) + " entries";
+        return false;
+    }
     for (const auto& [key, entry] : entries->items()) {
         const auto type = entry.is_object() ? entry.find("type") : entry.end();
         const auto value = entry.is_object() ? entry.find("value") : entry.end();
         typename Map::mapped_type parsed;
-        if (type == entry.end() || value == entry.end() || !type->is_string() ||
-            !ParseValue(type->template get<std::string>(), *value, parsed)) {
-            reason = "bad entry \"" + key + "\"";
+        if (key.size() > PrefsStore::kMaxKeyBytes || type == entry.end() || value == entry.end() ||
+            !type->is_string() || !ParseValue(type->template get<std::string>(), *value, parsed)) {
+            reason = "bad entry " + QuoteShort(key);
             return false;
         }
         values.emplace(key, std::move(parsed));
@@ -162,74 +168,11 @@ std::string FloatText(float value) {
     return buffer;
 }
 
-bool SyncFile(int fd) {
-#if defined(__EMSCRIPTEN__)
-    (void)fd;
-    return true; // the page's files are in memory: Save hands the text to the browser's storage
-#else
-    return ::fsync(fd) == 0;
-#endif
-}
-
-bool WriteAll(int fd, const std::string& text) {
-    size_t written = 0;
-    while (written < text.size()) {
-        const ssize_t count = ::write(fd, text.data() + written, text.size() - written);
-        if (count < 0) {
-            if (errno == EINTR) continue;
-            return false;
-        }
-        written += static_cast<size_t>(count);
-    }
-    return true;
-}
-
-// Writes a sibling temporary file and renames it over the target, so a reader (or a crash)
-// sees either the old file or the new one, never a mix.
-bool WriteAtomically(const fs::path& file, const std::string& text, std::string& reason) {
-    const fs::path folder = file.has_parent_path() ? file.parent_path() : fs::path(".");
-    std::error_code folderError;
-    fs::create_directories(folder, folderError);
-    if (folderError) {
-        reason = "could not create folder " + folder.string() + ": " + folderError.message();
-        return false;
-    }
-
-    const fs::path temporary = WithSuffix(file, ".tmp");
-    const int fd = ::open(temporary.string().c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-    if (fd < 0) {
-        reason = "could not create " + temporary.string() + ": " + ErrnoText(errno);
-        return false;
-    }
-    auto fail = [&](const char* step) {
-        reason = std::string(step) + " " + temporary.string() + ": " + ErrnoText(errno);
-        ::unlink(temporary.string().c_str());
-        return false;
-    };
-    if (!WriteAll(fd, text) || !SyncFile(fd)) {
-        const int error = errno;
-        ::close(fd);
-        errno = error;
-        return fail("could not write");
-    }
-    if (::close(fd) != 0) return fail("could not close");
-    if (::rename(temporary.string().c_str(), file.string().c_str()) != 0) return fail("could not rename");
-
-    // The rename lives in the folder's entry list; without this a power cut may undo it.
-    const int folderFd = ::open(folder.string().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    const bool folderSynced = folderFd >= 0 && SyncFile(folderFd);
-    const int folderErrno = errno;
-    if (folderFd >= 0) ::close(folderFd);
-    if (!folderSynced) {
-        Log::Warning("prefs: saved " + file.string() +
-                     " but could not sync its folder: " + ErrnoText(folderErrno));
-    }
-    return true;
-}
-
 } // namespace
 
-PrefsStore::PrefsStore(fs::path file) : file_(std::move(file)) {
+PrefsStore::PrefsStore(fs::path file) : PrefsStore(std::move(file), FileCalls::System()) {}
+
+PrefsStore::PrefsStore(fs::path file, FileCalls& calls) : file_(std::move(file)), calls_(&calls) {
     if (!file_.empty()) Load();
 }
 
@@ -239,7 +182,7 @@ void PrefsStore::Load() {
 
     std::string reason;
     ValueMap loaded;
-    const std::optional<std::string> text = ReadWholeFile(file_, &reason);
+    const std::optional<std::string> text = ReadWholeFile(file_, &reason, kMaxFileBytes);
     if (text && ParseDocument(*text, loaded, reason)) {
         values_ = std::move(loaded);
         return;
@@ -268,9 +211,24 @@ void PrefsStore::Set(std::string_view key, T&& value) {
     // Assigning in place keeps an update of an existing key free of allocation.
     if (auto it = values_.find(key); it != values_.end()) {
         it->second = std::forward<T>(value);
-    } else {
+    } else if (Admits(key)) {
         values_.emplace(std::string(key), std::forward<T>(value));
     }
+}
+
+// What the store writes it must read back, so it takes no more than the file's bounds allow.
+bool PrefsStore::Admits(std::string_view key) const {
+    if (key.size() > kMaxKeyBytes) {
+        Log::Error("prefs: refused the key " + QuoteShort(key) + " of " + std::to_string(key.size()) +
+                   " bytes (keys are at most " + std::to_string(kMaxKeyBytes) + ")");
+        return false;
+    }
+    if (values_.size() >= kMaxEntries) {
+        Log::Error("prefs: refused the key " + QuoteShort(key) + ": the store holds its most, " +
+                   std::to_string(kMaxEntries) + " keys");
+        return false;
+    }
+    return true;
 }
 
 int PrefsStore::GetInt(std::string_view key, int defaultValue) const {
@@ -300,6 +258,11 @@ std::string PrefsStore::GetString(std::string_view key, std::string_view default
 }
 
 void PrefsStore::SetString(std::string_view key, std::string_view value) {
+    if (value.size() > kMaxTextBytes) {
+        Log::Error("prefs: refused a text of " + std::to_string(value.size()) + " bytes for " +
+                   QuoteShort(key) + " (texts are at most " + std::to_string(kMaxTextBytes) + " bytes)");
+        return;
+    }
     if (auto it = values_.find(key); it != values_.end()) {
         if (auto* text = std::get_if<std::string>(&it->second)) {
             text->assign(value);
@@ -330,7 +293,7 @@ bool PrefsStore::Save() {
     }
     std::string reason;
     const std::string text = SerialiseDocument(values_);
-    if (!WriteAtomically(file_, text, reason)) {
+    if (!WriteFileAtomically(file_, text, reason, *calls_)) {
         Log::Error("prefs: could not save " + file_.string() + ": " + reason + "; the previous file is kept");
         return false;
     }
@@ -355,7 +318,7 @@ PrefsStore::Listing PrefsStore::Inspect(const fs::path& file) {
     if (fs::symlink_status(file, error).type() == fs::file_type::not_found) return listing;
     listing.exists = true;
     ValueMap values;
-    const std::optional<std::string> text = ReadWholeFile(file, &listing.problem);
+    const std::optional<std::string> text = ReadWholeFile(file, &listing.problem, kMaxFileBytes);
     if (text && ParseDocument(*text, values, listing.problem)) listing.entries = EntriesOf(values);
     return listing;
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <filesystem>
 #include <map>
 #include <string>
@@ -8,6 +9,8 @@
 #include <vector>
 
 namespace rf {
+
+class FileCalls;
 
 // Integer, float and text preferences bound to one file. The file is read once, when the store
 // is made; Set* only changes memory, and Save writes everything atomically. A value read with
@@ -19,6 +22,18 @@ public:
     // Loads the file at once. A missing file means an empty store; an unreadable or corrupt one
     // is moved aside (<file>.corrupt, .corrupt.1, ...) with a warning and the store starts empty.
     explicit PrefsStore(std::filesystem::path file);
+    // Saves through `calls` (tests stand in for the disk with it).
+    PrefsStore(std::filesystem::path file, FileCalls& calls);
+
+    // The file comes from outside, so what it may hold is bounded; a file beyond these bounds is
+    // unreadable. The store refuses (with an error line) a key or text it could not read back,
+    // so what it writes it can always read: keys of at most kMaxKeyBytes bytes, at most
+    // kMaxEntries of them, texts of at most kMaxTextBytes bytes; kMaxFileBytes holds that much
+    // even with every byte escaped.
+    static constexpr size_t kMaxEntries = 256;
+    static constexpr size_t kMaxKeyBytes = 64;
+    static constexpr size_t kMaxTextBytes = 1024;
+    static constexpr size_t kMaxFileBytes = size_t(2) << 20;
 
     int GetInt(std::string_view key, int defaultValue = 0) const;
     void SetInt(std::string_view key, int value);
@@ -30,8 +45,9 @@ public:
     void DeleteKey(std::string_view key);
     void DeleteAll();
 
-    // Writes <file>.tmp, syncs it and renames it over the file. On failure logs an error naming
-    // the file and the reason, returns false, and the previous file stays as it was.
+    // Writes <file>.tmp, syncs it, renames it over the file and syncs the folder
+    // (WriteFileAtomically). On failure logs an error naming the file and the reason and returns
+    // false; a failure before the rename leaves the previous file exactly as it was.
     bool Save();
 
     const std::filesystem::path& File() const { return file_; }
@@ -64,11 +80,13 @@ private:
     void Load();
     static std::vector<Entry> EntriesOf(const ValueMap& values);
     bool SetAsideUnreadableFile(const std::string& reason);
+    bool Admits(std::string_view key) const;
     template <typename T>
     void Set(std::string_view key, T&& value);
 
     ValueMap values_;
     std::filesystem::path file_;
+    FileCalls* calls_ = nullptr;
     // An unreadable file could not be moved aside: Save must not replace it until it has been.
     bool unreadableFileInPlace_ = false;
 };

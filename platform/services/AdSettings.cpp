@@ -1,6 +1,6 @@
 #include "platform/services/AdSettings.hpp"
 
-#include "platform/services/SettingsFields.hpp"
+#include "platform/services/detail/SettingsReader.hpp"
 
 #include <cctype>
 
@@ -17,7 +17,7 @@ bool Digits(std::string_view text) {
     return true;
 }
 
-void ApplySlot(const SettingsFields& fields, AdSlot slot, AdSlotSettings& out) {
+void ApplySlot(const JsonSection& fields, AdSlot slot, AdSlotSettings& out) {
     const AdFormat format = FormatOfSlot(slot);
     const bool fullScreen = format != AdFormat::Banner;
     const bool rewarded = format == AdFormat::Rewarded;
@@ -102,14 +102,15 @@ bool AdSettings::IsAdUnitId(std::string_view text) {
 
 std::vector<std::string> AdSettings::Apply(std::string_view text, std::string_view fileName) {
     std::vector<std::string> faults;
-    const SettingsFields::Json top = SettingsFields::ParseTop(text);
-    const SettingsFields ads(SettingsFields::Section(top, "ads"), fileName, "ads", faults);
+    const JsonFieldReader read = SettingsReader(fileName, faults);
+    const JsonFieldReader::Json top = JsonFieldReader::TryParse(text).value_or(JsonFieldReader::Json());
+    const JsonSection ads = read.Section(top, "ads");
     ads.Known({"initializeSeconds", "initNeverCompletes", "impressionSeconds", "currency", "slots"});
     ads.Delay("initializeSeconds", initialize);
     ads.Flag("initNeverCompletes", initNeverCompletes);
     ads.Seconds("impressionSeconds", impressionSeconds);
     ads.Text("currency", currency);
-    const SettingsFields slotFields = ads.Child("slots");
+    const JsonSection slotFields = ads.Child("slots");
     slotFields.Known({"appOpen", "banner", "interstitial", "interstitialOpen", "rewarded"});
     const std::array<AdSlotSettings, kAdSlotCount> before = slots;
     for (size_t i = 0; i < slots.size(); ++i) ApplySlot(slotFields.Child(kSlotNames[i]), AdSlot(i), slots[i]);

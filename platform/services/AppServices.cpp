@@ -1,6 +1,8 @@
 #include "platform/services/AppServices.hpp"
 
+#include <algorithm>
 #include <chrono>
+#include <condition_variable>
 #include <mutex>
 #include <thread>
 #include <vector>
@@ -31,11 +33,14 @@ ContinuationQueue& Continuations() {
     return queue;
 }
 
-// Workers are joined, never detached, so none outlives what it writes to.
+// Workers are joined, never detached, so none outlives what it writes to. A worker waits out its
+// simulated delay on a condition, so shutting down wakes it at once instead of waiting.
 struct Workers {
     std::mutex mutex;
+    std::condition_variable wake;
+    bool stopping = false;
     std::vector<std::thread> threads;
-    ~Workers() { JoinAll(); }
+    ~Workers() { Stop(); }
     void JoinAll() {
         std::vector<std::thread> running;
         {
@@ -43,6 +48,25 @@ struct Workers {
             running.swap(threads);
         }
         for (std::thread& thread : running) thread.join();
+    }
+    void Stop() {
+        {
+            std::lock_guard guard(mutex);
+            stopping = true;
+        }
+        wake.notify_all();
+        JoinAll();
+        std::lock_guard guard(mutex);
+        stopping = false;
+    }
+    // False when the pool stopped before the delay was over: the work is then dropped.
+    bool Wait(double seconds) {
+        // Bounded so that the deadline stays well inside the clock's range.
+        const auto delay = std::chrono::duration<double>(std::clamp(seconds, 0.0, 1e6));
+        const auto deadline = std::chrono::steady_clock::now() +
+                              std::chrono::duration_cast<std::chrono::steady_clock::duration>(delay);
+        std::unique_lock lock(mutex);
+        return !wake.wait_until(lock, deadline, [this] { return stopping; });
     }
 };
 
@@ -133,15 +157,20 @@ void AppServices::RunOnWorker(double delaySeconds, std::function<void()> work) {
 #else
     Workers& workers = WorkerPool();
     std::lock_guard guard(workers.mutex);
-    workers.threads.emplace_back([delaySeconds, work = std::move(work)] {
-        if (delaySeconds > 0.0) std::this_thread::sleep_for(std::chrono::duration<double>(delaySeconds));
-        work();
+    workers.threads.emplace_back([&workers, delaySeconds, work = std::move(work)] {
+        if (workers.Wait(delaySeconds)) work();
     });
 #endif
 }
 
 void AppServices::WaitForWorkers() {
     WorkerPool().JoinAll();
+}
+
+void AppServices::StopWorkers() {
+#ifndef __EMSCRIPTEN__
+    WorkerPool().Stop();
+#endif
 }
 
 } // namespace rf

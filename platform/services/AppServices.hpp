@@ -33,8 +33,12 @@ public:
     // Runs `work` on a worker thread after `delaySeconds` of real time (in the browser, which
     // has no worker threads here, at once on the calling thread).
     static void RunOnWorker(double delaySeconds, std::function<void()> work);
-    // Joins every worker started so far; hosts call it before tearing down, tests between cases.
+    // Joins every worker started so far once each has done its work (tests between cases).
     static void WaitForWorkers();
+    // Shutting down: wakes every worker still waiting out its delay, drops its work, and joins
+    // them all, so no simulated delay is ever waited out. Hosts call it before tearing down;
+    // the program's exit does it too.
+    static void StopWorkers();
 };
 
 } // namespace rf

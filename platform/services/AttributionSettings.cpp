@@ -1,6 +1,6 @@
 #include "platform/services/AttributionSettings.hpp"
 
-#include "platform/services/SettingsFields.hpp"
+#include "platform/services/detail/SettingsReader.hpp"
 
 #include <array>
 #include <utility>
@@ -27,9 +27,9 @@ bool NotEmpty(std::string_view text) {
 
 std::vector<std::string> AttributionSettings::Apply(std::string_view text, std::string_view fileName) {
     std::vector<std::string> faults;
-    const SettingsFields::Json top = SettingsFields::ParseTop(text);
-    const SettingsFields section(SettingsFields::Section(top, "attribution"), fileName, "attribution",
-                                 faults);
+    const JsonFieldReader read = SettingsReader(fileName, faults);
+    const JsonFieldReader::Json top = JsonFieldReader::TryParse(text).value_or(JsonFieldReader::Json());
+    const JsonSection section = read.Section(top, "attribution");
     section.Known({"devKey", "appId", "conversionSeconds", "conversion", "conversionData",
                    "appOpenAttribution", "attributionData"});
     section.Identifier("devKey", devKey, &NotEmpty, "a non-empty text");

@@ -1,6 +1,6 @@
 #include "platform/services/ConsentSettings.hpp"
 
-#include "platform/services/SettingsFields.hpp"
+#include "platform/services/detail/SettingsReader.hpp"
 
 #include <array>
 #include <utility>
@@ -41,8 +41,9 @@ std::string_view DebugGeographyName(DebugGeography geography) {
 
 std::vector<std::string> ConsentSettings::Apply(std::string_view text, std::string_view fileName) {
     std::vector<std::string> faults;
-    const SettingsFields::Json top = SettingsFields::ParseTop(text);
-    const SettingsFields consent(SettingsFields::Section(top, "consent"), fileName, "consent", faults);
+    const JsonFieldReader read = SettingsReader(fileName, faults);
+    const JsonFieldReader::Json top = JsonFieldReader::TryParse(text).value_or(JsonFieldReader::Json());
+    const JsonSection consent = read.Section(top, "consent");
     consent.Known({"geography", "debugGeography", "testDeviceIds", "updateSeconds", "formLoadSeconds",
                    "updateError", "formError", "answer"});
     consent.Choice("geography", kGeographies, geography);

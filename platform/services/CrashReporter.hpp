@@ -1,6 +1,8 @@
 #pragma once
 // The crash reporter: non-fatal reports become lines of <data-dir>/crash-reports.jsonl,
 //   {"message": TEXT, "stack": TEXT, "fatal": false, "time": SECONDS}
+// A report is what a dashboard would receive, so it names no path of this machine: the data
+// folder reads "<data-dir>", the program and the libraries of the stack by their file names.
 #include <exception>
 #include <filesystem>
 #include <stdexcept>
@@ -29,6 +31,9 @@ public:
     // Any thread. The stack is the exception's own when it carries one, else the caller's.
     static void LogException(const std::exception& exception);
     static std::filesystem::path File(); // empty until the data directory is known
+    // `text` with every spelling of `dataDir` as "<data-dir>", the program's folder dropped, and
+    // each stack line's module named by its file name only.
+    static std::string WithoutLocalPaths(std::string text, const std::filesystem::path& dataDir);
 };
 
 } // namespace rf

@@ -1,8 +1,8 @@
 #include "platform/services/ServiceSettings.hpp"
 
 #include "platform/core/Files.hpp"
-#include "platform/core/JsonFieldReader.hpp"
 #include "platform/core/Log.hpp"
+#include "platform/services/detail/SettingsReader.hpp"
 
 #include <array>
 #include <nlohmann/json.hpp>
@@ -31,31 +31,33 @@ constexpr std::array<std::pair<SimulatedFetch, std::string_view>, 5> kFetchNames
     {SimulatedFetch::Pending, "pending"},
 }};
 
-using Reader = JsonFieldReader<SettingsError>;
-
-void ApplyRemoteConfig(const Reader& read, const Json& section, RemoteConfigSettings& out) {
-    const std::string path = "appServices.remoteConfig";
-    read.Section(section, path, {"fetchResult", "fetchSeconds", "throttleSeconds", "values"});
-    read.OptionalChoice(section, path, "fetchResult", kFetchNames, out.fetchResult);
-    read.OptionalSeconds(section, path, "fetchSeconds", out.fetchSeconds);
-    read.OptionalSeconds(section, path, "throttleSeconds", out.throttleSeconds);
-    if (const Json* values = Reader::Find(section, "values")) {
-        const std::string valuesPath = Reader::Join(path, "values");
-        if (!values->is_object()) read.Fail(valuesPath, "expected an object of texts");
-        std::map<std::string, std::string, std::less<>> parsed;
-        for (const auto& [key, value] : values->items()) {
-            if (!value.is_string()) read.Fail(Reader::Join(valuesPath, key), "expected a text");
-            parsed[key] = value.get<std::string>();
-        }
-        out.values = std::move(parsed);
-    }
+// A fault in the app services' section ends its read: the file's section applies whole or not at all.
+JsonFieldReader Throwing(std::string_view fileName) {
+    return JsonFieldReader(fileName, &JsonFieldReader::RaiseAs<SettingsError>);
 }
 
-// Applies one file; on a fault logs it and leaves `settings` as it was.
+void ApplyRemoteConfig(const JsonSection& section, RemoteConfigSettings& out) {
+    section.Known({"fetchResult", "fetchSeconds", "throttleSeconds", "values"});
+    section.Choice("fetchResult", kFetchNames, out.fetchResult);
+    section.Seconds("fetchSeconds", out.fetchSeconds);
+    section.Seconds("throttleSeconds", out.throttleSeconds, RemoteConfigSettings::kMaxThrottleSeconds);
+    section.TextMap("values", out.values, RemoteConfigSettings::kMaxValues,
+                    RemoteConfigSettings::kMaxValueBytes);
+}
+
+// Applies one file; on a fault logs it and leaves `settings` as it was. Only a missing override
+// is quiet: an override that cannot be read (a folder, say) is reported and ignored.
 void ApplyFile(ServiceSettings& settings, const std::filesystem::path& file, bool required) {
-    const std::optional<std::string> text = ReadWholeFile(file);
+    std::string reason;
+    const std::optional<std::string> text = ReadWholeFile(file, &reason, ServiceSettings::kMaxFileBytes);
     if (!text) {
-        if (required) Log::Error("settings: cannot read " + file.string() + "; using the built-in defaults");
+        std::error_code error;
+        const bool missing = !std::filesystem::exists(std::filesystem::symlink_status(file, error));
+        if (required)
+            Log::Error("settings: cannot read " + file.string() + " (" + reason +
+                       "); using the built-in defaults");
+        else if (!missing)
+            Log::Error("settings: cannot read " + file.string() + " (" + reason + "); it is ignored");
         return;
     }
     try {
@@ -86,30 +88,32 @@ std::string_view SimulatedFetchName(SimulatedFetch fetch) {
 }
 
 void ServiceSettings::Apply(std::string_view text, std::string_view fileName) {
-    const Reader read(fileName);
-    const Json root = read.ParseWithoutQuoting(text);
+    const JsonFieldReader read = Throwing(fileName);
+    const Json root = read.Parse(text);
     if (!root.is_object()) read.Fail("", "expected an object at the top");
     ads.Apply(text, fileName);
     consent.Apply(text, fileName);
     attribution.Apply(text, fileName);
-    const Json* section = Reader::Find(root, "appServices");
-    if (!section) return;
+    const JsonSection section = read.Section(root, "appServices");
+    if (!section.present()) return;
 
     ServiceSettings next = *this; // all or nothing: a fault leaves *this untouched
-    const std::string path = "appServices";
-    read.Section(*section, path,
-                 {"projectId", "appId", "apiKey", "dependencyStatus", "dependencyCheckSeconds",
-                  "analyticsEnabled", "crashReportsEnabled", "remoteConfig"});
-    read.OptionalText(*section, path, "projectId", next.options.projectId);
-    read.OptionalText(*section, path, "appId", next.options.appId);
-    read.OptionalText(*section, path, "apiKey", next.options.apiKey);
-    read.OptionalChoice(*section, path, "dependencyStatus", kStatusNames, next.dependencyStatus);
-    read.OptionalSeconds(*section, path, "dependencyCheckSeconds", next.dependencyCheckSeconds);
-    read.OptionalFlag(*section, path, "analyticsEnabled", next.analyticsEnabled);
-    read.OptionalFlag(*section, path, "crashReportsEnabled", next.crashReportsEnabled);
-    if (const Json* remote = Reader::Find(*section, "remoteConfig"))
-        ApplyRemoteConfig(read, *remote, next.remoteConfig);
+    section.Known({"projectId", "appId", "apiKey", "dependencyStatus", "dependencyCheckSeconds",
+                   "analyticsEnabled", "crashReportsEnabled", "remoteConfig"});
+    section.Text("projectId", next.options.projectId);
+    section.Text("appId", next.options.appId);
+    section.Text("apiKey", next.options.apiKey);
+    section.Choice("dependencyStatus", kStatusNames, next.dependencyStatus);
+    section.Seconds("dependencyCheckSeconds", next.dependencyCheckSeconds);
+    section.Flag("analyticsEnabled", next.analyticsEnabled);
+    section.Flag("crashReportsEnabled", next.crashReportsEnabled);
+    const JsonSection remote = section.Child("remoteConfig");
+    if (remote.present()) ApplyRemoteConfig(remote, next.remoteConfig);
     *this = std::move(next);
+}
+
+void ReportSettingsFaults(const std::vector<std::string>& faults) {
+    for (const std::string& fault : faults) Log::Error("settings: " + fault + "; the previous value is kept");
 }
 
 ServiceSettings ServiceSettings::Load(const std::filesystem::path& shippedDefaults,

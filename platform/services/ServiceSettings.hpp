@@ -7,11 +7,13 @@
 //   { "appServices": {
 //       "projectId": "...", "appId": "...", "apiKey": "...",
 //       "dependencyStatus": "Available",          // or one of the Unavailable... names
-//       "dependencyCheckSeconds": 0.1,            // how long the check takes, real seconds
+//       "dependencyCheckSeconds": 0.1,            // how long the check takes, real seconds (at most 600)
 //       "analyticsEnabled": true, "crashReportsEnabled": true,
 //       "remoteConfig": { "fetchResult": "success", // error, throttled, canceled, pending
-//                         "fetchSeconds": 0.2, "throttleSeconds": 3600,
-//                         "values": { "name": "text" } } } }
+//                         "fetchSeconds": 0.2,      // at most 600
+//                         "throttleSeconds": 3600,  // at most a day
+//                         "values": { "name": "text" } } } } // at most 256, texts of at most 4 KB
+// Texts are at most 256 bytes; the file at most kMaxFileBytes.
 // The "ads", "consent" and "attribution" sections are read by AdSettings, ConsentSettings and
 // AttributionSettings, field by field; other top-level sections are left alone here.
 #include "platform/services/AdSettings.hpp"
@@ -24,6 +26,7 @@
 #include <stdexcept>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace rf {
 
@@ -51,6 +54,10 @@ struct AppOptions {
 };
 
 struct RemoteConfigSettings {
+    static constexpr double kMaxThrottleSeconds = 24 * 3600.0;
+    static constexpr size_t kMaxValues = 256;
+    static constexpr size_t kMaxValueBytes = 4096;
+
     SimulatedFetch fetchResult = SimulatedFetch::Success;
     double fetchSeconds = 0.0;
     double throttleSeconds = 3600.0;
@@ -58,6 +65,8 @@ struct RemoteConfigSettings {
 };
 
 struct ServiceSettings {
+    static constexpr size_t kMaxFileBytes = 1 << 20;
+
     AppOptions options;
     DependencyStatus dependencyStatus = DependencyStatus::Available;
     double dependencyCheckSeconds = 0.0;

@@ -3,16 +3,21 @@
 #include "app/Commands.hpp"
 #include "app/ScreenSimulation.hpp"
 #include "app/Session.hpp"
+#include "app/TowerCommand.hpp"
+#include "game/tower/LevelSpawner.hpp"
 #include "platform/core/Core.hpp"
+#include "platform/core/Log.hpp"
 #include "platform/core/Prefs.hpp"
 #include "platform/render/Screen.hpp"
 #include "support/TempDir.hpp"
 
+#include <climits>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
 #include <iterator>
+#include <nlohmann/json.hpp>
 #include <sstream>
 
 using app::ParseCommandLine;
@@ -124,13 +129,20 @@ TEST(CommandLine, RejectsBadArgumentsWithAReason) {
     const std::vector<std::pair<std::vector<const char*>, std::string>> cases = {
         {{"--bogus"}, "unknown argument '--bogus'"},
         {{"--frames"}, "--frames needs a value"},
-        {{"--frames", "0"}, "--frames needs a whole number of at least 1"},
+        {{"--frames", "0"}, "--frames needs a whole number from 1 to 10000000, got '0'"},
+        {{"--frames", "10000001"}, "--frames needs a whole number from 1 to 10000000"},
+        {{"--frames", "99999999999999999999999"}, "--frames needs a whole number from 1 to 10000000"},
+        {{"--autoplay", "100001"}, "--autoplay needs a whole number from 1 to 100000"},
+        {{"--window", "100000x960"}, "--window needs a whole number from 64 to 16384"},
+        {{"--after-frames", "-1"}, "--after-frames needs a whole number from 1"},
+        {{"--seed", "18446744073709551616"}, "--seed needs a whole number from 0 to 18446744073709551615"},
         {{"--frames", "12abc"}, "--frames needs a whole number"},
         {{"--seed", "-3"}, "--seed needs a whole number"},
         {{"--window", "wide"}, "--window needs WIDTHxHEIGHT"},
         {{"--clock", "fast"}, "--clock is 'real' or 'manual'"},
         {{"prefs", "--headless"}, "unknown argument '--headless'"},
-        {{"tower", "--level", "0"}, "--level needs a whole number of at least 1"},
+        {{"tower", "--level", "0"}, "--level needs a whole number from 1 to 2147483647"},
+        {{"tower", "--level", "2147483648"}, "--level needs a whole number from 1 to 2147483647"},
         {{"--record"}, "--record needs a value"},
         {{"--replay", "r"}, "--replay plays back headless: add --headless"},
         {{"--headless", "--replay", "r", "--autoplay", "2"},
@@ -141,7 +153,8 @@ TEST(CommandLine, RejectsBadArgumentsWithAReason) {
         {{"--headless", "--replay", "r", "--record", "./r"},
          "--record would overwrite the file being replayed"},
         {{"tower", "--record", "r"}, "unknown argument '--record'"},
-        {{"icon", "--size", "8"}, "--size needs a whole number of at least 16"},
+        {{"icon", "--size", "8"}, "--size needs a whole number from 16 to 4096"},
+        {{"icon", "--size", "100000"}, "--size needs a whole number from 16 to 4096"},
         {{"icon", "--level", "2"}, "unknown argument '--level'"},
         {{"--ads-fill", "2"}, "--ads-fill needs a number from 0 to 1"},
         {{"--ads-length", "0"}, "--ads-length needs a number from 0.5 to 600"},
@@ -152,8 +165,8 @@ TEST(CommandLine, RejectsBadArgumentsWithAReason) {
          "--replay takes the advert and consent flags from the file"},
         {{"--safe-area", "0,40,540"}, "--safe-area needs X,Y,W,H in pixels"},
         {{"--safe-area", "0,40,540,880,1"}, "--safe-area needs X,Y,W,H in pixels"},
-        {{"--safe-area", "0,40,0,880"}, "--safe-area needs a whole number of at least 1"},
-        {{"--safe-area", "-1,40,540,880"}, "--safe-area needs a whole number of at least 0"},
+        {{"--safe-area", "0,40,0,880"}, "--safe-area needs a whole number from 1 to"},
+        {{"--safe-area", "-1,40,540,880"}, "--safe-area needs a whole number from 0 to"},
         {{"--safe-area", "10,40,540,880"}, "--safe-area 10,40,540,880 does not fit the 540x960 window"},
         {{"--orientation", "landscape", "--safe-area", "0,0,540,880"}, "does not fit the 960x540 window"},
         {{"--orientation", "sideways"}, "--orientation is 'portrait' or 'landscape'"},
@@ -166,6 +179,17 @@ TEST(CommandLine, RejectsBadArgumentsWithAReason) {
             ADD_FAILURE() << "accepted: " << args.front();
         } catch (const app::UsageError& error) {
             EXPECT_NE(std::string(error.what()).find(reason), std::string::npos) << error.what();
+        }
+    }
+    // An argument is quoted by a short prefix, however long it is.
+    const std::string huge(1'000'000, '9');
+    for (const std::vector<const char*>& args :
+         {std::vector<const char*>{huge.c_str()}, std::vector<const char*>{"--frames", huge.c_str()}}) {
+        try {
+            Parse(args);
+            ADD_FAILURE() << "accepted";
+        } catch (const app::UsageError& error) {
+            EXPECT_LT(std::string(error.what()).size(), 120u);
         }
     }
 }
@@ -234,4 +258,29 @@ TEST(Headless, RunsTheRequestedFramesAndStoresPreferencesOnQuit) {
     EXPECT_NE(out.str().find("ran 30 frames"), std::string::npos) << out.str();
     EXPECT_TRUE(std::filesystem::exists(dir.Path() / "ringfall.log"));
     EXPECT_TRUE(std::filesystem::exists(dir.Path() / "prefs.json")) << "the session saves on quit";
+}
+
+// The inspector at the largest level a command line can ask for: level 300's tower, the level
+// reported as asked, and no error line on the way.
+TEST(TowerCommand, ALevelPastTheLargestTowerBuildsThatTowerAndReportsTheLevelAsked) {
+    rf::test::TempDir dir;
+    std::vector<std::string> errors;
+    rf::Log::SetConsoleLevel(rf::LogType::Exception);
+    const int token = rf::Log::AddListener([&](const rf::LogMessage& m) {
+        if (m.type >= rf::LogType::Error) errors.emplace_back(m.message);
+    });
+    const game::LevelCounts largest = game::CountsForLevel(game::kLargestTowerLevel);
+    for (const int level : {game::kLargestTowerLevel, INT_MAX}) {
+        app::Options options =
+            Parse({"tower", "--level", level == INT_MAX ? "2147483647" : "300", "--seed", "3"});
+        options.dataDir = dir.Path();
+        std::stringstream out;
+        EXPECT_EQ(app::RunTowerCommand(options, out), 0);
+        const nlohmann::json tower = nlohmann::json::parse(out.str());
+        EXPECT_EQ(tower["level"], level);
+        EXPECT_EQ(tower["stacks"].size(), size_t(game::StacksBuiltFor(largest.ezPattern))) << level;
+    }
+    rf::Log::RemoveListener(token);
+    rf::Log::SetConsoleLevel(rf::LogType::Info);
+    EXPECT_TRUE(errors.empty()) << errors.front();
 }

@@ -132,7 +132,7 @@ TEST(Replay, AMissingOrBadFileIsAOneLineErrorWithExitCodeTwo) {
     rf::test::TempDir dir;
     const Outcome missing = Replay(dir / "none.replay", dir.Path());
     EXPECT_EQ(missing.code, 2);
-    EXPECT_NE(missing.err.find("none.replay: cannot read it"), std::string::npos) << missing.err;
+    EXPECT_NE(missing.err.find("none.replay: could not open it"), std::string::npos) << missing.err;
     rf::test::WriteFile(dir / "bad.replay", "seed 1\n5 down 10 10\n6 jump 10 10\n");
     const Outcome bad = Replay(dir / "bad.replay", dir.Path());
     EXPECT_EQ(bad.code, 2);
@@ -170,6 +170,7 @@ TEST(InputRecording, RefusesBadLinesNamingThem) {
         {"seed 1\npref bool sound 1\n", "f:2: unknown preference type 'bool'"},
         {"seed 1\nservices --ads-fill 7\n", "f:2: --ads-fill needs a number from 0 to 1"},
         {"seed 1\nservices --popups\n", "f:2: unknown service flag '--popups'"},
+        {"seed 1\nservices L\x7f\x15~\n", "f:2: unknown service flag 'L\\x7F\\x15~'"},
         {"seed 1\n3 down 1 2\nservices --ads-fill 0\n",
          "f:3: the services line comes before the first frame"},
         {"seed 1\nservices --ads-fill 0\nservices --ads-fill 1\n", "f:3: a second services line"},

@@ -1,7 +1,15 @@
 // The level builder: the count rules, the chained tower of the real game scene, the level key.
 #include "PlayFixture.hpp"
 #include "game/common/PrefKeys.hpp"
+#include "game/play/ScoreHandler.hpp"
+#include "game/screens/GameUI.hpp"
+#include "game/services/ShowLogFireBase.hpp"
 #include "game/tower/LevelSpawner.hpp"
+#include "platform/ui/Image.hpp"
+#include "platform/ui/Text.hpp"
+
+#include <climits>
+#include <cmath>
 
 namespace {
 
@@ -118,6 +126,71 @@ TEST_F(PlayFixture, BounceWithoutASplashPoolStillBounces) {
     std::vector<rf::ParticleSystem*> splashes;
     harness.engine.FindObjectsOfType(splashes);
     EXPECT_TRUE(splashes.empty());
+}
+
+// Stored numbers are whatever the file held: the tower stops growing at the largest one, the
+// number shown stays the stored one, and nothing added to a stored count overflows.
+TEST(StoredNumbers, LevelsPastTheLargestTowerBuildItAndShowTheStoredNumber) {
+    const game::LevelCounts largest = game::CountsForLevel(game::kLargestTowerLevel);
+    for (int level : {game::kLargestTowerLevel + 1, 5000, 715827866, INT_MAX}) {
+        const game::LevelCounts counts = game::CountsForLevel(level);
+        EXPECT_EQ(counts.number, largest.number) << level;
+        EXPECT_EQ(counts.ezPattern, largest.ezPattern) << level;
+        EXPECT_EQ(counts.normalPattern, largest.normalPattern) << level;
+    }
+    EXPECT_EQ(game::LevelAfter(41), 42);
+    EXPECT_EQ(game::LevelAfter(INT_MAX), INT_MAX);
+
+    struct Row {
+        int stored;
+        const char* nextShown; // the badge beside the progress bar
+        int storedNext;        // after the next-level button
+    };
+    for (const Row& row : {Row{game::kLargestTowerLevel + 1, "302", 302},
+                           Row{715827866, "715827867", 715827867}, Row{INT_MAX, "2147483647", INT_MAX}}) {
+        SCOPED_TRACE(row.stored);
+        playtest::PlayWorld world;
+        rf::Prefs::SetInt(game::kLevelPref, row.stored);
+        world.LoadGameScene();
+        auto* spawner = rf::FindObjectOfType<game::LevelSpawner>();
+        ASSERT_NE(spawner, nullptr);
+        EXPECT_EQ(spawner->_level, row.stored);
+        EXPECT_EQ(int(spawner->Stacks().size()), game::StacksBuiltFor(largest.ezPattern));
+        const rf::Image* badge = game::GameUI::instance()->desc().nextLevelImg.Get();
+        ASSERT_NE(badge, nullptr);
+        const auto* number = badge->transform().GetChild(0).gameObject().GetComponent<rf::Text>();
+        ASSERT_NE(number, nullptr);
+        EXPECT_EQ(number->text, row.nextShown);
+        spawner->IncreaseTheLevel();
+        EXPECT_EQ(rf::Prefs::GetInt(game::kLevelPref, 0), row.storedNext);
+    }
+}
+
+TEST(StoredNumbers, CountsRestoredFromTheStoreSaturateInsteadOfOverflowing) {
+    playtest::PlayWorld world;
+    rf::Prefs::SetInt(game::kCurrentScorePref, INT_MAX);
+    rf::Prefs::SetInt(game::kNumberTriesPref, INT_MAX);
+    rf::Prefs::SetFloat(game::kTimePlayLevelPref, INFINITY);
+    world.LoadGameScene();
+    game::ScoreHandler& keeper = *game::ScoreHandler::instance;
+    EXPECT_EQ(keeper.score, INT_MAX);
+    keeper.AddScore(2);
+    EXPECT_EQ(keeper.score, INT_MAX);
+    EXPECT_EQ(rf::Prefs::GetInt(game::kHighscorePref, 0), INT_MAX);
+    game::ShowLogFireBase* levelLog = game::ShowLogFireBase::Instance();
+    ASSERT_NE(levelLog, nullptr);
+    EXPECT_EQ(levelLog->NumberTries(), INT_MAX);
+    levelLog->AddNumberTriesLevel();
+    EXPECT_EQ(levelLog->NumberTries(), INT_MAX);
+
+    struct Row {
+        float seconds;
+        int32_t whole;
+    };
+    for (const Row& row : {Row{2.5f, 2}, Row{INFINITY, INT32_MAX}, Row{1e30f, INT32_MAX},
+                           Row{-INFINITY, INT32_MIN}, Row{NAN, 0}}) {
+        EXPECT_EQ(game::ShowLogFireBase::RoundedSeconds(row.seconds), row.whole) << row.seconds;
+    }
 }
 
 } // namespace

@@ -99,7 +99,7 @@ TEST(SkinCatalogue, BrokenFilesNameTheFileAndTheField) {
          "skins.json: the catalogue must be a JSON object"},
         {"no list", [](Json& j) { j.erase("skins"); }, "skins.json: skins: missing"},
         {"empty list", [](Json& j) { j["skins"] = Json::array(); },
-         "skins.json: skins: needs at least 1 skin"},
+         "skins.json: skins: needs at least 1 entry"},
         {"misspelt field", [](Json& j) { j["skins"][1]["color"] = "#FFFFFF"; },
          "skins.json: skins[1].color: unknown field"},
         {"ids out of order", [](Json& j) { j["skins"][1]["id"] = 2; }, "skins.json: skins[1].id: must be 1"},

@@ -123,7 +123,7 @@ TEST(StackCatalogue, EveryFaultNamesTheFileAndTheField) {
          [](Json& j) {
              for (int i = 0; i < 6; ++i) Rings(j).push_back(Rings(j)[0]);
          },
-         "stacks.json: " + tenRings + ": holds at most 15 rings, found 16"},
+         "stacks.json: " + tenRings + ": holds at most 15 entries, found 16"},
         {"ring not an object", [](Json& j) { Rings(j)[4] = "GGGGGGBB"; },
          "stacks.json: " + tenRings + "[4]: must be an object, found string"},
         {"kinds too short", [](Json& j) { Rings(j)[2]["kinds"] = "GGGGGGB"; },
@@ -163,7 +163,8 @@ TEST(StackCatalogue, AFileThatIsMissingOrNotJsonIsNamed) {
         StackCatalogLoader::LoadFile(dir / "stacks.json");
         ADD_FAILURE() << "a missing file loaded";
     } catch (const StackCatalogError& error) {
-        EXPECT_EQ(error.what(), "stacks.json: cannot open " + (dir / "stacks.json").string());
+        EXPECT_EQ(error.what(), "stacks.json: could not open it: No such file or directory (" +
+                                    (dir / "stacks.json").string() + ")");
     }
     rf::test::WriteFile(dir / "mine.json", "{ \"families\": [ }");
     try {
@@ -171,7 +172,7 @@ TEST(StackCatalogue, AFileThatIsMissingOrNotJsonIsNamed) {
         ADD_FAILURE() << "broken JSON loaded";
     } catch (const StackCatalogError& error) {
         const std::string message = error.what();
-        EXPECT_EQ(message.rfind("mine.json: not valid JSON: ", 0), 0u) << message;
+        EXPECT_EQ(message.rfind("mine.json: not valid JSON at line 1, column 17: ", 0), 0u) << message;
         EXPECT_NE(message.find("line 1"), std::string::npos) << message;
     }
 }

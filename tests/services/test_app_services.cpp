@@ -179,4 +179,29 @@ TEST_F(Configured, CrashReportsCarryMessageAndStackAndSwitchesAreHonoured) {
     EXPECT_TRUE(rf::Analytics::File().empty());
 }
 
+// A report is what a dashboard receives: the player's folder and the program's place stay here.
+TEST_F(Configured, CrashReportsNameNoPathOfTheDataFolderOrTheProgram) {
+    const std::string program = std::filesystem::read_symlink("/proc/self/exe").parent_path().string();
+    const std::string folder = dir.Path().string();
+    rf::CrashReporter::LogException(
+        rf::ReportedException("prefs: could not save " + folder + "/prefs.json: No space left on device\n",
+                              "  at " + program +
+                                  "/ringfall(+0x1f2e) [0x55d0]\n"
+                                  "  at /lib/x86_64-linux-gnu/libc.so.6(__libc_start_main+0x80) [0x7f00]\n"));
+    rf::CrashReporter::LogException(
+        std::runtime_error("read " + (dir.Path() / "." / "settings.json").string()));
+    const std::vector<Json> reports = ReadLines(dir / "crash-reports.jsonl");
+    ASSERT_EQ(reports.size(), 2u);
+    EXPECT_EQ(reports[0]["message"],
+              "prefs: could not save <data-dir>/prefs.json: No space left on device\n");
+    EXPECT_EQ(reports[0]["stack"],
+              "  at ringfall(+0x1f2e) [0x55d0]\n  at libc.so.6(__libc_start_main+0x80) [0x7f00]\n");
+    EXPECT_EQ(reports[1]["message"], "read <data-dir>/./settings.json");
+    for (const Json& report : reports) {
+        const std::string text = report.dump();
+        EXPECT_EQ(text.find(folder), std::string::npos) << text;
+        EXPECT_EQ(text.find(program), std::string::npos) << "the stack captured here: " << text;
+    }
+}
+
 } // namespace

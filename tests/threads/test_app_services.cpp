@@ -7,6 +7,7 @@
 #include "support/EngineHarness.hpp"
 #include "support/TempDir.hpp"
 
+#include <atomic>
 #include <gtest/gtest.h>
 #include <mutex>
 #include <nlohmann/json.hpp>
@@ -113,6 +114,17 @@ TEST_F(AppServicesThreads, TheCheckCompletesOnAWorkerAndContinuesOnTheFrameThrea
     EXPECT_FALSE(ran);
     h.Step();
     EXPECT_TRUE(ran);
+}
+
+TEST_F(AppServicesThreads, StoppingWakesWorkersWaitingOutTheirDelayAndDropsTheirWork) {
+    std::atomic<int> ran{0};
+    for (int i = 0; i < 4; ++i) rf::AppServices::RunOnWorker(600.0, [&] { ++ran; });
+    // The program would wait ten minutes here if a stop waited out the delays.
+    rf::AppServices::StopWorkers();
+    EXPECT_EQ(ran.load(), 0) << "work due after the stop is dropped";
+    rf::AppServices::RunOnWorker(0.0, [&] { ++ran; });
+    rf::AppServices::WaitForWorkers();
+    EXPECT_EQ(ran.load(), 1) << "workers started after a stop run as before";
 }
 
 TEST_F(AppServicesThreads, EventsAreSentOnlyOnceReadyAndErrorLinesBecomeCrashReports) {
