@@ -56,7 +56,7 @@ int RunAutoplay(const Options& options) {
 
     AttemptWatcher watcher;
     AutoplayBot bot(engine, *options.autoplay, watcher, modules.phoneServices(),
-                    BotStyle::Of(options, session.seed()));
+                    BotStyle::Of(options, session.seed(), realSpeed));
     bool shot = false;
     while (!bot.done() && !bot.stuck() && !engine.quitRequested() && !(window && window->ShouldClose())) {
         if (window) window->PollEvents();

@@ -28,8 +28,10 @@ struct BotStyle {
     bool revive = true; // asks for the revive advert once per scene
     uint64_t seed = 0;  // the bot's own stream for its jitter, apart from the game's draws
 
-    static BotStyle Of(const Options& options, uint64_t seed) {
-        return {options.botPlay, options.reactionMs, options.revive, seed};
+    // watched: the run plays at real speed in a window, where the careful player is the better show.
+    static BotStyle Of(const Options& options, uint64_t seed, bool watched = false) {
+        return {options.botPlay.value_or(watched ? BotPlay::Careful : BotPlay::Glance), options.reactionMs,
+                options.revive, seed};
     }
 };
 

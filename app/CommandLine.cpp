@@ -155,11 +155,11 @@ void CheckReplay(const Options& options) {
 // The bot's flags steer the bot: without it they would be quietly ignored.
 void CheckBotFlags(const Options& options) {
     if (options.command != Command::Play || options.autoplay) return;
-    const char* flag = options.startLevel                   ? "--level"
-                       : options.reactionMs != 0            ? "--reaction-ms"
-                       : !options.revive                    ? "--no-revive"
-                       : options.botPlay != BotPlay::Glance ? "--bot"
-                                                            : nullptr;
+    const char* flag = options.startLevel        ? "--level"
+                       : options.reactionMs != 0 ? "--reaction-ms"
+                       : !options.revive         ? "--no-revive"
+                       : options.botPlay         ? "--bot"
+                                                 : nullptr;
     if (flag) throw UsageError(std::string(flag) + " steers the autoplay bot: add --autoplay N");
 }
 
@@ -314,8 +314,9 @@ options:
   --no-revive           with --autoplay: the bot declines every revive advert
   --bot glance|careful|hold
                         with --autoplay: hold while the part under the ball is breakable
-                        (default); hold while the way down is clear for a few rings, the
-                        tower's turn allowed for; or hold from the start of an attempt to its end
+                        (the default headless); hold while the way down is clear for a few
+                        rings, the tower's turn allowed for (the default in a window); or hold
+                        from the start of an attempt to its end
   --record FILE         any mode: write the seed, the starting preferences, the advert and
                         consent flags and every press and release with its frame number (and
                         each frame's length on a real clock)

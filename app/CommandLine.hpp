@@ -47,19 +47,19 @@ struct Options {
     bool fullscreen = false;
     std::filesystem::path screenshot;
     long screenshotAfterFrames = 60;
-    std::optional<int> autoplay;   // number of level attempts
-    std::optional<int> startLevel; // autoplay --level: the bot's first level
-    int reactionMs = 0;            // autoplay: the bot acts on what it saw this long ago
-    bool revive = true;            // autoplay: the bot asks for the revive advert
-    BotPlay botPlay = BotPlay::Glance;
-    std::filesystem::path record;  // write the run's seed and pointer events here
-    std::filesystem::path replay;  // headless: play a recorded run back
-    bool fps = false;              // the frame-time overlay
-    bool reset = false;            // prefs --reset
-    int level = 1;                 // tower --level
-    int iconSize = 512;            // icon --size
-    std::string iconTheme;         // icon --theme (empty: the first theme)
-    std::filesystem::path iconOut; // icon --out
+    std::optional<int> autoplay;    // number of level attempts
+    std::optional<int> startLevel;  // autoplay --level: the bot's first level
+    int reactionMs = 0;             // autoplay: the bot acts on what it saw this long ago
+    bool revive = true;             // autoplay: the bot asks for the revive advert
+    std::optional<BotPlay> botPlay; // autoplay --bot; unset: glance, careful in a watched window
+    std::filesystem::path record;   // write the run's seed and pointer events here
+    std::filesystem::path replay;   // headless: play a recorded run back
+    bool fps = false;               // the frame-time overlay
+    bool reset = false;             // prefs --reset
+    int level = 1;                  // tower --level
+    int iconSize = 512;             // icon --size
+    std::string iconTheme;          // icon --theme (empty: the first theme)
+    std::filesystem::path iconOut;  // icon --out
     // How the simulated adverts, consent and attribution behave in this run: a settings file
     // over the shipped and data-directory settings, then the flags over both.
     std::filesystem::path settingsFile;
