@@ -242,6 +242,8 @@ Options ParseCommandLine(int argc, const char* const* argv) {
                                                  : BotPlay::Glance;
         } else if (play && arg == "--record")
             options.record = std::string(value(arg));
+        else if (play && arg == "--startup-report")
+            options.startupReport = true;
         else if (play && arg == "--replay")
             options.replay = std::string(value(arg));
         else if (play && arg == "--settings")
@@ -301,6 +303,8 @@ options:
                         pixels from its bottom-left corner, is safe for the screens (headless:
                         the same share of the 1080x1920 screen)
   --screenshot FILE.png --after-frames N   save a picture of frame N, then quit
+  --startup-report      print the times from start-up to the first drawn frame and to the first
+                        drawn frame of the game, then quit
   --fps                 show the frame time and rate (also "display": {"frameTime": true} in
                         <data-dir>/settings.json)
   --autoplay N          a bot plays N level attempts, at most 100000 (it answers the consent

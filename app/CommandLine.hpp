@@ -2,6 +2,7 @@
 // The ringfall command line: what to run and with which settings.
 #include "platform/services/ServiceOverrides.hpp"
 
+#include <chrono>
 #include <cstdint>
 #include <filesystem>
 #include <optional>
@@ -70,6 +71,10 @@ struct Options {
     // The part of the window clear of simulated notches and bars; kept at the same distance
     // from each edge when the window is resized.
     std::optional<SimulatedSafeArea> safeArea;
+    // Print how long the first drawn frame, and the first drawn frame of the game, took from
+    // start-up, then quit.
+    bool startupReport = false;
+    std::chrono::steady_clock::time_point startedAt = std::chrono::steady_clock::now();
 };
 
 struct UsageError : std::runtime_error {

@@ -4,6 +4,7 @@
 #include "app/Modules.hpp"
 #include "app/ScreenSimulation.hpp"
 #include "app/Session.hpp"
+#include "app/StartupReport.hpp"
 #include "content/Scenes.hpp"
 #include "platform/render/Window.hpp"
 
@@ -25,6 +26,7 @@ int RunDesktop(const Options& options) {
     content::RegisterScenes(engine.scenes(), session.sceneOptions());
     engine.LoadStartScene(content::kLoadingSceneIndex);
 
+    StartupReport startup(options.startedAt, options.startupReport);
     long frame = 0;
     while (!window->ShouldClose() && !engine.quitRequested()) {
         window->PollEvents();
@@ -38,6 +40,7 @@ int RunDesktop(const Options& options) {
             engine.RequestQuit();
         }
         window->SwapBuffers();
+        if (startup.AfterFrame(engine, modules.render(), std::cout)) engine.RequestQuit();
     }
     engine.DeliverQuit();
     return !recorder || recorder->Finish(engine.frameCount()) ? 0 : 1;

@@ -4,6 +4,7 @@
 #include "app/Modules.hpp"
 #include "app/ScreenSimulation.hpp"
 #include "app/Session.hpp"
+#include "app/StartupReport.hpp"
 #include "content/Scenes.hpp"
 
 #include <iostream>
@@ -23,6 +24,7 @@ int RunHeadless(const Options& options) {
     std::unique_ptr<InputRecorder> recorder =
         InputRecorder::ForRun(options, session.seed(), modules.phoneServices(), clock);
 
+    StartupReport startup(options.startedAt, options.startupReport);
     constexpr double kFrame = 1.0 / 60.0;
     const auto start = std::chrono::steady_clock::now();
     long frame = 0;
@@ -33,6 +35,10 @@ int RunHeadless(const Options& options) {
             std::this_thread::sleep_until(start + std::chrono::duration<double>(kFrame * double(frame + 1)));
         engine.Frame();
         if (recorder) recorder->Capture(engine);
+        if (startup.AfterFrame(engine, modules.render(), std::cout)) {
+            ++frame;
+            break;
+        }
         if (!options.screenshot.empty() && frame + 1 == options.screenshotAfterFrames) {
             const bool saved = modules.render().SaveScreenshot(options.screenshot.string());
             std::cout << (saved ? "Ringfall: saved " : "Ringfall: could not save ")

@@ -8,6 +8,7 @@
 #include "content/ShopBuilder.hpp"
 #include "content/Sounds.hpp"
 #include "content/StackCatalogue.hpp"
+#include "content/TowerPool.hpp"
 #include "game/common/PoolTags.hpp"
 #include "game/common/PrefKeys.hpp"
 #include "game/effects/Limbs.hpp"
@@ -53,7 +54,7 @@ struct GameTemplates final : rf::SceneExtension {
     }
     rf::Ref<rf::GameObject> winPlatform, splash;
     std::shared_ptr<rf::Material> winMaterial, splashMaterial, ballMaterial, poleMaterial, plateMaterial;
-    std::shared_ptr<const game::StackList> catalogue;
+    std::shared_ptr<game::StackList> catalogue;
 };
 
 GameTemplates& Templates() {
@@ -195,6 +196,10 @@ void BuildGameScene(rf::Scene& scene) {
         .playerMesh = ball.look.body,
         .playerLimbs = ball.look.limbs,
         .limbMaterial = ball.look.limbMaterial,
+        // The stacks of the level before, once there was one: a reload makes no tower objects.
+        .makeStack = [](const rf::GameObject& stackTemplate, rf::Transform* parent) -> rf::GameObject& {
+            return TowerPool::Of(rf::Engine::Get()).Take(stackTemplate, parent);
+        },
     });
 
     game::GameUIDesc& ui = screens.screens;

@@ -13,12 +13,13 @@ constexpr float kPictureScale = 0.5f;
 
 // A white card with a soft shadow under it.
 std::shared_ptr<rf::Sprite> Card(Vec2 canvasSize, float canvasRadius) {
-    Painter p(int(canvasSize.x * kPictureScale), int(canvasSize.y * kPictureScale));
-    const float r = canvasRadius * kPictureScale, margin = 14.0f;
-    const Vec2 half = p.centre() - Vec2(margin);
-    p.Fill([&](Vec2 q) { return RoundBox(q, p.centre() + Vec2(0, -6), half, r); }, kShadow, 12.0f);
-    p.Fill([&](Vec2 q) { return RoundBox(q, p.centre(), half, r); }, kWhite);
-    return p.ToSprite();
+    return PaintedLater(
+        int(canvasSize.x * kPictureScale), int(canvasSize.y * kPictureScale), [=](Painter& p) {
+            const float r = canvasRadius * kPictureScale, margin = 14.0f;
+            const Vec2 half = p.centre() - Vec2(margin);
+            p.Fill([&](Vec2 q) { return RoundBox(q, p.centre() + Vec2(0, -6), half, r); }, kShadow, 12.0f);
+            p.Fill([&](Vec2 q) { return RoundBox(q, p.centre(), half, r); }, kWhite);
+        });
 }
 
 constexpr int kIcon = 192; // icon pictures are square
@@ -26,15 +27,14 @@ constexpr int kIcon = 192; // icon pictures are square
 // A round button: a disc with a soft shadow; the icon is painted over it in icon units
 // (0..1 across the disc, y up).
 template <class Paint>
-std::shared_ptr<rf::Sprite> RoundButton(rf::Color disc, const Paint& paint) {
-    Painter p(kIcon, kIcon);
-    const Vec2 c = p.centre();
-    const float r = kIcon * 0.44f;
-    p.Fill([&](Vec2 q) { return Circle(q, c + Vec2(0, -5), r); }, kShadow, 8.0f);
-    p.Fill([&](Vec2 q) { return Circle(q, c, r); }, disc);
-    paint(
-        p, [&](Vec2 q) { return (q - c) / (2.0f * r) + Vec2(0.5f); }, 2.0f * r);
-    return p.ToSprite();
+std::shared_ptr<rf::Sprite> RoundButton(rf::Color disc, Paint paint) {
+    return PaintedLater(kIcon, kIcon, [=](Painter& p) {
+        const Vec2 c = p.centre();
+        const float r = kIcon * 0.44f;
+        p.Fill([&](Vec2 q) { return Circle(q, c + Vec2(0, -5), r); }, kShadow, 8.0f);
+        p.Fill([&](Vec2 q) { return Circle(q, c, r); }, disc);
+        paint(p, 2.0f * r);
+    });
 }
 
 // Helpers to paint a shape given in icon units.
@@ -54,8 +54,8 @@ struct IconPen {
 };
 
 template <class Draw>
-std::shared_ptr<rf::Sprite> Icon(rf::Color disc, const Draw& draw) {
-    return RoundButton(disc, [&](Painter& p, auto, float size) {
+std::shared_ptr<rf::Sprite> Icon(rf::Color disc, Draw draw) {
+    return RoundButton(disc, [draw](Painter& p, float size) {
         IconPen pen{p, p.centre(), size};
         draw(pen);
     });
@@ -163,76 +163,69 @@ std::vector<Vec2> StarPoints(Vec2 centre, float outer, float inner) {
 } // namespace
 
 std::shared_ptr<rf::Sprite> Pill(Vec2 canvasSize, float canvasRadius, rf::Color colour) {
-    Painter p(int(canvasSize.x * kPictureScale), int(canvasSize.y * kPictureScale));
-    const float r = std::min(canvasRadius * kPictureScale, std::min(p.width(), p.height()) * 0.5f);
-    p.Fill([&](Vec2 q) { return RoundBox(q, p.centre(), p.centre() - Vec2(1.0f), r); }, colour);
-    return p.ToSprite();
+    return PaintedLater(
+        int(canvasSize.x * kPictureScale), int(canvasSize.y * kPictureScale), [=](Painter& p) {
+            const float r = std::min(canvasRadius * kPictureScale, std::min(p.width(), p.height()) * 0.5f);
+            p.Fill([&](Vec2 q) { return RoundBox(q, p.centre(), p.centre() - Vec2(1.0f), r); }, colour);
+        });
 }
 
 ScreenPictures::ScreenPictures() {
-    {
-        Painter p(128, 128);
-        p.Fill([&](Vec2 q) { return Circle(q, p.centre(), 62.0f); }, kWhite);
-        disc = p.ToSprite();
-    }
-    {
-        Painter p(320, 320);
+    disc = PaintedLater(
+        128, 128, [](Painter& p) { p.Fill([&](Vec2 q) { return Circle(q, p.centre(), 62.0f); }, kWhite); });
+    ring = PaintedLater(320, 320, [](Painter& p) {
         p.Fill([&](Vec2 q) { return std::fabs(Circle(q, p.centre(), 140.0f)) - 16.0f; }, kWhite);
-        ring = p.ToSprite();
-    }
-    {
-        // A finger's touch and its ripples.
-        Painter p(kIcon, kIcon);
+    });
+    // A finger's touch and its ripples.
+    tapHint = PaintedLater(kIcon, kIcon, [](Painter& p) {
         const Vec2 c = p.centre();
         p.Fill([&](Vec2 q) { return Circle(q, c, 28.0f); }, kWhite);
         p.Fill([&](Vec2 q) { return std::fabs(Circle(q, c, 52.0f)) - 6.0f; }, WithAlpha(kWhite, 0.75f));
         p.Fill([&](Vec2 q) { return std::fabs(Circle(q, c, 80.0f)) - 5.0f; }, WithAlpha(kWhite, 0.4f));
-        tapHint = p.ToSprite();
-    }
-    {
-        // The blur: a darkening that deepens towards the edges.
-        Painter p(108, 192);
+    });
+    // The blur: a darkening that deepens towards the edges.
+    blur = PaintedLater(108, 192, [](Painter& p) {
         p.Fill([](Vec2) { return -1.0f; }, kWhite);
         p.Alpha([&](Vec2 q) {
             const Vec2 d = (q - p.centre()) / p.centre();
             return std::clamp(0.55f + 0.35f * glm::dot(d, d), 0.0f, 0.92f);
         });
-        blur = p.ToSprite();
-    }
-    {
-        // Shade rising from the bottom of the start screen, under the tap prompt.
-        Painter p(8, 256);
+    });
+    // Shade rising from the bottom of the start screen, under the tap prompt.
+    bottomShade = PaintedLater(8, 256, [](Painter& p) {
         p.Fill([](Vec2) { return -1.0f; }, kWhite);
         p.Alpha([](Vec2 q) { return std::pow(std::clamp(1.0f - q.y / 256.0f, 0.0f, 1.0f), 2.2f); });
-        bottomShade = p.ToSprite();
-    }
+    });
     bar = Pill({480, 44}, 22);
     card = Card({860, 820}, 70);
     pillGreen = Pill({600, 150}, 75, kGreen);
     pillRed = Pill({600, 150}, 75, kRed);
     warning = Pill({880, 150}, 75, WithAlpha(kInk, 0.92f));
-    {
-        Painter p(256, 256);
+    overpowerTrack = Pill({58, 600}, 29);
+    overpowerFill = Pill({42, 584}, 21);
+    bestBadge = Pill({520, 90}, 45);
+    star = PaintedLater(256, 256, [](Painter& p) {
         const Vec2 c = p.centre();
-        p.Fill([&](Vec2 q) { return Polygon(q, StarPoints(c + Vec2(0, -6), 118, 52)) - 6.0f; }, kShadow,
-               8.0f);
-        p.Fill([&](Vec2 q) { return Polygon(q, StarPoints(c, 118, 52)) - 6.0f; }, kWhite);
-        p.Fill([&](Vec2 q) { return Polygon(q, StarPoints(c, 100, 44)) - 4.0f; }, kGold);
-        star = p.ToSprite();
-    }
+        // The outlines once, not for every pixel.
+        const std::vector<Vec2> shadow = StarPoints(c + Vec2(0, -6), 118, 52), rim = StarPoints(c, 118, 52),
+                                inner = StarPoints(c, 100, 44);
+        p.Fill([&](Vec2 q) { return Polygon(q, shadow) - 6.0f; }, kShadow, 8.0f);
+        p.Fill([&](Vec2 q) { return Polygon(q, rim) - 6.0f; }, kWhite);
+        p.Fill([&](Vec2 q) { return Polygon(q, inner) - 4.0f; }, kGold);
+    });
     const rf::Color off = kGrey;
     soundOn = Icon(kWhite, [](IconPen& pen) { Speaker(pen, kInk, true); });
-    soundOff = Icon(kWhite, [&](IconPen& pen) {
+    soundOff = Icon(kWhite, [off](IconPen& pen) {
         Speaker(pen, off, true);
         Slash(pen);
     });
     musicOn = Icon(kWhite, [](IconPen& pen) { Note(pen, kInk); });
-    musicOff = Icon(kWhite, [&](IconPen& pen) {
+    musicOff = Icon(kWhite, [off](IconPen& pen) {
         Note(pen, off);
         Slash(pen);
     });
     hapticOn = Icon(kWhite, [](IconPen& pen) { Vibrate(pen, kInk); });
-    hapticOff = Icon(kWhite, [&](IconPen& pen) {
+    hapticOff = Icon(kWhite, [off](IconPen& pen) {
         Vibrate(pen, off);
         Slash(pen);
     });
@@ -254,6 +247,17 @@ ScreenPictures::ScreenPictures() {
     next = Icon(WithAlpha(kWhite, 0.0f), [](IconPen& pen) {
         PlayTriangle(pen, kWhite, {0.5f, 0.5f}, 0.45f);
     });
+}
+
+std::vector<const rf::Sprite*> ScreenPictures::All() const {
+    std::vector<const rf::Sprite*> all;
+    for (const auto* sprite :
+         {&disc,    &ring,     &tapHint,        &blur,          &bottomShade, &bar,  &card,    &pillGreen,
+          &pillRed, &warning,  &overpowerTrack, &overpowerFill, &bestBadge,   &star, &soundOn, &soundOff,
+          &musicOn, &musicOff, &hapticOn,       &hapticOff,     &gear,        &shop, &revive,  &replay,
+          &next})
+        all.push_back(sprite->get());
+    return all;
 }
 
 const ScreenPictures& ScreenArt() {

@@ -1,11 +1,13 @@
 #pragma once
 // The screens' palette and pictures: round icon buttons (sound, music, vibration, settings,
 // shop, revive, replay, next), badges, bars, cards, pills, the star, the blur and the tap
-// hint. Painted once per program, the first time a screen needs them.
+// hint. Made once per program; each picture is painted the first time it is drawn, so the
+// first screen waits only for its own (the loading screen's steps paint them all ahead).
 #include "platform/core/Math.hpp"
 #include "platform/ui/Sprite.hpp"
 
 #include <memory>
+#include <vector>
 
 namespace content {
 
@@ -23,6 +25,7 @@ constexpr rf::Color WithAlpha(rf::Color color, float alpha) {
 }
 
 // A rounded bar of the given canvas size; pictures are painted at half the size they show at.
+// Each call makes a new picture: the screens take theirs from ScreenArt.
 std::shared_ptr<rf::Sprite> Pill(rf::Vec2 canvasSize, float canvasRadius, rf::Color colour = kWhite);
 
 struct ScreenPictures {
@@ -30,8 +33,12 @@ struct ScreenPictures {
 
     std::shared_ptr<rf::Sprite> disc, ring, tapHint, blur, bottomShade, bar, card, pillGreen, pillRed,
         warning, star;
+    std::shared_ptr<rf::Sprite> overpowerTrack, overpowerFill, bestBadge;
     std::shared_ptr<rf::Sprite> soundOn, soundOff, musicOn, musicOff, hapticOn, hapticOff, gear, shop, revive;
     std::shared_ptr<rf::Sprite> replay, next;
+
+    // Every picture, in one list (for painting them ahead a few at a time).
+    std::vector<const rf::Sprite*> All() const;
 };
 
 // Pictures never change, so every scene load shares one set.

@@ -1,11 +1,14 @@
 #pragma once
-// Pictures painted at start-up from signed distance functions: shapes in picture pixels
-// (negative inside, y up) and a painter that blends them with anti-aliased edges.
+// Pictures painted from signed distance functions: shapes in picture pixels (negative inside,
+// y up) and a painter that blends them with anti-aliased edges. PaintedLater makes a sprite
+// whose picture is painted the first time it is drawn.
 #include "platform/core/Math.hpp"
+#include "platform/render/Texture.hpp"
 #include "platform/ui/Sprite.hpp"
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <memory>
 #include <vector>
 
@@ -89,6 +92,8 @@ public:
             for (int x = 0; x < w_; ++x) px_[size_t(y * w_ + x)].a *= alphaAt(Vec2(x + 0.5f, y + 0.5f));
     }
 
+    // RGBA8 bytes, rows bottom to top.
+    std::vector<uint8_t> Pixels() const;
     std::shared_ptr<rf::Sprite> ToSprite() const;
 
 private:
@@ -105,5 +110,16 @@ private:
     int w_, h_;
     std::vector<rf::Color> px_;
 };
+
+// A sprite of a width x height picture that paint(Painter&) fills the first time it is drawn
+// (or warmed). The painter is kept until then, so it must hold what it needs by value.
+template <class Paint>
+std::shared_ptr<rf::Sprite> PaintedLater(int width, int height, Paint paint) {
+    return rf::Sprite::FromTexture(rf::Texture::Deferred(width, height, rf::TextureFormat::Rgba8, [=] {
+        Painter painter(width, height);
+        paint(painter);
+        return painter.Pixels();
+    }));
+}
 
 } // namespace content

@@ -5,6 +5,7 @@
 #include "content/LoadingScene.hpp"
 #include "content/ShopBuilder.hpp"
 #include "content/Sounds.hpp"
+#include "content/WarmUp.hpp"
 #include "game/screens/FPSDisplay.hpp"
 #include "game/screens/FrameRateManager.hpp"
 #include "platform/core/Files.hpp"
@@ -55,19 +56,32 @@ void BuildFramePacing(rf::Scene& scene, const SceneOptions& options) {
 }
 
 std::vector<rf::SceneBuilder> GameSceneSteps(const SceneOptions& options) {
-    // One step a frame behind the loading bar, the heaviest first; each is made once, so a
-    // reload of the game scene passes through them at once.
-    return {
-        [](rf::Scene&) { ScreenArt(); },     // the screens' painted pictures and icons
-        [](rf::Scene&) { SkinCatalogue(); }, // the skins' meshes and drawn icons
-        [](rf::Scene&) { Sounds(); },        // the sound effects and the music loop
+    // One step a frame behind the loading bar; each is made once, so a reload of the game
+    // scene passes through them at once. The pictures and the shop's icons are painted a few
+    // a step, and only for a backend that draws them (a headless run paints what it never
+    // shows only for a screenshot).
+    constexpr int kPictureSteps = 5, kIconSteps = 3;
+    std::vector<rf::SceneBuilder> steps{
+        // The catalogues first: broken content is reported before any art is made.
         [](rf::Scene&) { PrepareGameTemplates(); },
-        [options](rf::Scene& scene) {
-            BuildGameScene(scene);
-            BuildFramePacing(scene, options);
-        },
-        [](rf::Scene& scene) { rf::BakeFontAtlases(scene); },
+        [](rf::Scene&) { SkinCatalogue(); }, // the skins and their meshes
+        [](rf::Scene&) { Sounds(); }, // the sound effects and the music loop
+        [](rf::Scene&) { ScreenArt(); },
     };
+    for (int part = 0; part < kPictureSteps; ++part)
+        steps.push_back([part](rf::Scene& scene) {
+            if (DrawsPictures(scene.engine())) PaintShare(ScreenArt().All(), part, kPictureSteps);
+        });
+    for (int part = 0; part < kIconSteps; ++part)
+        steps.push_back([part](rf::Scene& scene) {
+            if (DrawsPictures(scene.engine())) PaintShare(ShopIcons(), part, kIconSteps);
+        });
+    steps.push_back([options](rf::Scene& scene) {
+        BuildGameScene(scene);
+        BuildFramePacing(scene, options);
+    });
+    steps.push_back([](rf::Scene& scene) { rf::BakeFontAtlases(scene); });
+    return steps;
 }
 
 void RegisterScenes(rf::SceneManager& scenes, const SceneOptions& options) {

@@ -187,10 +187,10 @@ struct Builder {
 
         // The overpower bar: the ball shows it from a third of a charge and tints it red.
         rf::GameObject& power = Element(scene, "OverpowerBar", p, At({1.0f, 0.5f}, {-86, -40}, {58, 600}));
-        rf::Image& powerTrack = AddImage(power, Pill({58, 600}, 29), WithAlpha(kInk, 0.45f));
+        rf::Image& powerTrack = AddImage(power, art.overpowerTrack, WithAlpha(kInk, 0.45f));
         powerTrack.raycastTarget = false;
         rf::GameObject& powerFill = Element(scene, "OverpowerFill", power.transform(), Stretch(8));
-        rf::Image& powerImage = AddImage(powerFill, Pill({42, 584}, 21));
+        rf::Image& powerImage = AddImage(powerFill, art.overpowerFill);
         powerImage.type = rf::Image::Type::Filled;
         powerImage.fillMethod = rf::Image::FillMethod::Vertical;
         powerImage.fillOrigin = rf::Image::Bottom;
@@ -325,7 +325,7 @@ struct Builder {
         ui.gameOverScoreText = &Label(scene, "GameOverScoreText", card, At(kTop, {0, -345}, {800, 150}), "0",
                                       {.size = 140, .colour = kInk});
         rf::GameObject& best = Element(scene, "Best", card, At(kTop, {0, -480}, {520, 90}));
-        AddImage(best, Pill({520, 90}, 45), WithAlpha(kGold, 0.25f)).raycastTarget = false;
+        AddImage(best, art.bestBadge, WithAlpha(kGold, 0.25f)).raycastTarget = false;
         Label(scene, "BestLabel", best.transform(), Centre({-110, 0}, {220, 90}), "BEST",
               {.size = 44, .colour = {0.72f, 0.50f, 0.05f, 1.0f}});
         ui.gameOverBestText = &Label(scene, "GameOverBestText", best.transform(), Centre({90, 0}, {260, 90}),

@@ -1,8 +1,8 @@
 #pragma once
 // The game's screens on the 1080 x 1920 canvas: the start panel with the shop and settings
 // buttons, the in-run panel (level badges, progress bar, score, overpower bar), the finish and
-// game-over panels over a blur, the revive offer and the warning popup. Every picture is
-// painted at start-up.
+// game-over panels over a blur, the revive offer and the warning popup. Their pictures are
+// painted the first time they show.
 #include "game/screens/GameUI.hpp"
 #include "platform/core/Core.hpp"
 

@@ -6,6 +6,7 @@
 #include <array>
 #include <cmath>
 #include <filesystem>
+#include <mutex>
 
 namespace content {
 namespace {
@@ -187,17 +188,21 @@ public:
         for (size_t t = 0; t + 2 < indices.size(); t += 3) {
             const uint32_t idx[3] = {indices[t], indices[t + 1], indices[t + 2]};
             Vertex v[3];
+            bool facesAway = true;
             for (int k = 0; k < 3; ++k) {
                 v[k].screen = projected_[idx[k]];
                 v[k].normal = turn * (idx[k] < normals.size() ? normals[idx[k]] : rf::Vec3(0, 1, 0));
                 const rf::Color c = idx[k] < colours.size() ? colours[idx[k]] : rf::Color::White();
                 v[k].colour = rf::Vec3(c.r * base.r, c.g * base.g, c.b * base.b);
+                facesAway = facesAway && v[k].normal.z > 0.0f;
             }
-            Triangle(v);
+            // The far side of the closed ball (every corner's normal turned from the viewer,
+            // who looks along +Z) is hidden behind the near side: no need to draw it.
+            if (!facesAway) Triangle(v);
         }
     }
 
-    std::shared_ptr<rf::Texture> Resolve() const {
+    std::vector<uint8_t> Resolve() const {
         std::vector<uint8_t> pixels(size_t(size_ * size_ * 4));
         const float samples = float(ss_ * ss_);
         for (int y = 0; y < size_; ++y)
@@ -215,7 +220,7 @@ public:
                 out[2] = ToByte(straight.z);
                 out[3] = ToByte(alpha);
             }
-        return rf::Texture::FromRgba8(size_, size_, std::move(pixels));
+        return pixels;
     }
 
 private:
@@ -233,7 +238,9 @@ private:
         static const rf::Vec3 half = glm::normalize(light + rf::Vec3(0, 0, -1));
         const rf::Vec3 n = glm::normalize(normal);
         const float diffuse = std::max(glm::dot(n, light), 0.0f);
-        const float specular = std::pow(std::max(glm::dot(n, half), 0.0f), 28.0f);
+        const float h = std::max(glm::dot(n, half), 0.0f);
+        const float h4 = (h * h) * (h * h), h8 = h4 * h4;
+        const float specular = h8 * h8 * h8 * h4; // h to the 28th
         return colour * (0.42f + 0.68f * diffuse) + rf::Vec3(0.45f * specular);
     }
 
@@ -245,11 +252,12 @@ private:
         const int x1 = std::min(full_ - 1, int(std::ceil(std::max({a.x, b.x, c.x}))));
         const int y0 = std::max(0, int(std::floor(std::min({a.y, b.y, c.y}))));
         const int y1 = std::min(full_ - 1, int(std::ceil(std::max({a.y, b.y, c.y}))));
+        const float inverse = 1.0f / area;
         for (int y = y0; y <= y1; ++y)
             for (int x = x0; x <= x1; ++x) {
                 const rf::Vec2 p(float(x) + 0.5f, float(y) + 0.5f);
-                const float w0 = ((b.x - p.x) * (c.y - p.y) - (b.y - p.y) * (c.x - p.x)) / area;
-                const float w1 = ((c.x - p.x) * (a.y - p.y) - (c.y - p.y) * (a.x - p.x)) / area;
+                const float w0 = ((b.x - p.x) * (c.y - p.y) - (b.y - p.y) * (c.x - p.x)) * inverse;
+                const float w1 = ((c.x - p.x) * (a.y - p.y) - (c.y - p.y) * (a.x - p.x)) * inverse;
                 const float w2 = 1.0f - w0 - w1;
                 if (w0 < 0.0f || w1 < 0.0f || w2 < 0.0f) continue;
                 const float z = w0 * v[0].screen.z + w1 * v[1].screen.z + w2 * v[2].screen.z;
@@ -274,10 +282,44 @@ std::shared_ptr<rf::Mesh> SkinMesh(const SkinDescription& skin) {
     return skin.shape == SkinShape::Faceted ? FacetedMesh(skin) : SmoothMesh(skin);
 }
 
-std::shared_ptr<rf::Texture> DrawSkinIcon(const rf::Mesh& mesh, rf::Color base, int size) {
+namespace {
+
+std::vector<uint8_t> PaintSkinIcon(const rf::Mesh& mesh, rf::Color base, int size) {
     IconRaster raster(size, 3);
     raster.Draw(mesh, base);
     return raster.Resolve();
+}
+
+struct SkinLook {
+    std::shared_ptr<rf::Mesh> mesh;
+    std::shared_ptr<rf::Sprite> icon;
+};
+
+bool SameLook(const SkinDescription& a, const SkinDescription& b) {
+    return a.shape == b.shape && a.pattern == b.pattern && a.colour == b.colour && a.accent == b.accent;
+}
+
+// A skin looks the same in every engine of the process: its mesh is made once, its icon
+// painted the first time the shop shows it (or when warmed).
+SkinLook LookOf(const SkinDescription& skin) {
+    static std::mutex lock;
+    static std::vector<std::pair<SkinDescription, SkinLook>> looks;
+    std::lock_guard<std::mutex> hold(lock);
+    for (const auto& [description, look] : looks)
+        if (SameLook(description, skin)) return look;
+    SkinLook look;
+    look.mesh = SkinMesh(skin);
+    look.icon = rf::Sprite::FromTexture(rf::Texture::Deferred(
+        kSkinIconSize, kSkinIconSize, rf::TextureFormat::Rgba8,
+        [mesh = look.mesh, colour = skin.colour] { return PaintSkinIcon(*mesh, colour, kSkinIconSize); }));
+    looks.emplace_back(skin, look);
+    return look;
+}
+
+} // namespace
+
+std::shared_ptr<rf::Texture> DrawSkinIcon(const rf::Mesh& mesh, rf::Color base, int size) {
+    return rf::Texture::FromRgba8(size, size, PaintSkinIcon(mesh, base, size));
 }
 
 std::shared_ptr<game::BallView> BuildBallView(const std::vector<SkinDescription>& skins) {
@@ -289,10 +331,11 @@ std::shared_ptr<game::BallView> BuildBallView(const std::vector<SkinDescription>
         ball.unlockType = skin.unlockType;
         ball.unlockCondition = skin.unlockCondition;
         ball.isLocked = skin.locked;
-        ball.mesh = SkinMesh(skin);
+        const SkinLook look = LookOf(skin);
+        ball.mesh = look.mesh;
         ball.material = rf::Material::Create("Skin " + skin.name, skin.colour);
         ball.limbs = skin.limbs;
-        ball.icon = rf::Sprite::FromTexture(DrawSkinIcon(*ball.mesh, skin.colour, kSkinIconSize));
+        ball.icon = look.icon;
         view->listData.push_back(std::move(ball));
     }
     return view;

@@ -1,7 +1,8 @@
 #pragma once
 // The ball skins' looks: a procedural rounded mesh per skin with its pattern painted in the
-// vertex colours, a material in the skin's main colour, and a shop icon rendered from both
-// at start-up.
+// vertex colours, a material in the skin's main colour, and a shop icon rendered from both.
+// Meshes and icons are made once per process; an icon is painted the first time the shop
+// shows it.
 #include "game/skins/BallView.hpp"
 #include "game/skins/SkinCatalogLoader.hpp"
 #include "platform/render/Mesh.hpp"
@@ -25,7 +26,8 @@ std::shared_ptr<rf::Texture> DrawSkinIcon(const rf::Mesh& mesh, rf::Color base, 
 
 inline constexpr int kSkinIconSize = 128;
 
-// The catalogue with its meshes, materials and icons.
+// The catalogue with its meshes, materials and icons (the meshes and icons shared with every
+// catalogue of the process that has skins of the same look).
 std::shared_ptr<game::BallView> BuildBallView(const std::vector<SkinDescription>& skins);
 // The catalogue file content/data/skins.json; a fault in it stops the program with the
 // loader's message.

@@ -24,10 +24,9 @@ std::shared_ptr<rf::Texture> Gradient(rf::Color top, rf::Color bottom) {
 
 } // namespace
 
-std::shared_ptr<const game::StackList>
+std::shared_ptr<game::StackList>
 BuildStackList(rf::Scene& templates, const std::vector<FamilyDescription>& families, const RingShape& ring) {
     auto list = std::make_shared<game::StackList>();
-    auto placeholder = rf::Material::Create("Parts");
     for (const FamilyDescription& description : families) {
         game::StackObject family;
         family.id = description.id;
@@ -37,18 +36,23 @@ BuildStackList(rf::Scene& templates, const std::vector<FamilyDescription>& famil
             material->SetColor(rf::Material::kTint, theme.partColor);
             family.colorAndBG.push_back({material, Gradient(theme.backgroundTop, theme.backgroundBottom)});
         }
+        list->stackList.push_back(std::move(family));
+    }
+    // The templates scene outlives every level, so it is safe to reach from the catalogue.
+    list->makeTemplates = [&templates, families, ring, placeholder = rf::Material::Create("Parts")](
+                              size_t index, game::StackObject& family) {
+        const FamilyDescription& description = families.at(index);
         for (const StackDescription& stack : description.easy)
             family.easyStack.emplace_back(
                 BuildStackTemplate(templates, stack, ring, placeholder).GetComponent<game::StackManager>());
         for (const StackDescription& stack : description.hard)
             family.hardStack.emplace_back(
                 BuildStackTemplate(templates, stack, ring, placeholder).GetComponent<game::StackManager>());
-        list->stackList.push_back(std::move(family));
-    }
+    };
     return list;
 }
 
-std::shared_ptr<const game::StackList> BuildStackCatalogue(rf::Scene& templates, const RingShape& ring) {
+std::shared_ptr<game::StackList> BuildStackCatalogue(rf::Scene& templates, const RingShape& ring) {
     return BuildStackList(templates, game::StackCatalogLoader::LoadFile(DataFile("stacks.json")).families,
                           ring);
 }

@@ -1,6 +1,7 @@
-// The game scene: loading whole towers, frame cost while the bot plays level 100, and heap
-// allocations per frame in steady play (bounces and smashes included), and the effects at their
-// busiest.
+// The game scene: the first load of a process, loading whole towers in a fresh engine, reloading
+// in the same engine, frame cost while the bot plays level 100, heap allocations per frame in
+// steady play (bounces and smashes included), and the effects at their busiest. Peak memory
+// (RSS) is reported with each.
 #include "app/AttemptWatcher.hpp"
 #include "app/AutoplayBot.hpp"
 #include "app/InputRecorder.hpp"
@@ -14,8 +15,10 @@
 #include <algorithm>
 #include <benchmark/benchmark.h>
 #include <chrono>
+#include <cstdlib>
 #include <filesystem>
 #include <memory>
+#include <sys/resource.h>
 #include <vector>
 
 namespace {
@@ -42,6 +45,60 @@ struct HeadlessGame {
     }
 };
 
+double PeakRssMegabytes() {
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return double(usage.ru_maxrss) / 1024.0; // kilobytes on Linux
+}
+
+// The highest generation of any object in the engine's live scenes: generations are counted up
+// for the whole process, so every object made after this reading has a higher one.
+uint32_t NewestGeneration(rf::Engine& engine) {
+    uint32_t newest = 0;
+    for (rf::Scene* scene : engine.scenes().LiveScenes())
+        for (const auto& object : scene->objects()) {
+            if (!object) continue;
+            newest = std::max(newest, object->Id().generation);
+            for (const auto& component : object->components())
+                newest = std::max(newest, component->Id().generation);
+        }
+    return newest;
+}
+
+// Objects and components in the live scenes made after the generation given.
+long long MadeSince(rf::Engine& engine, uint32_t generation) {
+    long long made = 0;
+    for (rf::Scene* scene : engine.scenes().LiveScenes())
+        for (const auto& object : scene->objects()) {
+            if (!object) continue;
+            made += object->Id().generation > generation;
+            for (const auto& component : object->components())
+                made += component->Id().generation > generation;
+        }
+    return made;
+}
+
+// The first load of the process: every picture, sound, font and icon is made here unless it is
+// left for later. Registered first, so that it is the first load when the program runs it;
+// run it alone, in a fresh process each time (scripts/perf.sh does).
+void BM_FirstGameSceneLoad(benchmark::State& state) {
+    for (auto _ : state) {
+        state.PauseTiming();
+        auto game = std::make_unique<HeadlessGame>(100);
+        game->engine.scenes().LoadScene(content::kGameSceneIndex);
+        const long long allocationsBefore = benchsupport::Allocations();
+        state.ResumeTiming();
+        game->Frame(); // the load runs at the end of this frame
+        state.PauseTiming();
+        state.counters["allocations"] = double(benchsupport::Allocations() - allocationsBefore);
+        game->Frame(); // the first frame that draws the game scene
+        state.counters["peak_rss_mb"] = PeakRssMegabytes();
+        game.reset();
+        state.ResumeTiming();
+    }
+}
+BENCHMARK(BM_FirstGameSceneLoad)->Iterations(1)->Unit(benchmark::kMillisecond);
+
 void BM_GameSceneLoad(benchmark::State& state) {
     const int level = int(state.range(0));
     for (auto _ : state) {
@@ -57,6 +114,38 @@ void BM_GameSceneLoad(benchmark::State& state) {
     state.SetLabel("level " + std::to_string(level));
 }
 BENCHMARK(BM_GameSceneLoad)->Arg(1)->Arg(50)->Arg(100)->Unit(benchmark::kMillisecond);
+
+// Reloads the game scene in the engine that already shows it, as the next-level and retry
+// buttons do: the frame that asks for the load is timed, and the objects and heap allocations
+// it makes are counted once the engine is warm (after a few reloads).
+void BM_GameSceneReload(benchmark::State& state) {
+    HeadlessGame game(int(state.range(0)));
+    game.engine.scenes().LoadScene(content::kGameSceneIndex);
+    for (int i = 0; i < 5; ++i) {
+        for (int frame = 0; frame < 10; ++frame) game.Frame();
+        game.engine.scenes().LoadScene(content::kGameSceneIndex);
+    }
+    game.Frame();
+    long long allocations = 0, objects = 0, reloads = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        for (int frame = 0; frame < 3; ++frame) game.Frame();
+        const uint32_t newest = NewestGeneration(game.engine);
+        game.engine.scenes().LoadScene(content::kGameSceneIndex);
+        const long long allocationsBefore = benchsupport::Allocations();
+        state.ResumeTiming();
+        game.Frame(); // the reload runs at the end of this frame
+        state.PauseTiming();
+        allocations += benchsupport::Allocations() - allocationsBefore;
+        objects += MadeSince(game.engine, newest);
+        ++reloads;
+        state.ResumeTiming();
+    }
+    state.counters["allocations_per_reload"] = double(allocations) / double(std::max(reloads, 1LL));
+    state.counters["objects_made_per_reload"] = double(objects) / double(std::max(reloads, 1LL));
+    state.SetLabel("level " + std::to_string(state.range(0)));
+}
+BENCHMARK(BM_GameSceneReload)->Arg(1)->Arg(100)->Unit(benchmark::kMillisecond);
 
 // Plays level 100 with the bot; reports the median and 99th percentile frame and the heap
 // allocations of frames in steady play (frames that load a scene are counted apart). With a
@@ -76,11 +165,17 @@ void PlayLevel100(benchmark::State& state, app::InputRecorder* recorder) {
     std::vector<double> micros;
     micros.reserve(1 << 16);
     long long steadyFrames = 0, steadyAllocations = 0, framesThatAllocated = 0, loads = 0;
+    // RINGFALL_TRAP_ALLOCATION_AFTER=N stops the program at the first heap allocation of a
+    // frame after the Nth measured one: run it under gdb to see what allocates.
+    const char* trapSetting = std::getenv("RINGFALL_TRAP_ALLOCATION_AFTER");
+    const long trapAfter = trapSetting ? std::strtol(trapSetting, nullptr, 10) : -1;
     for (auto _ : state) {
         const rf::Scene* before = game.engine.scenes().FindActiveScene();
         const long long allocationsBefore = benchsupport::Allocations();
+        benchsupport::trap = trapAfter >= 0 && micros.size() > size_t(trapAfter);
         const auto start = std::chrono::steady_clock::now();
         frame();
+        benchsupport::trap = false;
         const auto end = std::chrono::steady_clock::now();
         const long long allocations = benchsupport::Allocations() - allocationsBefore;
         if (micros.size() < micros.capacity())
@@ -103,6 +198,7 @@ void PlayLevel100(benchmark::State& state, app::InputRecorder* recorder) {
     state.counters["allocations_per_steady_frame"] =
         steadyFrames ? double(steadyAllocations) / double(steadyFrames) : 0;
     state.counters["steady_frames_that_allocated"] = double(framesThatAllocated);
+    state.counters["peak_rss_mb"] = PeakRssMegabytes();
 }
 
 void BM_AutoplayLevel100(benchmark::State& state) {

@@ -9,6 +9,7 @@
 
 namespace benchsupport {
 inline std::atomic<long long> allocations{0};
+inline std::atomic<bool> trap{false}; // set around code that must not allocate, to find what does
 inline long long Allocations() {
     return allocations.load(std::memory_order_relaxed);
 }
@@ -16,6 +17,7 @@ inline long long Allocations() {
 
 void* operator new(std::size_t size) {
     benchsupport::allocations.fetch_add(1, std::memory_order_relaxed);
+    if (benchsupport::trap.load()) __builtin_trap();
     if (void* p = std::malloc(size ? size : 1)) return p;
     throw std::bad_alloc();
 }

@@ -141,7 +141,7 @@ void LevelSpawner::PlatformSelection() {
     if (!platformStackList || platformStackList->stackList.empty()) return;
     const int familyCount = int(platformStackList->stackList.size());
     selectedFamily = rf::Random::Range(0, familyCount - 1);
-    const StackObject& family = platformStackList->stackList[size_t(selectedFamily)];
+    const StackObject& family = platformStackList->Family(size_t(selectedFamily));
     if (family.colorAndBG.empty()) return;
     selectedTheme = rf::Random::Range(0, int(family.colorAndBG.size()) - 1);
     const ColorAndBG& theme = family.colorAndBG[size_t(selectedTheme)];
@@ -167,7 +167,8 @@ void LevelSpawner::SpawnPattern(const std::vector<rf::Ref<StackManager>>& templa
 }
 
 void LevelSpawner::CreateStack(const StackManager& stackTemplate) {
-    rf::GameObject& stack = rf::Instantiate(stackTemplate.gameObject(), stackParent.Get(), false);
+    rf::GameObject& stack = makeStack ? makeStack(stackTemplate.gameObject(), stackParent.Get())
+                                      : rf::Instantiate(stackTemplate.gameObject(), stackParent.Get(), false);
     stack.SetActive(false);
     _normalPlatforms = &stack;
     auto* manager = stack.GetComponent<StackManager>();

@@ -9,6 +9,7 @@
 #include "platform/render/MeshRenderer.hpp"
 #include "platform/ui/Image.hpp"
 
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -36,7 +37,7 @@ int StacksBuiltFor(int requested);
 // What the scene authors on the level builder: the catalogues, the templates and materials it
 // builds and tints the level from, and the ball and shop of the skin half.
 struct LevelSpawnerDesc {
-    std::shared_ptr<const StackList> platformStackList{};
+    std::shared_ptr<StackList> platformStackList{}; // its families' templates are made as drawn
     rf::Ref<rf::GameObject> _winPrefab{}; // template named WinPlatform; its touched part is tagged "Finish"
     rf::Ref<rf::Transform> stackParent{};
     std::shared_ptr<BallView> ballView{}; // the skin catalogue
@@ -48,6 +49,10 @@ struct LevelSpawnerDesc {
     rf::Ref<rf::MeshRenderer> playerMesh{};       // the ball; the mesh filter beside it takes the skin's mesh
     rf::Ref<rf::GameObject> playerLimbs{};        // the ball's limbs, shown for the skins that wear them
     std::shared_ptr<rf::Material> limbMaterial{}; // takes the worn skin's limb colour
+    // Where each stack comes from: a copy of its template under the parent given, as
+    // Instantiate makes one (the default), or one kept from an earlier level in that state;
+    // active or not, the builder deactivates it at once.
+    std::function<rf::GameObject&(const rf::GameObject& stackTemplate, rf::Transform* parent)> makeStack{};
 
     void VisitRefs(rf::RefVisitor& visit) {
         visit(_winPrefab);

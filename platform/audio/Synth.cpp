@@ -50,7 +50,8 @@ float Oscillator(Waveform wave, double phase, float duty, double dt) {
     dt = std::clamp(dt, 1e-9, 0.5);
     switch (wave) {
     case Waveform::Sine:
-        return float(std::sin(2.0 * std::numbers::pi * phase));
+        // In single precision: plenty for 16-bit samples, and a fraction of the start-up time.
+        return std::sin(float(2.0 * std::numbers::pi * phase));
     case Waveform::Square: {
         const double high = std::clamp(double(duty), dt, 1.0 - dt);
         double value = phase < high ? 1.0 : -1.0;
@@ -73,25 +74,41 @@ float Oscillator(Waveform wave, double phase, float duty, double dt) {
 
 } // namespace
 
-float Envelope::Level(float t, float duration) const {
-    if (t < 0.0f || t > duration || duration <= 0.0f) return 0.0f;
-    float a = std::max(0.0f, attack), d = std::max(0.0f, decay), r = std::max(0.0f, release);
-    const float total = a + d + r;
-    if (total > duration) {
-        const float shrink = duration / total;
-        a *= shrink, d *= shrink, r *= shrink;
+namespace {
+
+// An envelope fitted to one tone's duration: the stage lengths worked out once, not per sample.
+struct FittedEnvelope {
+    float a = 0, d = 0, r = 0, hold = 1, duration = 0, releaseStart = 0;
+
+    FittedEnvelope(const Envelope& envelope, float length) : duration(length) {
+        a = std::max(0.0f, envelope.attack), d = std::max(0.0f, envelope.decay),
+        r = std::max(0.0f, envelope.release);
+        const float total = a + d + r;
+        if (total > duration) {
+            const float shrink = duration / total;
+            a *= shrink, d *= shrink, r *= shrink;
+        }
+        hold = std::clamp(envelope.sustain, 0.0f, 1.0f);
+        releaseStart = duration - r;
     }
-    const float hold = std::clamp(sustain, 0.0f, 1.0f);
-    float level;
-    if (a > 0.0f && t < a)
-        level = t / a;
-    else if (d > 0.0f && t < a + d)
-        level = 1.0f - (1.0f - hold) * (t - a) / d;
-    else
-        level = hold;
-    const float releaseStart = duration - r;
-    if (r > 0.0f && t > releaseStart) level *= std::max(0.0f, (duration - t) / r);
-    return level;
+    float Level(float t) const {
+        if (t < 0.0f || t > duration || duration <= 0.0f) return 0.0f;
+        float level;
+        if (a > 0.0f && t < a)
+            level = t / a;
+        else if (d > 0.0f && t < a + d)
+            level = 1.0f - (1.0f - hold) * (t - a) / d;
+        else
+            level = hold;
+        if (r > 0.0f && t > releaseStart) level *= std::max(0.0f, (duration - t) / r);
+        return level;
+    }
+};
+
+} // namespace
+
+float Envelope::Level(float t, float duration) const {
+    return FittedEnvelope(*this, duration).Level(t);
 }
 
 Synth::Synth(int sampleRate, uint64_t seed) : sampleRate_(sampleRate), random_(seed) {
@@ -108,37 +125,42 @@ void Synth::Mix(const Tone& tone, std::vector<float>& mix, float startTime, bool
     const double f1 = tone.endFrequency > 0.0f ? double(tone.endFrequency) : f0;
     // The last sample sits exactly at the tone's end, where the envelope closes.
     const double step = count > 1 ? double(tone.duration) / double(count - 1) : 0.0;
-    std::vector<float> shaped(made), envelope(made);
+    const FittedEnvelope envelope(tone.envelope, tone.duration);
+    const bool slides = f0 > 0.0 && f1 > 0.0 && f1 != f0;
+    const double steadyIncrement = f0 / sampleRate_;
+    std::vector<float> shaped(made), level(made);
     double phase = 0.0;
     float held = 0.0f;
-    double sum = 0.0, envelopeSum = 0.0;
+    double sum = 0.0, levelSum = 0.0;
     for (size_t i = 0; i < made; ++i) {
         const double t = double(i) * step;
-        const double u = tone.duration > 0.0f ? t / double(tone.duration) : 0.0;
         // An exponential slide sounds like an even glide in pitch.
-        const double frequency = (f0 > 0.0 && f1 > 0.0) ? f0 * std::pow(f1 / f0, u) : f0;
+        double frequency = f0, increment = steadyIncrement;
+        if (slides) {
+            frequency = f0 * std::pow(f1 / f0, t / double(tone.duration));
+            increment = frequency / sampleRate_;
+        }
         float value;
         if (tone.wave == Waveform::Noise) {
             const double before = phase;
-            phase += frequency / sampleRate_;
+            phase += increment;
             if (i == 0 || frequency <= 0.0 || std::floor(phase) != std::floor(before))
                 held = random_.Range(-1.0f, 1.0f);
             value = held;
         } else {
-            value = Oscillator(tone.wave, phase, tone.duty, frequency / sampleRate_);
-            phase += frequency / sampleRate_;
-            phase -= std::floor(phase);
+            value = Oscillator(tone.wave, phase, tone.duty, increment);
+            phase += increment;
+            if (phase >= 1.0) phase -= std::floor(phase);
         }
-        envelope[i] = tone.envelope.Level(float(t), tone.duration);
-        shaped[i] = value * tone.volume * envelope[i];
+        level[i] = envelope.Level(float(t));
+        shaped[i] = value * tone.volume * level[i];
         sum += shaped[i];
-        envelopeSum += envelope[i];
+        levelSum += level[i];
     }
     // A short or sliding tone, or a few noise values, averages off zero: taking that average
     // off in the envelope's shape leaves no DC offset and still starts and ends at silence.
-    const double offset = envelopeSum > 0.0 ? sum / envelopeSum : 0.0;
-    for (size_t i = 0; i < made; ++i)
-        mix[(start + i) % mix.size()] += shaped[i] - float(offset) * envelope[i];
+    const double offset = levelSum > 0.0 ? sum / levelSum : 0.0;
+    for (size_t i = 0; i < made; ++i) mix[(start + i) % mix.size()] += shaped[i] - float(offset) * level[i];
 }
 
 std::vector<float> Synth::Render(const Tone& tone) {

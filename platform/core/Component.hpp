@@ -3,11 +3,15 @@
 // callbacks below in the frame order of Engine::Frame; overrides must be public.
 #include "platform/core/Object.hpp"
 #include "platform/core/Routine.hpp"
+#include "platform/core/TypeSlot.hpp"
 
+#include <atomic>
 #include <cstdint>
 #include <memory>
 #include <span>
 #include <string_view>
+#include <type_traits>
+#include <typeinfo>
 #include <vector>
 
 namespace rf {
@@ -85,9 +89,18 @@ public:
     virtual std::unique_ptr<Component> CloneComponent() const = 0;
     virtual uint8_t TickMask() const { return 0; }
 
+    // This object's exact type among the component types (TypeSlots<Component>), or kNoType
+    // when it cannot say (a class derived from a Behaviour without one of its own). Asked once,
+    // when the component is attached; lookups by type compare the answer.
+    static constexpr uint32_t kNoType = ~0u;
+    virtual uint32_t ExactType() const { return kNoType; }
+    uint32_t typeSlot() const { return typeSlot_; }
+
 private:
     friend class GameObject;
     friend class Engine;
+
+    uint32_t typeSlot_ = kNoType;
 
     GameObject* owner_ = nullptr;
     bool enabled_ = true;
@@ -109,6 +122,13 @@ public:
         return std::make_unique<Derived>(static_cast<const Derived&>(*this));
     }
 
+    uint32_t ExactType() const override {
+        // A further derived class would share this number: such an object is told apart by
+        // casting instead.
+        if (typeid(*this) != typeid(Derived)) return Component::kNoType;
+        return uint32_t(TypeSlots<Component>::template Of<Derived>());
+    }
+
     uint8_t TickMask() const override {
         uint8_t mask = 0;
         if constexpr (!std::is_same_v<decltype(&Derived::Update), void (Component::*)()>)
@@ -121,5 +141,52 @@ public:
         return mask;
     }
 };
+
+// What a cast of a component of one exact type to another component type gives, learnt from
+// one dynamic_cast per pair and kept for the process (the answer depends on the types only).
+class ComponentKinship {
+public:
+    static constexpr size_t kTypes = 256;
+    template <class T>
+    static bool Is(Component& component, uint32_t wanted) {
+        const uint32_t exact = component.typeSlot();
+        if (exact >= kTypes || wanted >= kTypes) return dynamic_cast<T*>(&component) != nullptr;
+        std::atomic<uint8_t>& known = table_[exact][wanted];
+        uint8_t answer = known.load(std::memory_order_relaxed);
+        if (answer == kUnknown) {
+            answer = dynamic_cast<T*>(&component) ? kYes : kNo;
+            known.store(answer, std::memory_order_relaxed);
+        }
+        return answer == kYes;
+    }
+
+private:
+    enum : uint8_t { kUnknown = 0, kNo = 1, kYes = 2 };
+    static inline std::atomic<uint8_t> table_[kTypes][kTypes] = {};
+};
+
+// The component as a T, or null: a dynamic_cast by type numbers, for the lookups by type.
+template <class T>
+T* ComponentCast(Component* component) {
+    static_assert(std::is_base_of_v<Component, T>, "components are looked up by component types");
+    if (!component) return nullptr;
+    if constexpr (std::is_same_v<std::remove_cv_t<T>, Component>) {
+        return component;
+    } else {
+        using Plain = std::remove_cv_t<T>;
+        if (component->typeSlot() == Component::kNoType) return dynamic_cast<T*>(component);
+        const auto wanted = uint32_t(TypeSlots<Component>::template Of<Plain>());
+        if (component->typeSlot() == wanted) return static_cast<T*>(component);
+        if constexpr (std::is_final_v<Plain>) {
+            return nullptr; // nothing derives from it, and it is not this one
+        } else {
+            return ComponentKinship::Is<Plain>(*component, wanted) ? static_cast<T*>(component) : nullptr;
+        }
+    }
+}
+template <class T>
+const T* ComponentCast(const Component* component) {
+    return ComponentCast<const T>(const_cast<Component*>(component));
+}
 
 } // namespace rf

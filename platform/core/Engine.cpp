@@ -31,6 +31,7 @@ Engine::Engine(Clock* clock) : frameThread_(std::this_thread::get_id()), scenes_
     destroyQueue_.reserve(256);
     componentDestroyQueue_.reserve(64);
     flushObjects_.reserve(256);
+    scenesWithGaps_.reserve(8);
     flushComponents_.reserve(64);
     // Room for every kind of live list and module up front: the first of a kind may come
     // during play.
@@ -381,7 +382,7 @@ void Engine::Destroy(GameObject& object) {
 
 void Engine::Destroy(Component& component) {
     if (!component.IsAlive()) return;
-    if (dynamic_cast<Transform*>(&component)) {
+    if (ComponentCast<Transform>(&component)) {
         Log::Warning("Destroying a transform is not allowed; destroy its game object instead");
         return;
     }
@@ -402,7 +403,9 @@ void Engine::DestroyNow(GameObject& object) {
         }
     }
     object.transform().DetachFromParent();
-    object.scene().Release(object); // the returned owner deletes the object here
+    Scene& scene = object.scene();
+    if (scene.emptyPlaces_ == 0) scenesWithGaps_.push_back(&scene);
+    scene.Release(object); // the returned owner deletes the object here
 }
 
 namespace {
@@ -442,6 +445,11 @@ void Engine::FlushDestroys() {
         for (GameObject* object : flushObjects_) DestroyNow(*object);
         flushObjects_.clear();
     }
+    for (Scene* scene : scenesWithGaps_) scene->CompactObjects();
+    scenesWithGaps_.clear();
+    // Objects moved to another scene during the frame left gaps too.
+    for (Scene* scene : scenes_.LiveScenes()) scene->CompactObjects();
+    scenes_.Templates().CompactObjects();
 }
 
 void Engine::DontDestroyOnLoad(GameObject& object) {
@@ -479,7 +487,7 @@ GameObject& CopyHierarchy(const GameObject& original, Scene& scene, Transform* p
     if (parent) transform.SetParent(parent, false);
     if (!original.activeSelf()) copy.SetActive(false);
     for (const auto& component : original.components()) {
-        if (dynamic_cast<const Transform*>(component.get())) continue;
+        if (ComponentCast<Transform>(component.get())) continue;
         std::unique_ptr<Component> clone = component->CloneComponent();
         map[component->Id().Key()] = clone.get();
         copy.Attach(std::move(clone)); // creation waits: the scene defers it during the copy
@@ -541,6 +549,7 @@ void Engine::ForEachLiveComponent(void (*visit)(Component&, bool), bool argument
     for (size_t s = 0; s < live.size(); ++s) {
         Scene& scene = *live[s];
         for (size_t i = 0; i < scene.objects_.size(); ++i) {
+            if (!scene.objects_[i]) continue;
             GameObject& object = *scene.objects_[i];
             if (!object.IsAlive()) continue;
             for (size_t c = 0; c < object.components_.size(); ++c) {
@@ -609,6 +618,8 @@ void Engine::UnloadGameScenes() {
 }
 
 void Engine::FinishLoad(std::unique_ptr<Scene> scene) {
+    for (auto& outgoing : scenes_.games_)
+        for (size_t i = 0; i < modules_.size(); ++i) modules_[i]->BeforeSceneUnload(*outgoing);
     UnloadGameScenes();
     scene->role_ = SceneRole::Game;
     scenes_.games_.push_back(std::move(scene));
@@ -623,6 +634,7 @@ void Engine::FinishLoad(std::unique_ptr<Scene> scene) {
     for (size_t i = 0; i < loaded.onLoaded_.size(); ++i) loaded.onLoaded_[i]();
     loaded.onLoaded_.clear();
     for (GameObject* root : roots) RunCreation(*root);
+    for (size_t i = 0; i < modules_.size(); ++i) modules_[i]->SceneLoaded(loaded);
 }
 
 void Engine::RunLoadStep(SceneManager::PendingLoad& load, const SceneManager::Entry& entry) {

@@ -39,7 +39,11 @@ public:
     virtual void Render() {}                                    // after the late tick
     virtual void Overlay() {}                                   // immediate-mode labels
     virtual void EndFrame() {}                                  // after destroys and scene switches
+    // A game scene about to be replaced by a loaded one, its objects still all there (what a
+    // module keeps for the next scene it takes out now).
+    virtual void BeforeSceneUnload(Scene& /*scene*/) {}
     virtual void SceneUnloading(Scene& /*scene*/) {}
+    virtual void SceneLoaded(Scene& /*scene*/) {} // once its objects have had their creation callbacks
 
     // The engine this module is installed in, or null.
     Engine* engine() const { return engine_; }
@@ -174,7 +178,7 @@ public:
     T* FindObjectOfType() const {
         for (Scene* scene : scenes_.LiveScenes())
             for (const auto& object : scene->objects())
-                if (object->IsAlive() && object->activeInHierarchy())
+                if (object && object->IsAlive() && object->activeInHierarchy())
                     if (T* found = object->GetComponent<T>()) return found;
         return nullptr;
     }
@@ -182,7 +186,7 @@ public:
     void FindObjectsOfType(std::vector<T*>& out) const {
         for (Scene* scene : scenes_.LiveScenes())
             for (const auto& object : scene->objects())
-                if (object->IsAlive() && object->activeInHierarchy()) object->GetComponents(out);
+                if (object && object->IsAlive() && object->activeInHierarchy()) object->GetComponents(out);
     }
 
     // Lifecycle plumbing used by GameObject and Component.
@@ -262,6 +266,7 @@ private:
     std::vector<GameObject*> destroyQueue_;
     std::vector<Component*> componentDestroyQueue_;
     std::vector<GameObject*> flushObjects_;
+    std::vector<Scene*> scenesWithGaps_; // objects destroyed this flush left gaps in them
     std::vector<Component*> flushComponents_;
     size_t deadTickEntries_ = 0;
     std::vector<int> pendingPause_; // 1 paused, 0 resumed

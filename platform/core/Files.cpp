@@ -4,6 +4,13 @@
 #include <cstdio>
 #include <system_error>
 
+#ifndef __EMSCRIPTEN__
+#include <fcntl.h>
+#include <sys/mman.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#endif
+
 namespace rf {
 
 std::optional<std::string> ReadWholeFile(const std::filesystem::path& file, std::string* reason,
@@ -14,6 +21,11 @@ std::optional<std::string> ReadWholeFile(const std::filesystem::path& file, std:
         return std::nullopt;
     }
     std::string text;
+    // Room for the whole file at once when its size is known (a font is most of a megabyte:
+    // doubling as it reads would keep twice that).
+    std::error_code sizeError;
+    const auto size = std::filesystem::file_size(file, sizeError);
+    if (!sizeError) text.reserve(size_t(size));
     char buffer[8192];
     size_t count;
     bool tooLarge = false;
@@ -36,6 +48,35 @@ std::optional<std::string> ReadWholeFile(const std::filesystem::path& file, std:
         return std::nullopt;
     }
     return text;
+}
+
+MappedFile::MappedFile(const std::filesystem::path& file) {
+#ifndef __EMSCRIPTEN__
+    const int descriptor = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
+    if (descriptor >= 0) {
+        struct stat info {};
+        if (::fstat(descriptor, &info) == 0 && info.st_size > 0) {
+            void* mapped = ::mmap(nullptr, size_t(info.st_size), PROT_READ, MAP_PRIVATE, descriptor, 0);
+            if (mapped != MAP_FAILED) {
+                mapping_ = mapped;
+                mappedSize_ = size_t(info.st_size);
+                view_ = {static_cast<const char*>(mapped), mappedSize_};
+            }
+        }
+        ::close(descriptor);
+        if (mapping_) return;
+    }
+#endif
+    if (std::optional<std::string> read = ReadWholeFile(file)) {
+        copy_ = std::move(*read);
+        view_ = copy_;
+    }
+}
+
+MappedFile::~MappedFile() {
+#ifndef __EMSCRIPTEN__
+    if (mapping_) ::munmap(mapping_, mappedSize_);
+#endif
 }
 
 } // namespace rf

@@ -10,11 +10,13 @@ namespace rf {
 GameObject::GameObject(Scene& scene, std::string name) : scene_(&scene), name_(std::move(name)) {
     auto transform = std::make_unique<Transform>();
     transform->owner_ = this;
+    transform->typeSlot_ = transform->ExactType();
     transform_ = transform.get();
     components_.push_back(std::move(transform));
     ObjectTable& table = scene.engine().objects();
     table.Register(*this);
     table.Register(*transform_);
+    transform_->JoinRoots();
 }
 
 GameObject::~GameObject() = default;
@@ -44,7 +46,8 @@ Engine& GameObject::engine() const {
 void GameObject::Attach(std::unique_ptr<Component> component) {
     Engine& owner = engine();
     owner.RequireFrameThread("adding a component");
-    if (dynamic_cast<Transform*>(component.get()))
+    component->typeSlot_ = component->ExactType();
+    if (ComponentCast<Transform>(component.get()))
         throw std::logic_error("AddComponent: a game object has exactly one transform");
     component->owner_ = this;
     owner.objects().Register(*component);
@@ -55,7 +58,11 @@ void GameObject::Attach(std::unique_ptr<Component> component) {
 
 void GameObject::MoveSubtree(Scene& target) {
     if (scene_ == &target) return;
-    target.Adopt(scene_->Release(*this));
+    target.Adopt(scene_->Release(*this)); // the engine closes the gap at the end of the frame
+    if (!transform_->parent()) {
+        transform_->rootSlot_.Leave();
+        transform_->JoinRoots();
+    }
     for (Transform* child : transform_->children()) child->gameObject().MoveSubtree(target);
 }
 
@@ -75,6 +82,7 @@ void GameObject::OnParentChanged(bool wasActiveInHierarchy) {
 int GameObject::RootSiblingIndex() const {
     int index = 0;
     for (const auto& object : scene_->objects()) {
+        if (!object) continue;
         if (object.get() == this) return index;
         if (!object->transform().parent()) ++index;
     }
@@ -86,7 +94,7 @@ GameObject* GameObject::Find(std::string_view name) {
     if (!engine) return nullptr;
     for (Scene* scene : engine->scenes().LiveScenes())
         for (const auto& object : scene->objects())
-            if (object->IsAlive() && object->name_ == name && object->activeInHierarchy())
+            if (object && object->IsAlive() && object->name_ == name && object->activeInHierarchy())
                 return object.get();
     return nullptr;
 }
@@ -96,7 +104,7 @@ void GameObject::FindGameObjectsWithTag(std::string_view tag, std::vector<GameOb
     if (!engine) return;
     for (Scene* scene : engine->scenes().LiveScenes())
         for (const auto& object : scene->objects())
-            if (object->IsAlive() && object->tag_ == tag && object->activeInHierarchy())
+            if (object && object->IsAlive() && object->tag_ == tag && object->activeInHierarchy())
                 out.push_back(object.get());
 }
 

@@ -48,13 +48,13 @@ public:
     template <class T>
     T* GetComponent() const {
         for (const auto& component : components_)
-            if (auto* match = dynamic_cast<T*>(component.get()); match && component->IsAlive()) return match;
+            if (T* match = ComponentCast<T>(component.get()); match && component->IsAlive()) return match;
         return nullptr;
     }
     template <class T>
     void GetComponents(std::vector<T*>& out) const {
         for (const auto& component : components_)
-            if (auto* match = dynamic_cast<T*>(component.get()); match && component->IsAlive())
+            if (T* match = ComponentCast<T>(component.get()); match && component->IsAlive())
                 out.push_back(match);
     }
     // Depth first, this object first; inactive objects only when asked for.
@@ -96,10 +96,12 @@ private:
     friend class Engine;
 
     void OnParentChanged(bool wasActiveInHierarchy);
+    // Moves this object and everything below it to the target scene, in the same order.
     void MoveSubtree(Scene& target);
     int RootSiblingIndex() const;
 
     Scene* scene_;
+    size_t scenePlace_ = 0; // in the scene's list of objects
     std::string name_;
     std::string tag_ = "Untagged";
     bool activeSelf_ = true;

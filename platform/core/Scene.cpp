@@ -12,6 +12,7 @@ Scene::Scene(Engine& engine, std::string name, int buildIndex, SceneRole role)
 Scene::~Scene() {
     // Children are destroyed with their scene; drop links first so no object walks a freed parent.
     for (auto& object : objects_) {
+        if (!object) continue;
         object->transform_->parent_ = nullptr;
         object->transform_->children_.clear();
     }
@@ -23,26 +24,40 @@ GameObject& Scene::CreateObject(std::string name, Transform* parent) {
     engine_->RequireFrameThread("creating a scene object");
     objects_.push_back(std::make_unique<GameObject>(*this, std::move(name)));
     GameObject& object = *objects_.back();
+    object.scenePlace_ = objects_.size() - 1;
     if (parent) object.transform().SetParent(parent, false);
     return object;
 }
 
 void Scene::GetRootObjects(std::vector<GameObject*>& out) const {
     for (const auto& object : objects_)
-        if (object->IsAlive() && !object->transform().parent()) out.push_back(object.get());
+        if (object && object->IsAlive() && !object->transform().parent()) out.push_back(object.get());
 }
 
 std::unique_ptr<GameObject> Scene::Release(GameObject& object) {
-    auto it = std::find_if(objects_.begin(), objects_.end(),
-                           [&](const auto& held) { return held.get() == &object; });
-    if (it == objects_.end()) return nullptr;
-    std::unique_ptr<GameObject> released = std::move(*it);
-    objects_.erase(it);
-    return released;
+    const size_t place = object.scenePlace_;
+    if (place >= objects_.size() || objects_[place].get() != &object) return nullptr;
+    ++emptyPlaces_;
+    return std::move(objects_[place]);
+}
+
+bool Scene::CompactObjects() {
+    if (emptyPlaces_ == 0) return false;
+    size_t kept = 0;
+    for (size_t i = 0; i < objects_.size(); ++i) {
+        if (!objects_[i]) continue;
+        if (kept != i) objects_[kept] = std::move(objects_[i]);
+        objects_[kept]->scenePlace_ = kept;
+        ++kept;
+    }
+    objects_.resize(kept);
+    emptyPlaces_ = 0;
+    return true;
 }
 
 void Scene::Adopt(std::unique_ptr<GameObject> object) {
     object->scene_ = this;
+    object->scenePlace_ = objects_.size();
     objects_.push_back(std::move(object));
 }
 

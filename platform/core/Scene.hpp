@@ -3,6 +3,7 @@
 // as extensions (the physics world of a scene, for example), created on first use and dropped
 // with the scene.
 #include "platform/core/GameObject.hpp"
+#include "platform/core/Registry.hpp"
 #include "platform/core/TypeSlot.hpp"
 
 #include <functional>
@@ -38,9 +39,14 @@ public:
     // Creates an active object at the origin, as a root or under parent.
     GameObject& CreateObject(std::string name, Transform* parent = nullptr);
 
-    // Every object of the scene in creation order (roots and children).
+    // Every object of the scene in creation order (roots and children). The places of objects
+    // destroyed or moved to another scene are empty (null) until the engine closes them up
+    // after its destroys at the end of the frame: a walk during the frame skips them.
     const std::vector<std::unique_ptr<GameObject>>& objects() const { return objects_; }
     void GetRootObjects(std::vector<GameObject*>& out) const;
+    // The transforms without a parent, in no particular order: where a walk of the whole
+    // hierarchy starts (the render module's). Destroyed ones stay until the end of the frame.
+    const std::vector<Transform*>& roots() const { return roots_.items(); }
     // True while a builder or Instantiate is filling the scene.
     bool creationDeferred() const { return deferCreation_ > 0; }
 
@@ -66,16 +72,21 @@ private:
     friend class Engine;
     friend class GameObject;
     friend class SceneManager;
+    friend class Transform;
 
+    // Takes the object out in constant time, leaving its place empty; CompactObjects closes
+    // the gaps, keeping the order.
     std::unique_ptr<GameObject> Release(GameObject& object);
     void Adopt(std::unique_ptr<GameObject> object);
-    void RemoveDead();
+    bool CompactObjects();
 
     Engine* engine_;
     std::string name_;
     int buildIndex_;
     SceneRole role_;
+    Registry<Transform> roots_; // before the objects, whose transforms leave it as they go
     std::vector<std::unique_ptr<GameObject>> objects_;
+    size_t emptyPlaces_ = 0;
     std::vector<std::unique_ptr<SceneExtension>> extensions_;
     std::vector<std::function<void()>> onLoaded_;
     // While a builder or Instantiate fills the scene, creation callbacks wait until it is done.

@@ -1,6 +1,7 @@
 #include "platform/core/Transform.hpp"
 
 #include "platform/core/GameObject.hpp"
+#include "platform/core/Scene.hpp"
 
 #include <algorithm>
 #include <stdexcept>
@@ -19,19 +20,29 @@ Transform::Transform(const Transform& other)
     children_.reserve(2);
 }
 
-void Transform::Invalidate() {
-    // A pose change moves the whole subtree; marking it dirty is cheap next to recomputing.
-    worldDirty_ = true;
-    ++version_;
-    for (Transform* child : children_) child->Invalidate();
+void Transform::TouchAncestors() {
+    for (Transform* node = parent_; node; node = node->parent_) ++node->hierarchyVersion_;
+}
+
+void Transform::Touch() {
+    ++hierarchyVersion_;
+    TouchAncestors();
+}
+
+void Transform::LocalPoseChanged() {
+    // One more for this transform, and through the sum for everything below it.
+    ++localVersion_;
+    TouchAncestors();
 }
 
 void Transform::UpdateWorld() const {
-    if (!worldDirty_) return;
+    const uint64_t current = version();
+    if (current == worldVersion_) return; // nothing up the chain changed since
     if (parent_) {
-        const Quat parentRotation = parent_->rotation();
-        const Vec3 parentScale = parent_->lossyScale();
-        worldPosition_ = parent_->position() + parentRotation * (parentScale * localPosition_);
+        parent_->UpdateWorld();
+        const Quat parentRotation = parent_->worldRotation_;
+        const Vec3 parentScale = parent_->worldScale_;
+        worldPosition_ = parent_->worldPosition_ + parentRotation * (parentScale * localPosition_);
         worldRotation_ = glm::normalize(parentRotation * localRotation_);
         worldScale_ = parentScale * localScale_;
     } else {
@@ -39,20 +50,20 @@ void Transform::UpdateWorld() const {
         worldRotation_ = localRotation_;
         worldScale_ = localScale_;
     }
-    worldDirty_ = false;
+    worldVersion_ = current;
 }
 
 void Transform::SetLocalPosition(Vec3 position) {
     localPosition_ = position;
-    Invalidate();
+    LocalPoseChanged();
 }
 void Transform::SetLocalRotation(Quat rotation) {
     localRotation_ = glm::normalize(rotation);
-    Invalidate();
+    LocalPoseChanged();
 }
 void Transform::SetLocalScale(Vec3 scale) {
     localScale_ = scale;
-    Invalidate();
+    LocalPoseChanged();
 }
 
 Vec3 Transform::position() const {
@@ -106,12 +117,12 @@ Vec3 Transform::InverseTransformPoint(Vec3 world) const {
 }
 
 Mat4 Transform::LocalToWorldMatrix() const {
-    Mat4 matrix = glm::mat4_cast(rotation());
-    const Vec3 scale = lossyScale();
-    matrix[0] *= scale.x;
-    matrix[1] *= scale.y;
-    matrix[2] *= scale.z;
-    matrix[3] = Vec4(position(), 1.0f);
+    UpdateWorld();
+    Mat4 matrix = glm::mat4_cast(worldRotation_);
+    matrix[0] *= worldScale_.x;
+    matrix[1] *= worldScale_.y;
+    matrix[2] *= worldScale_.z;
+    matrix[3] = Vec4(worldPosition_, 1.0f);
     return matrix;
 }
 
@@ -135,9 +146,21 @@ Transform* Transform::Find(std::string_view childName) const {
 
 void Transform::DetachFromParent() {
     if (!parent_) return;
+    TouchAncestors();
+    // The subtree keeps its versions: only the parent's share of the sum moves into this one.
+    localVersion_ = version();
     auto& siblings = parent_->children_;
     siblings.erase(std::find(siblings.begin(), siblings.end(), this));
     parent_ = nullptr;
+}
+
+void Transform::JoinRoots() {
+    if (parent_ || !HasOwner()) {
+        rootSlot_.Leave();
+        return;
+    }
+    Scene& scene = gameObject().scene();
+    if (!rootSlot_.listed()) scene.roots_.Add(*this, rootSlot_);
 }
 
 void Transform::SetParent(Transform* newParent, bool worldPositionStays) {
@@ -151,11 +174,16 @@ void Transform::SetParent(Transform* newParent, bool worldPositionStays) {
     const Vec3 worldScale = lossyScale();
     const bool wasActive = gameObject().activeInHierarchy();
 
+    const uint64_t before = version();
     DetachFromParent();
     if (newParent) {
         parent_ = newParent;
         newParent->children_.push_back(this);
     }
+    // Everything below goes on from one more than it was, as after any other change; the
+    // difference is taken in wrapping arithmetic.
+    localVersion_ = before + 1 - (parent_ ? parent_->version() : 0);
+    TouchAncestors();
     if (worldPositionStays) {
         if (parent_) {
             const Vec3 parentScale = parent_->lossyScale();
@@ -170,8 +198,8 @@ void Transform::SetParent(Transform* newParent, bool worldPositionStays) {
             localScale_ = worldScale;
         }
     }
-    Invalidate();
     gameObject().OnParentChanged(wasActive);
+    JoinRoots();
 }
 
 int Transform::GetSiblingIndex() const {

@@ -1,9 +1,12 @@
 #pragma once
 // Position, rotation and scale of a game object, and its place in the hierarchy. World
 // values are derived from the parent chain on demand and cached until something above
-// changes.
+// changes. A change marks nothing below it: each transform keeps a count of its own changes,
+// and its version is the sum of the counts up its parent chain, so a turning root costs the
+// same whatever hangs under it.
 #include "platform/core/Component.hpp"
 #include "platform/core/Math.hpp"
+#include "platform/core/Registry.hpp"
 
 #include <vector>
 
@@ -64,18 +67,48 @@ public:
     Transform* Find(std::string_view childName) const; // a direct child by name
 
     // Grows whenever this transform's world pose may have changed; physics and rendering
-    // compare it to skip unchanged objects.
-    uint64_t version() const { return version_; }
+    // compare it to skip unchanged objects. A change of an ancestor adds exactly one to every
+    // version below it, so the difference to an ancestor's version changes only when
+    // something between the two moves.
+    uint64_t version() const {
+        uint64_t sum = 0;
+        for (const Transform* node = this; node; node = node->parent_) sum += node->localVersion_;
+        return sum;
+    }
+    // Changes whenever the pose relative to the parent may have changed (a set pose or a new
+    // parent), and only then.
+    uint64_t localVersion() const { return localVersion_; }
+    // Grows whenever something below this transform may have moved relative to it: a
+    // descendant's pose, a child added or taken away, or a Touch on it or below it. What is
+    // cached in this transform's own space about its subtree (the render module's bounds)
+    // stays valid while it holds.
+    uint64_t hierarchyVersion() const { return hierarchyVersion_; }
+    // Tells the caches above that what hangs here changed (a renderer's mesh, for one).
+    void Touch();
+
+    // A box around what hangs below this transform (itself included), in its own space, kept
+    // here for the module that walks the hierarchy to draw it (the render module): valid while
+    // the hierarchy version it was made at is the transform's.
+    struct BoundsBelow {
+        Vec3 min{0, 0, 0}, max{0, 0, 0};
+        uint64_t hierarchyVersion = 0; // 0: never made
+        bool empty = true;
+        bool unbounded = false; // not exact enough to leave anything out by
+    };
+    BoundsBelow& boundsBelow() const { return boundsBelow_; }
 
     std::unique_ptr<Component> CloneComponent() const override { return std::make_unique<Transform>(*this); }
+    uint32_t ExactType() const override { return uint32_t(TypeSlots<Component>::Of<Transform>()); }
 
 private:
     friend class GameObject;
     friend class Scene;
     friend class Engine;
-    void Invalidate();
+    void LocalPoseChanged();
+    void TouchAncestors();
     void UpdateWorld() const;
     void DetachFromParent();
+    void JoinRoots();
 
     Vec3 localPosition_{0, 0, 0};
     Quat localRotation_ = QuatIdentity();
@@ -83,11 +116,16 @@ private:
     Transform* parent_ = nullptr;
     std::vector<Transform*> children_;
 
-    mutable bool worldDirty_ = true;
+    // Wraps on purpose: after a reparenting it is chosen so that version() goes on from one
+    // more than it was under the old parent.
+    uint64_t localVersion_ = 1;
+    uint64_t hierarchyVersion_ = 1;
+    mutable uint64_t worldVersion_ = 0; // the version the world values below were made at
     mutable Vec3 worldPosition_{0, 0, 0};
     mutable Quat worldRotation_ = QuatIdentity();
     mutable Vec3 worldScale_{1, 1, 1};
-    uint64_t version_ = 1;
+    Registry<Transform>::Slot rootSlot_; // in its scene's roots while it has no parent
+    mutable BoundsBelow boundsBelow_;
 };
 
 } // namespace rf

@@ -81,7 +81,7 @@ void PhysicsWorld::State::ReplaceCollidersOf(int body, int attach) {
     Rigidbody& owner = *bodies[body].body;
     if (!owner.HasOwner()) return;
     for (const auto& component : owner.gameObject().components()) {
-        auto* collider = dynamic_cast<Collider*>(component.get());
+        auto* collider = ComponentCast<Collider>(component.get());
         if (!collider) continue;
         const PhysicsSlot& slot = Access::Slot(*collider);
         if (slot.world != &world || slot.record < 0) continue;

@@ -1,6 +1,8 @@
 // The OpenGL ES 3.0 backend (also WebGL 2 under Emscripten): only the ES 3.0 subset, shaders in
-// "#version 300 es". Meshes are uploaded once per version and kept by serial; billboards and the
-// UI go through one streamed vertex buffer whose storage is reused from frame to frame.
+// "#version 300 es". Meshes are uploaded once per version and kept by serial; the renderers that
+// share a mesh, a texture and lighting are drawn as one instanced call, their matrices and
+// colours streamed per frame; billboards and the UI go through one streamed vertex buffer whose
+// storage is reused from frame to frame.
 #include "platform/core/Log.hpp"
 #include "platform/render/RenderBackend.hpp"
 
@@ -13,14 +15,21 @@ namespace rf {
 
 namespace {
 
+// Per instance: the model matrix (locations 4-7), the normal matrix (8-10) and the colour (11).
 const char* kMeshVertex = R"(#version 300 es
 layout(location = 0) in vec3 aPosition;
 layout(location = 1) in vec3 aNormal;
 layout(location = 2) in vec2 aUv;
 layout(location = 3) in vec4 aColor;
-uniform mat4 uMvp;
-uniform mat3 uNormalMatrix;
-uniform vec4 uColor;
+layout(location = 4) in vec4 iModel0;
+layout(location = 5) in vec4 iModel1;
+layout(location = 6) in vec4 iModel2;
+layout(location = 7) in vec4 iModel3;
+layout(location = 8) in vec3 iNormal0;
+layout(location = 9) in vec3 iNormal1;
+layout(location = 10) in vec3 iNormal2;
+layout(location = 11) in vec4 iColor;
+uniform mat4 uViewProjection;
 uniform bool uLit;
 uniform vec3 uLightDirection;
 uniform vec3 uLightColor;
@@ -28,24 +37,30 @@ uniform vec3 uAmbient;
 out vec2 vUv;
 out vec4 vColor;
 void main() {
-    vec4 color = uColor * aColor;
+    vec4 color = iColor * aColor;
     if (uLit) {
-        vec3 n = normalize(uNormalMatrix * aNormal);
+        vec3 n = normalize(mat3(iNormal0, iNormal1, iNormal2) * aNormal);
         color.rgb *= uAmbient + uLightColor * max(dot(n, -uLightDirection), 0.0);
     }
     vColor = color;
     vUv = aUv;
-    gl_Position = uMvp * vec4(aPosition, 1.0);
+    gl_Position = uViewProjection * (mat4(iModel0, iModel1, iModel2, iModel3) * vec4(aPosition, 1.0));
 }
 )";
 
+// uAlphaTexture: a one-channel picture is white with its coverage as alpha.
 const char* kMeshFragment = R"(#version 300 es
 precision mediump float;
 in vec2 vUv;
 in vec4 vColor;
 uniform sampler2D uTexture;
+uniform bool uAlphaTexture;
 out vec4 fragColor;
-void main() { fragColor = vColor * texture(uTexture, vUv); }
+void main() {
+    vec4 texel = texture(uTexture, vUv);
+    if (uAlphaTexture) texel = vec4(1.0, 1.0, 1.0, texel.r);
+    fragColor = vColor * texel;
+}
 )";
 
 const char* kSpriteVertex = R"(#version 300 es
@@ -68,10 +83,13 @@ precision mediump float;
 in vec2 vUv;
 in vec4 vColor;
 uniform sampler2D uTexture;
+uniform bool uAlphaTexture;
 uniform bool uRound;
 out vec4 fragColor;
 void main() {
-    vec4 color = vColor * texture(uTexture, vUv);
+    vec4 texel = texture(uTexture, vUv);
+    if (uAlphaTexture) texel = vec4(1.0, 1.0, 1.0, texel.r);
+    vec4 color = vColor * texel;
     if (uRound) {
         float d = length(vUv - vec2(0.5)) * 2.0;
         color.a *= clamp((1.0 - d) * 4.0, 0.0, 1.0);
@@ -85,6 +103,14 @@ struct SpriteVertex {
     Vec2 uv;
     Color color;
 };
+
+// What one drawn renderer hands the vertex shader.
+struct Instance {
+    Mat4 model;
+    Vec4 normal[3]; // columns of the normal matrix (w unused)
+    Color color;
+};
+constexpr GLuint kFirstInstanceAttribute = 4;
 
 struct GpuMesh {
     GLuint vao = 0, vbo = 0, ibo = 0;
@@ -135,22 +161,24 @@ public:
     bool Init();
     ~GlBackend() override;
     const char* name() const override { return "gl"; }
+    bool drawsPictures() const override { return true; }
     void Submit(const DrawList& list) override;
     bool ReadPixels(const DrawList& list, Picture& out) override;
 
 private:
     struct MeshProgram {
         GLuint id = 0;
-        GLint mvp, normalMatrix, color, lit, lightDirection, lightColor, ambient, texture;
+        GLint viewProjection, lit, lightDirection, lightColor, ambient, texture, alphaTexture;
     };
     struct SpriteProgram {
         GLuint id = 0;
-        GLint matrix, texture, round;
+        GLint matrix, texture, alphaTexture, round;
     };
 
     const GpuMesh& Upload(const Mesh& mesh);
     GLuint TextureOf(const Texture* texture);
-    void DrawMeshes(const FrameView& view, const std::vector<DrawItem>& items);
+    void DrawMeshes(const FrameView& view, const std::vector<DrawItem>& items, bool sortByMesh);
+    void PointInstances(size_t first);
     void DrawSprites(const Mat4& matrix, const Texture* texture, bool round, size_t first, size_t count);
     void StreamSprites();
     void DrawBackground(const FrameView& view);
@@ -165,6 +193,10 @@ private:
     size_t spriteCapacity_ = 0;
     std::vector<SpriteVertex> sprites_;
     std::vector<float> staging_;
+    GLuint instanceVbo_ = 0;
+    size_t instanceCapacity_ = 0;
+    std::vector<Instance> instances_;
+    std::vector<uint32_t> order_; // of the items, as drawn
     std::unordered_map<uint64_t, GpuMesh> meshes_;
     uint64_t frame_ = 0;
 };
@@ -174,16 +206,16 @@ bool GlBackend::Init() {
     sprite_.id = Link(kSpriteVertex, kSpriteFragment);
     if (!mesh_.id || !sprite_.id) return false;
     const auto uniform = [](GLuint program, const char* name) { return glGetUniformLocation(program, name); };
-    mesh_.mvp = uniform(mesh_.id, "uMvp");
-    mesh_.normalMatrix = uniform(mesh_.id, "uNormalMatrix");
-    mesh_.color = uniform(mesh_.id, "uColor");
+    mesh_.viewProjection = uniform(mesh_.id, "uViewProjection");
     mesh_.lit = uniform(mesh_.id, "uLit");
     mesh_.lightDirection = uniform(mesh_.id, "uLightDirection");
     mesh_.lightColor = uniform(mesh_.id, "uLightColor");
     mesh_.ambient = uniform(mesh_.id, "uAmbient");
     mesh_.texture = uniform(mesh_.id, "uTexture");
+    mesh_.alphaTexture = uniform(mesh_.id, "uAlphaTexture");
     sprite_.matrix = uniform(sprite_.id, "uMatrix");
     sprite_.texture = uniform(sprite_.id, "uTexture");
+    sprite_.alphaTexture = uniform(sprite_.id, "uAlphaTexture");
     sprite_.round = uniform(sprite_.id, "uRound");
 
     const uint8_t white[4] = {255, 255, 255, 255};
@@ -209,6 +241,9 @@ bool GlBackend::Init() {
                           reinterpret_cast<void*>(offsetof(SpriteVertex, color)));
     glBindVertexArray(0);
     sprites_.reserve(4096);
+    glGenBuffers(1, &instanceVbo_);
+    instances_.reserve(1024);
+    order_.reserve(1024);
     return true;
 }
 
@@ -220,6 +255,7 @@ GlBackend::~GlBackend() {
     }
     if (spriteVao_) glDeleteVertexArrays(1, &spriteVao_);
     if (spriteVbo_) glDeleteBuffers(1, &spriteVbo_);
+    if (instanceVbo_) glDeleteBuffers(1, &instanceVbo_);
     if (white_) glDeleteTextures(1, &white_);
     if (mesh_.id) glDeleteProgram(mesh_.id);
     if (sprite_.id) glDeleteProgram(sprite_.id);
@@ -260,6 +296,10 @@ const GpuMesh& GlBackend::Upload(const Mesh& mesh) {
                               reinterpret_cast<void*>(offset * sizeof(float)));
         offset += size_t(sizes[attribute]);
     }
+    for (GLuint attribute = kFirstInstanceAttribute; attribute < kFirstInstanceAttribute + 8; ++attribute) {
+        glEnableVertexAttribArray(attribute);
+        glVertexAttribDivisor(attribute, 1);
+    }
     glBindVertexArray(0);
     gpu.indexCount = GLsizei(mesh.indices().size());
     gpu.version = mesh.version();
@@ -269,17 +309,26 @@ const GpuMesh& GlBackend::Upload(const Mesh& mesh) {
 GLuint GlBackend::TextureOf(const Texture* texture) {
     if (!texture || texture->width() == 0 || texture->height() == 0) return white_;
     if (texture->gpuHandle && texture->gpuVersion == texture->version()) return texture->gpuHandle;
+    const std::vector<uint8_t>& pixels = texture->pixels(); // a deferred picture is painted here
     if (!texture->gpuHandle) glGenTextures(1, &texture->gpuHandle);
     glBindTexture(GL_TEXTURE_2D, texture->gpuHandle);
     glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
-    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, texture->width(), texture->height(), 0, GL_RGBA, GL_UNSIGNED_BYTE,
-                 texture->pixels().data());
+    if (texture->format() == TextureFormat::Alpha8)
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_R8, texture->width(), texture->height(), 0, GL_RED,
+                     GL_UNSIGNED_BYTE, pixels.data());
+    else
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, texture->width(), texture->height(), 0, GL_RGBA,
+                     GL_UNSIGNED_BYTE, pixels.data());
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
     texture->gpuVersion = texture->version();
     return texture->gpuHandle;
+}
+
+bool IsAlpha(const Texture* texture) {
+    return texture && texture->format() == TextureFormat::Alpha8;
 }
 
 void GlBackend::Submit(const DrawList& list) {
@@ -297,11 +346,11 @@ void GlBackend::Submit(const DrawList& list) {
         glEnable(GL_DEPTH_TEST);
         glDepthFunc(GL_LESS);
         glDisable(GL_BLEND);
-        DrawMeshes(view, list.opaque);
+        DrawMeshes(view, list.opaque, true);
         glEnable(GL_BLEND);
         glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
         glDepthMask(GL_FALSE);
-        DrawMeshes(view, list.transparent);
+        DrawMeshes(view, list.transparent, false); // far to near, as the list has them
         DrawBillboards(view, list.billboards);
         glDepthMask(GL_TRUE);
     }
@@ -313,25 +362,82 @@ void GlBackend::Submit(const DrawList& list) {
     if (frame_ % 300 == 0) CollectUnusedMeshes();
 }
 
-void GlBackend::DrawMeshes(const FrameView& view, const std::vector<DrawItem>& items) {
+void GlBackend::DrawMeshes(const FrameView& view, const std::vector<DrawItem>& items, bool sortByMesh) {
     if (items.empty()) return;
+    order_.resize(items.size());
+    for (size_t i = 0; i < items.size(); ++i) order_[i] = uint32_t(i);
+    const auto sameBatch = [&](const DrawItem& a, const DrawItem& b) {
+        return a.mesh == b.mesh && a.texture == b.texture && a.lit == b.lit;
+    };
+    if (sortByMesh)
+        // Renderers sharing a mesh, a texture and lighting go together; near to far within a
+        // batch, so that the depth test throws away what is hidden before it is shaded.
+        std::sort(order_.begin(), order_.end(), [&](uint32_t a, uint32_t b) {
+            const DrawItem &x = items[a], &y = items[b];
+            if (x.mesh != y.mesh) return x.mesh->serial() < y.mesh->serial();
+            if (x.texture != y.texture) return std::less<const Texture*>()(x.texture, y.texture);
+            if (x.lit != y.lit) return x.lit < y.lit;
+            return x.depth < y.depth;
+        });
+    instances_.resize(items.size());
+    for (size_t i = 0; i < order_.size(); ++i) {
+        const DrawItem& item = items[order_[i]];
+        Instance& instance = instances_[i];
+        instance.model = item.model;
+        // The cofactors of the linear part: the inverse transpose up to a positive factor,
+        // which the shader's normalize takes away.
+        const Vec3 a(item.model[0]), b(item.model[1]), c(item.model[2]);
+        const float sign = glm::dot(a, glm::cross(b, c)) < 0.0f ? -1.0f : 1.0f;
+        instance.normal[0] = Vec4(glm::cross(b, c) * sign, 0.0f);
+        instance.normal[1] = Vec4(glm::cross(c, a) * sign, 0.0f);
+        instance.normal[2] = Vec4(glm::cross(a, b) * sign, 0.0f);
+        instance.color = item.color;
+    }
+    glBindBuffer(GL_ARRAY_BUFFER, instanceVbo_);
+    const size_t bytes = instances_.size() * sizeof(Instance);
+    if (bytes > instanceCapacity_) {
+        instanceCapacity_ = std::max(bytes, instanceCapacity_ * 2);
+        glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(instanceCapacity_), nullptr, GL_STREAM_DRAW);
+    }
+    glBufferSubData(GL_ARRAY_BUFFER, 0, GLsizeiptr(bytes), instances_.data());
+
     glUseProgram(mesh_.id);
     glUniform1i(mesh_.texture, 0);
+    glUniformMatrix4fv(mesh_.viewProjection, 1, GL_FALSE, &view.viewProjection[0][0]);
     glUniform3f(mesh_.lightDirection, view.lightDirection.x, view.lightDirection.y, view.lightDirection.z);
     glUniform3f(mesh_.lightColor, view.lightColor.r, view.lightColor.g, view.lightColor.b);
     glUniform3f(mesh_.ambient, view.ambient.r, view.ambient.g, view.ambient.b);
-    for (const DrawItem& item : items) {
+    for (size_t first = 0; first < order_.size();) {
+        const DrawItem& item = items[order_[first]];
+        size_t end = first + 1;
+        while (end < order_.size() && sameBatch(items[order_[end]], item)) ++end;
         const GpuMesh& gpu = Upload(*item.mesh);
-        const Mat4 mvp = view.viewProjection * item.model;
-        const glm::mat3 normalMatrix = glm::transpose(glm::inverse(glm::mat3(item.model)));
-        glUniformMatrix4fv(mesh_.mvp, 1, GL_FALSE, &mvp[0][0]);
-        glUniformMatrix3fv(mesh_.normalMatrix, 1, GL_FALSE, &normalMatrix[0][0]);
-        glUniform4f(mesh_.color, item.color.r, item.color.g, item.color.b, item.color.a);
         glUniform1i(mesh_.lit, item.lit && view.hasLight ? 1 : 0);
+        glUniform1i(mesh_.alphaTexture, IsAlpha(item.texture) ? 1 : 0);
         glBindTexture(GL_TEXTURE_2D, TextureOf(item.texture));
         glBindVertexArray(gpu.vao);
-        glDrawElements(GL_TRIANGLES, gpu.indexCount, GL_UNSIGNED_INT, nullptr);
+        PointInstances(first);
+        glDrawElementsInstanced(GL_TRIANGLES, gpu.indexCount, GL_UNSIGNED_INT, nullptr, GLsizei(end - first));
+        first = end;
     }
+}
+
+// Points the bound mesh's instance attributes at the batch starting at instance `first` (ES 3.0
+// has no base instance for the draw call itself).
+void GlBackend::PointInstances(size_t first) {
+    glBindBuffer(GL_ARRAY_BUFFER, instanceVbo_);
+    const auto stride = GLsizei(sizeof(Instance));
+    const size_t base = first * sizeof(Instance);
+    for (GLuint column = 0; column < 4; ++column)
+        glVertexAttribPointer(
+            kFirstInstanceAttribute + column, 4, GL_FLOAT, GL_FALSE, stride,
+            reinterpret_cast<void*>(base + offsetof(Instance, model) + column * sizeof(Vec4)));
+    for (GLuint column = 0; column < 3; ++column)
+        glVertexAttribPointer(
+            kFirstInstanceAttribute + 4 + column, 3, GL_FLOAT, GL_FALSE, stride,
+            reinterpret_cast<void*>(base + offsetof(Instance, normal) + column * sizeof(Vec4)));
+    glVertexAttribPointer(kFirstInstanceAttribute + 7, 4, GL_FLOAT, GL_FALSE, stride,
+                          reinterpret_cast<void*>(base + offsetof(Instance, color)));
 }
 
 void GlBackend::StreamSprites() {
@@ -349,6 +455,7 @@ void GlBackend::DrawSprites(const Mat4& matrix, const Texture* texture, bool rou
     glUseProgram(sprite_.id);
     glUniformMatrix4fv(sprite_.matrix, 1, GL_FALSE, &matrix[0][0]);
     glUniform1i(sprite_.texture, 0);
+    glUniform1i(sprite_.alphaTexture, IsAlpha(texture) ? 1 : 0);
     glUniform1i(sprite_.round, round ? 1 : 0);
     glBindTexture(GL_TEXTURE_2D, TextureOf(texture));
     glBindVertexArray(spriteVao_);
@@ -366,8 +473,13 @@ void GlBackend::DrawBackground(const FrameView& view) {
     for (int k : {0, 1, 2, 0, 2, 3}) sprites_.push_back(corners[k]);
     StreamSprites();
     glDisable(GL_DEPTH_TEST);
-    glEnable(GL_BLEND);
-    glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+    // An opaque picture covers the clear colour whole: no blending to pay for on every pixel.
+    if (view.background->opaque()) {
+        glDisable(GL_BLEND);
+    } else {
+        glEnable(GL_BLEND);
+        glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+    }
     DrawSprites(Mat4(1.0f), view.background, false, 0, 6);
 }
 

@@ -1,6 +1,19 @@
 #include "platform/render/Material.hpp"
 
+#include <mutex>
+
 namespace rf {
+
+Material::PropertyId Material::PropertyToID(std::string_view property) {
+    // Names only, for the life of the process; several engines (and threads) share them.
+    static std::mutex lock;
+    static std::vector<std::string> names{"_Color", "_Tint"};
+    std::lock_guard<std::mutex> hold(lock);
+    for (size_t i = 0; i < names.size(); ++i)
+        if (names[i] == property) return PropertyId(i);
+    names.emplace_back(property);
+    return PropertyId(names.size() - 1);
+}
 
 Material::Material(std::string name, Color color) : name_(std::move(name)) {
     SetColor(kColor, color);
@@ -10,30 +23,39 @@ std::shared_ptr<Material> Material::Create(std::string name, Color color) {
     return std::make_shared<Material>(std::move(name), color);
 }
 
-bool Material::HasProperty(std::string_view property) const {
+void Material::CopyPropertiesFrom(const Material& other) {
+    colors_ = other.colors_;
+    drawColor_ = other.drawColor_;
+    mainTexture = other.mainTexture;
+    renderQueue = other.renderQueue;
+    lit = other.lit;
+}
+
+bool Material::HasProperty(PropertyId property) const {
     for (const auto& entry : colors_)
         if (entry.first == property) return true;
     return false;
 }
 
-Color Material::GetColor(std::string_view property) const {
+Color Material::GetColor(PropertyId property) const {
     for (const auto& entry : colors_)
         if (entry.first == property) return entry.second;
     return Color::White();
 }
 
-void Material::SetColor(std::string_view property, Color color) {
+void Material::SetColor(PropertyId property, Color color) {
+    bool found = false;
     for (auto& entry : colors_)
         if (entry.first == property) {
             entry.second = color;
-            return;
+            found = true;
+            break;
         }
-    colors_.emplace_back(std::string(property), color);
-}
-
-Color Material::DrawColor() const {
-    const Color c = GetColor(kColor), t = GetColor(kTint);
-    return {c.r * t.r, c.g * t.g, c.b * t.b, c.a * t.a};
+    if (!found) colors_.emplace_back(property, color);
+    if (property == kColor || property == kTint) {
+        const Color c = GetColor(kColor), t = GetColor(kTint);
+        drawColor_ = {c.r * t.r, c.g * t.g, c.b * t.b, c.a * t.a};
+    }
 }
 
 } // namespace rf

@@ -16,26 +16,37 @@ enum class RenderQueue { Opaque, Transparent };
 
 class Material {
 public:
-    static constexpr std::string_view kColor = "_Color"; // the main colour
-    static constexpr std::string_view kTint = "_Tint";
+    // Colour properties are addressed by small numbers, each name's number resolved once for
+    // the process (PropertyToID), so reading and writing a colour compares integers only.
+    using PropertyId = int;
+    static constexpr PropertyId kColor = 0; // "_Color", the main colour
+    static constexpr PropertyId kTint = 1;  // "_Tint"
+    // The number of a property name; the same name always gives the same number.
+    static PropertyId PropertyToID(std::string_view property);
 
     explicit Material(std::string name = "Material", Color color = Color::White());
     static std::shared_ptr<Material> Create(std::string name = "Material", Color color = Color::White());
 
     const std::string& name() const { return name_; }
     void SetName(std::string name) { name_ = std::move(name); }
+    // Everything but the name, in the storage this material already has.
+    void CopyPropertiesFrom(const Material& other);
 
     // The main colour is the "_Color" property.
     Color color() const { return GetColor(kColor); }
     void SetColor(Color color) { SetColor(kColor, color); }
-    bool HasProperty(std::string_view property) const;
+    bool HasProperty(PropertyId property) const;
+    bool HasProperty(std::string_view property) const { return HasProperty(PropertyToID(property)); }
     // A missing property reads as opaque white, the neutral tint.
-    Color GetColor(std::string_view property) const;
+    Color GetColor(PropertyId property) const;
+    Color GetColor(std::string_view property) const { return GetColor(PropertyToID(property)); }
     // Adds the property when the material does not have it yet.
-    void SetColor(std::string_view property, Color color);
+    void SetColor(PropertyId property, Color color);
+    void SetColor(std::string_view property, Color color) { SetColor(PropertyToID(property), color); }
 
-    // What the pixels get: "_Color" times "_Tint" (each white when absent).
-    Color DrawColor() const;
+    // What the pixels get: "_Color" times "_Tint" (each white when absent); kept up to date as
+    // the colours are set, since every frame reads it for every drawn renderer.
+    Color DrawColor() const { return drawColor_; }
 
     std::shared_ptr<Texture> mainTexture;
     RenderQueue renderQueue = RenderQueue::Opaque;
@@ -46,7 +57,8 @@ public:
 
 private:
     std::string name_;
-    std::vector<std::pair<std::string, Color>> colors_;
+    std::vector<std::pair<PropertyId, Color>> colors_;
+    Color drawColor_ = Color::White();
 };
 
 } // namespace rf

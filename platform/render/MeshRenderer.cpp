@@ -2,6 +2,11 @@
 
 namespace rf {
 
+void MeshFilter::SetMesh(std::shared_ptr<Mesh> mesh) {
+    mesh_ = std::move(mesh);
+    if (HasOwner()) transform().Touch();
+}
+
 MeshRenderer::MeshRenderer(const MeshRenderer& other)
     : Behaviour<MeshRenderer>(other), shared_(other.own_ ? other.own_ : other.shared_) {}
 
@@ -12,6 +17,7 @@ void MeshRenderer::Awake() {
 }
 void MeshRenderer::OnEnable() {
     gameObject().engine().Live<MeshRenderer>().Add(*this, slot_);
+    transform().Touch(); // the bounds above take this renderer in
 }
 void MeshRenderer::OnDisable() {
     slot_.Leave();
@@ -22,12 +28,31 @@ void MeshRenderer::SetSharedMaterial(std::shared_ptr<Material> material) {
     own_.reset();
 }
 
+namespace {
+constexpr std::string_view kInstanceSuffix = " (Instance)";
+}
+
 Material& MeshRenderer::material() {
     if (!own_) {
         own_ = shared_ ? std::make_shared<Material>(*shared_) : std::make_shared<Material>();
-        own_->SetName(own_->name() + " (Instance)");
+        own_->SetName(own_->name() + std::string(kInstanceSuffix));
     }
     return *own_;
+}
+
+void MeshRenderer::ResetMaterials(std::shared_ptr<Material> material) {
+    shared_ = std::move(material);
+    if (!own_) return;
+    if (!shared_) {
+        own_.reset();
+        return;
+    }
+    own_->CopyPropertiesFrom(*shared_);
+    const std::string& base = shared_->name();
+    const std::string& name = own_->name();
+    if (name.size() != base.size() + kInstanceSuffix.size() || !name.starts_with(base) ||
+        !name.ends_with(kInstanceSuffix))
+        own_->SetName(base + std::string(kInstanceSuffix));
 }
 
 const Mesh* MeshRenderer::mesh() const {

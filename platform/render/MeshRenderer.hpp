@@ -16,7 +16,9 @@ namespace rf {
 class MeshFilter : public Behaviour<MeshFilter> {
 public:
     const std::shared_ptr<Mesh>& mesh() const { return mesh_; }
-    void SetMesh(std::shared_ptr<Mesh> mesh) { mesh_ = std::move(mesh); }
+    // Tells the render module's bounds above this object of the new shape. A mesh whose
+    // vertices are changed in place while it is shown is set again for the same reason.
+    void SetMesh(std::shared_ptr<Mesh> mesh);
 
 private:
     std::shared_ptr<Mesh> mesh_;
@@ -37,15 +39,23 @@ public:
     // Replaces the material (and drops this renderer's own copy, if any).
     void SetSharedMaterial(std::shared_ptr<Material> material);
     void SetMaterial(std::shared_ptr<Material> material) { SetSharedMaterial(std::move(material)); }
+    // Takes a shared material as SetSharedMaterial does, but an own copy it has stays, made
+    // afresh from the new material in its own storage: a renderer reused for a new level looks
+    // as a new one would once it asks for material(), without reaching the heap.
+    void ResetMaterials(std::shared_ptr<Material> material);
     // This renderer's own copy; made from the shared material on first access.
     Material& material();
     bool HasOwnMaterial() const { return own_ != nullptr; }
+    // What a copy of this renderer starts with as its shared material.
+    const std::shared_ptr<Material>& materialForCopies() const { return own_ ? own_ : shared_; }
     // What this renderer draws with: its own copy if it has one, else the shared material.
     const Material* activeMaterial() const { return own_ ? own_.get() : shared_.get(); }
 
     // The mesh's bounds in world space (an axis-aligned box around the transformed mesh).
     Bounds bounds() const;
     const Mesh* mesh() const;
+    // Enabled in an active hierarchy of a live scene: what the render module draws.
+    bool IsDrawn() const { return slot_.listed(); }
 
 private:
     std::shared_ptr<Material> shared_;

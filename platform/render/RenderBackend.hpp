@@ -18,6 +18,10 @@ class RenderBackend {
 public:
     virtual ~RenderBackend() = default;
     virtual const char* name() const = 0;
+    // Whether the pictures and glyphs of a frame are read every frame (a GPU backend uploads
+    // them): art made ahead for such a backend saves its first frames the work. The null
+    // backend reads them only for a screenshot.
+    virtual bool drawsPictures() const { return false; }
     virtual void Submit(const DrawList& list) = 0;
     // The frame last submitted, as pixels. False when the backend cannot read it.
     virtual bool ReadPixels(const DrawList& list, Picture& out) = 0;

@@ -1,5 +1,6 @@
 #include "platform/render/RenderModule.hpp"
 
+#include "platform/core/Scene.hpp"
 #include "platform/render/Camera.hpp"
 #include "platform/render/Light.hpp"
 #include "platform/render/MeshRenderer.hpp"
@@ -95,28 +96,124 @@ void RenderModule::BuildScene() {
     BuildUi();
 }
 
-void RenderModule::CollectMeshes(Engine& engine) {
-    const FrameView& view = list_.view;
-    for (const MeshRenderer* renderer : engine.Live<MeshRenderer>().items()) {
-        const Mesh* mesh = renderer->mesh();
-        const Material* material = renderer->activeMaterial();
-        if (!mesh || !material || mesh->indices().empty()) continue;
-        DrawItem item;
-        item.renderer = renderer;
-        item.mesh = mesh;
-        item.material = material;
-        item.texture = material->mainTexture.get();
-        item.model = renderer->transform().LocalToWorldMatrix();
-        item.color = material->DrawColor();
-        item.lit = material->lit;
-        item.depth = glm::dot(Vec3(item.model[3]) - view.cameraPosition, view.cameraForward);
-        if (material->renderQueue == RenderQueue::Transparent)
-            list_.transparent.push_back(item);
-        else
-            list_.opaque.push_back(item);
+namespace {
+
+Mat4 PoseMatrix(Vec3 position, Quat rotation, Vec3 scale) {
+    Mat4 matrix = glm::mat4_cast(rotation);
+    matrix[0] *= scale.x;
+    matrix[1] *= scale.y;
+    matrix[2] *= scale.z;
+    matrix[3] = Vec4(position, 1.0f);
+    return matrix;
+}
+
+// The box around a box after a matrix, as centre and half extents.
+void TransformBox(const Mat4& matrix, Vec3 min, Vec3 max, Vec3& center, Vec3& extents) {
+    const Vec3 c = (min + max) * 0.5f, e = (max - min) * 0.5f;
+    center = Vec3(matrix * Vec4(c, 1.0f));
+    extents =
+        glm::abs(Vec3(matrix[0])) * e.x + glm::abs(Vec3(matrix[1])) * e.y + glm::abs(Vec3(matrix[2])) * e.z;
+}
+
+bool Uniform(Vec3 scale) {
+    return scale.x == scale.y && scale.y == scale.z;
+}
+
+} // namespace
+
+bool RenderModule::Frustum::Sees(Vec3 center, Vec3 extents) const {
+    for (const Vec4& plane : planes) {
+        const Vec3 normal(plane);
+        if (glm::dot(normal, center) + plane.w + glm::dot(glm::abs(normal), extents) < 0.0f) return false;
     }
+    return true;
+}
+
+void RenderModule::CollectMeshes(Engine& engine) {
+    // The six planes of the view volume from the rows of the view-projection matrix
+    // (inside where -w <= x, y, z <= w).
+    const Mat4& m = list_.view.viewProjection;
+    const Vec4 row[4] = {{m[0][0], m[1][0], m[2][0], m[3][0]},
+                         {m[0][1], m[1][1], m[2][1], m[3][1]},
+                         {m[0][2], m[1][2], m[2][2], m[3][2]},
+                         {m[0][3], m[1][3], m[2][3], m[3][3]}};
+    const Frustum frustum{{row[3] + row[0], row[3] - row[0], row[3] + row[1], row[3] - row[1],
+                           row[3] + row[2], row[3] - row[2]}};
+    const Pose origin;
+    for (const Scene* scene : engine.scenes().LiveScenes())
+        for (const Transform* root : scene->roots()) Visit(*root, origin, frustum);
     std::sort(list_.transparent.begin(), list_.transparent.end(),
               [](const DrawItem& a, const DrawItem& b) { return a.depth > b.depth; });
+}
+
+void RenderModule::Visit(const Transform& node, const Pose& parent, const Frustum& frustum) {
+    const GameObject& object = node.gameObject();
+    if (!object.IsAlive() || !object.activeSelf()) return;
+    const Transform::BoundsBelow& below = BoundsBelow(node);
+    if (below.empty) return;
+    // The world pose exactly as the transform makes it, from the parent's down.
+    Pose pose;
+    pose.position = parent.position + parent.rotation * (parent.scale * node.localPosition());
+    pose.rotation = glm::normalize(parent.rotation * node.localRotation());
+    pose.scale = parent.scale * node.localScale();
+    const Mat4 world = PoseMatrix(pose.position, pose.rotation, pose.scale);
+    if (!below.unbounded) {
+        Vec3 center, extents;
+        TransformBox(world, below.min, below.max, center, extents);
+        if (!frustum.Sees(center, extents)) return;
+    }
+    for (const auto& component : object.components())
+        if (const auto* renderer = ComponentCast<MeshRenderer>(component.get())) Draw(*renderer, world);
+    for (const Transform* child : node.children()) Visit(*child, pose, frustum);
+}
+
+const Transform::BoundsBelow& RenderModule::BoundsBelow(const Transform& node) {
+    Transform::BoundsBelow& kept = node.boundsBelow();
+    if (kept.hierarchyVersion == node.hierarchyVersion()) return kept;
+    Transform::BoundsBelow made;
+    made.hierarchyVersion = node.hierarchyVersion();
+    auto add = [&](Vec3 lo, Vec3 hi) {
+        made.min = made.empty ? lo : glm::min(made.min, lo);
+        made.max = made.empty ? hi : glm::max(made.max, hi);
+        made.empty = false;
+    };
+    for (const auto& component : node.gameObject().components())
+        if (const auto* renderer = ComponentCast<MeshRenderer>(component.get()))
+            if (const Mesh* mesh = renderer->mesh(); mesh && !mesh->indices().empty())
+                add(mesh->bounds().min(), mesh->bounds().max());
+    const bool stretched = !Uniform(node.localScale());
+    for (const Transform* child : node.children()) {
+        const Transform::BoundsBelow& childBounds = BoundsBelow(*child);
+        if (childBounds.empty) continue;
+        // The transform turns a child's frame by its rotation before its own stretch, which no
+        // single matrix does: a box under a stretched, turned child is not exact.
+        made.unbounded |= childBounds.unbounded || (stretched && child->localRotation() != QuatIdentity());
+        Vec3 center, extents;
+        TransformBox(PoseMatrix(child->localPosition(), child->localRotation(), child->localScale()),
+                     childBounds.min, childBounds.max, center, extents);
+        add(center - extents, center + extents);
+    }
+    return kept = made;
+}
+
+void RenderModule::Draw(const MeshRenderer& renderer, const Mat4& model) {
+    if (!renderer.IsDrawn()) return;
+    const Mesh* mesh = renderer.mesh();
+    const Material* material = renderer.activeMaterial();
+    if (!mesh || !material || mesh->indices().empty()) return;
+    DrawItem item;
+    item.renderer = &renderer;
+    item.mesh = mesh;
+    item.material = material;
+    item.texture = material->mainTexture.get();
+    item.model = model;
+    item.color = material->DrawColor();
+    item.lit = material->lit;
+    item.depth = glm::dot(Vec3(model[3]) - list_.view.cameraPosition, list_.view.cameraForward);
+    if (material->renderQueue == RenderQueue::Transparent)
+        list_.transparent.push_back(item);
+    else
+        list_.opaque.push_back(item);
 }
 
 void RenderModule::BuildUi() {

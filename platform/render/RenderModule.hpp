@@ -1,8 +1,13 @@
 #pragma once
-// The engine module that draws each frame: after the late tick it gathers the live mesh
-// renderers, the main camera and light, the background, billboards from the registered
-// sources and the UI layers into one DrawList; after the frame's OnGUI callbacks it adds the
-// layers' overlays and hands the list to its backend.
+// The engine module that draws each frame: after the late tick it gathers the mesh renderers
+// the camera can see, the main camera and light, the background, billboards from the
+// registered sources and the UI layers into one DrawList; after the frame's OnGUI callbacks it
+// adds the layers' overlays and hands the list to its backend.
+//
+// Renderers are found by walking the live scenes' hierarchies from their roots. Each transform
+// keeps a box around the meshes below it, in its own space, until its hierarchy version
+// moves; a subtree whose box is outside the view is passed over whole, so a tall tower costs
+// the stacks on screen, and a turning root leaves every box below it as it was.
 #include "platform/core/Engine.hpp"
 #include "platform/render/DrawList.hpp"
 #include "platform/render/RenderBackend.hpp"
@@ -39,6 +44,7 @@ public:
     const DrawList& drawList() const { return list_; }
     const UiBatch& uiBatch() const { return ui_; }
     RenderBackend& backend() { return *backend_; }
+    bool DrawsPictures() const { return backend_->drawsPictures(); }
     void SetBackend(std::unique_ptr<RenderBackend> backend);
 
     // Writes the frame drawn last as a PNG. The GL backend reads the framebuffer, so call
@@ -48,8 +54,21 @@ public:
     void RequestScreenshot(std::string path) { screenshotPath_ = std::move(path); }
 
 private:
+    struct Pose {
+        Vec3 position{0, 0, 0};
+        Quat rotation = QuatIdentity();
+        Vec3 scale{1, 1, 1};
+    };
+    struct Frustum {
+        Vec4 planes[6];
+        bool Sees(Vec3 center, Vec3 extents) const;
+    };
+
     void BuildScene();
     void CollectMeshes(Engine& engine);
+    void Visit(const Transform& node, const Pose& parent, const Frustum& frustum);
+    const Transform::BoundsBelow& BoundsBelow(const Transform& node);
+    void Draw(const MeshRenderer& renderer, const Mat4& model);
     void BuildUi();
     void BuildOverlays();
 

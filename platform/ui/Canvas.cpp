@@ -21,7 +21,7 @@ namespace {
 template <class Visit>
 void Walk(const Transform& node, const Affine2& toPixels, const Rect& rect, Visit& visit) {
     for (const auto& component : node.gameObject().components())
-        if (const auto* graphic = dynamic_cast<const Graphic*>(component.get()))
+        if (const auto* graphic = ComponentCast<Graphic>(component.get()))
             if (graphic->IsAlive() && graphic->enabled()) visit(*graphic, toPixels, rect);
     for (const Transform* child : node.children()) {
         const GameObject& object = child->gameObject();
@@ -73,6 +73,16 @@ Rect Canvas::canvasRect() const {
 void AppendToBatch(UiBatch& batch, const UiMesh& mesh, const Affine2& toPixels, Vec2 offset,
                    const Color* recolor, bool keepAlpha) {
     if (mesh.indices.empty()) return;
+    // Nothing to see (a fully faded graphic, a clear tap area): no pixels to pay for.
+    bool visible = false;
+    for (const UiVertex& vertex : mesh.vertices) {
+        const float alpha = !recolor ? vertex.color.a : keepAlpha ? recolor->a * vertex.color.a : recolor->a;
+        if (alpha > 0.0f) {
+            visible = true;
+            break;
+        }
+    }
+    if (!visible) return;
     const uint32_t base = uint32_t(batch.vertices.size());
     for (const UiVertex& vertex : mesh.vertices) {
         UiVertex out = vertex;

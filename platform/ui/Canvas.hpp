@@ -51,7 +51,7 @@ private:
 };
 
 // Appends mesh to batch through toPixels, merging into the last draw command when the
-// texture is the same.
+// texture is the same; a mesh whose every vertex is fully transparent is left out.
 void AppendToBatch(UiBatch& batch, const UiMesh& mesh, const Affine2& toPixels, Vec2 offset = {0, 0},
                    const Color* recolor = nullptr, bool keepAlpha = true);
 

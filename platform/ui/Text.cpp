@@ -1,8 +1,11 @@
 #include "platform/ui/Text.hpp"
 
+#include "platform/core/Engine.hpp"
 #include "platform/core/Scene.hpp"
+#include "platform/render/RenderModule.hpp"
 #include "platform/render/Screen.hpp"
 #include "platform/ui/Canvas.hpp"
+#include "platform/ui/UiModule.hpp"
 
 #include <algorithm>
 #include <vector>
@@ -147,7 +150,8 @@ std::vector<Line>& LineScratch() {
 void LayoutText(UiMesh& mesh, std::string_view text, const TextSettings& settings, const Rect& rect,
                 float pixelsPerUnit) {
     if (text.empty() || settings.fontSize <= 0) return;
-    const FontAtlas* atlas = FontAtlas::Get(settings.fontStyle, settings.fontSize * pixelsPerUnit);
+    const FontAtlas* atlas =
+        FontAtlas::Get(settings.fontStyle, settings.fontSize * pixelsPerUnit, FontAtlas::GlyphsFor(text));
     if (!atlas) return;
     mesh.texture = atlas->texture();
     const float scale = settings.fontSize / float(atlas->pixelSize());
@@ -200,7 +204,8 @@ void LayoutText(UiMesh& mesh, std::string_view text, const TextSettings& setting
 }
 
 Vec2 MeasureText(std::string_view text, const TextSettings& settings, float maxWidth, float pixelsPerUnit) {
-    const FontAtlas* atlas = FontAtlas::Get(settings.fontStyle, settings.fontSize * pixelsPerUnit);
+    const FontAtlas* atlas =
+        FontAtlas::Get(settings.fontStyle, settings.fontSize * pixelsPerUnit, FontAtlas::GlyphsFor(text));
     if (!atlas || text.empty()) return {0, 0};
     const float scale = settings.fontSize / float(atlas->pixelSize());
     std::vector<Line>& lines = LineScratch();
@@ -208,6 +213,29 @@ Vec2 MeasureText(std::string_view text, const TextSettings& settings, float maxW
     float widest = 0;
     for (const Line& line : lines) widest = std::max(widest, line.width);
     return {widest, atlas->lineHeight() * scale * settings.lineSpacing * float(lines.size())};
+}
+
+Text::Text(const Text& other)
+    : Behaviour<Text, Graphic>(other), text(other.text), fontSize(other.fontSize), fontStyle(other.fontStyle),
+      alignment(other.alignment), richText(other.richText), wrap(other.wrap), lineSpacing(other.lineSpacing) {
+}
+
+Text::~Text() = default;
+
+void Text::OnDestroy() {
+    if (!laidOut_) return;
+    if (Engine* engine = HasOwner() ? &gameObject().engine() : nullptr)
+        if (UiModule* ui = engine->Module<UiModule>()) ui->ReturnLaidOutText(std::move(laidOut_));
+}
+
+void Text::PrepareLayout(UiModule& ui) const {
+    if (!laidOut_) laidOut_ = ui.TakeLaidOutText();
+    // A few glyphs to spare, for a label that grows in play (the score gains a digit).
+    constexpr size_t kSpareGlyphs = 8;
+    const size_t glyphs = text.size() + kSpareGlyphs;
+    laidOut_->text.reserve(glyphs);
+    laidOut_->mesh.vertices.reserve(glyphs * 4);
+    laidOut_->mesh.indices.reserve(glyphs * 6);
 }
 
 void Text::PopulateMesh(UiMesh& mesh, const Rect& rect, float pixelsPerUnit) const {
@@ -219,17 +247,43 @@ void Text::PopulateMesh(UiMesh& mesh, const Rect& rect, float pixelsPerUnit) con
     settings.richText = richText;
     settings.wrap = wrap;
     settings.lineSpacing = lineSpacing;
-    LayoutText(mesh, text, settings, rect, pixelsPerUnit);
+    if (!laidOut_) {
+        UiModule* ui = HasOwner() ? gameObject().engine().Module<UiModule>() : nullptr;
+        laidOut_ = ui ? ui->TakeLaidOutText() : std::make_unique<LaidOutText>();
+    }
+    LaidOutText& kept = *laidOut_;
+    if (!kept.valid || kept.pixelsPerUnit != pixelsPerUnit || !(kept.rect == rect) ||
+        !(kept.settings == settings) || kept.text != text) {
+        // Assignments reuse the kept storage: a label that changes in play (the score) lays
+        // itself out again without reaching the heap once its longest text has been seen.
+        kept.mesh.Clear();
+        LayoutText(kept.mesh, text, settings, rect, pixelsPerUnit);
+        kept.text = text;
+        kept.settings = settings;
+        kept.rect = rect;
+        kept.pixelsPerUnit = pixelsPerUnit;
+        kept.valid = true;
+    }
+    const auto base = uint32_t(mesh.vertices.size());
+    mesh.vertices.insert(mesh.vertices.end(), kept.mesh.vertices.begin(), kept.mesh.vertices.end());
+    for (uint32_t index : kept.mesh.indices) mesh.indices.push_back(base + index);
+    if (kept.mesh.texture) mesh.texture = kept.mesh.texture;
 }
 
 void BakeFontAtlases(const Scene& scene) {
     const Vec2 screen = Screen::size();
+    // The glyphs' pixels only for a backend that draws them: a headless run keeps none.
+    const RenderModule* render = scene.engine().Module<RenderModule>();
+    const bool drawn = render && render->DrawsPictures();
     for (const auto& object : scene.objects()) {
-        const Text* text = object->GetComponent<Text>();
+        const Text* text = object ? object->GetComponent<Text>() : nullptr;
         if (!text) continue;
         const Canvas* canvas = object->transform().root().gameObject().GetComponent<Canvas>();
         if (!canvas) continue;
-        FontAtlas::Get(text->fontStyle, float(text->fontSize) * canvas->ScaleFactor(screen));
+        const FontAtlas* atlas =
+            FontAtlas::Get(text->fontStyle, float(text->fontSize) * canvas->ScaleFactor(screen),
+                           FontAtlas::GlyphsFor(text->text));
+        if (atlas && drawn) atlas->texture()->Paint();
     }
 }
 

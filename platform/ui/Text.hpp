@@ -5,12 +5,14 @@
 #include "platform/ui/Font.hpp"
 #include "platform/ui/Graphic.hpp"
 
+#include <memory>
 #include <string>
 #include <string_view>
 
 namespace rf {
 
 class Scene;
+class UiModule;
 
 enum class Alignment {
     UpperLeft,
@@ -33,6 +35,7 @@ struct TextSettings {
     bool richText = true;
     bool wrap = true;
     float lineSpacing = 1.0f;
+    friend bool operator==(const TextSettings&, const TextSettings&) = default;
 };
 
 // Lays text out into rect (local units); pixelsPerUnit picks the atlas bucket. Appends to
@@ -43,13 +46,26 @@ void LayoutText(UiMesh& mesh, std::string_view text, const TextSettings& setting
 Vec2 MeasureText(std::string_view text, const TextSettings& settings, float maxWidth, float pixelsPerUnit);
 
 // Bakes the font atlases that the texts of the scene (shown or hidden) draw with on the current
-// screen at their resting size, so that the first frame that shows one does not: a step of a
-// scene's loading.
+// screen at their resting size, glyph pixels included, so that the first frame that shows one
+// does not: a step of a scene's loading.
 void BakeFontAtlases(const Scene& scene);
+
+// A text laid out once: what it was laid out from and the triangles it gave.
+struct LaidOutText {
+    bool valid = false;
+    std::string text;
+    TextSettings settings;
+    Rect rect;
+    float pixelsPerUnit = 0;
+    UiMesh mesh;
+};
 
 class Text : public Behaviour<Text, Graphic> {
 public:
     Text() { color = TextSettings{}.color; }
+    // A copy lays itself out afresh.
+    Text(const Text& other);
+    ~Text() override;
 
     std::string text;
     int fontSize = 14;
@@ -59,7 +75,17 @@ public:
     bool wrap = true;
     float lineSpacing = 1.0f;
 
+    // Lays the text out again only when the text, a setting, the rectangle or the scale has
+    // changed since the last frame; otherwise the kept triangles are handed out. The room they
+    // are kept in comes from the interface module and goes back to it when the label goes, so
+    // labels of a reloaded scene reuse the storage of the ones before.
     void PopulateMesh(UiMesh& mesh, const Rect& rect, float pixelsPerUnit) const override;
+    void OnDestroy() override;
+    // Takes the room for the laid-out text from the module now, with space for this text.
+    void PrepareLayout(UiModule& ui) const;
+
+private:
+    mutable std::unique_ptr<LaidOutText> laidOut_;
 };
 
 } // namespace rf

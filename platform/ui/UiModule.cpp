@@ -1,6 +1,7 @@
 #include "platform/ui/UiModule.hpp"
 
 #include "platform/core/Input.hpp"
+#include "platform/core/Scene.hpp"
 #include "platform/ui/Gui.hpp"
 
 namespace rf {
@@ -10,6 +11,7 @@ UiModule::UiModule() {
     canvases_.reserve(8);
     scratch_.vertices.reserve(1024);
     scratch_.indices.reserve(1536);
+    spareLaidOut_.reserve(256);
 }
 
 // The handler of a hit is the nearest button at or above the top element.
@@ -37,6 +39,25 @@ void UiModule::Advance(float /*dt*/, float /*unscaledDt*/) {
             if (released && released == pressed) released->Click();
         }
     }
+}
+
+std::unique_ptr<LaidOutText> UiModule::TakeLaidOutText() {
+    if (spareLaidOut_.empty()) return std::make_unique<LaidOutText>();
+    std::unique_ptr<LaidOutText> laidOut = std::move(spareLaidOut_.back());
+    spareLaidOut_.pop_back();
+    laidOut->valid = false;
+    return laidOut;
+}
+
+void UiModule::ReturnLaidOutText(std::unique_ptr<LaidOutText> laidOut) {
+    if (laidOut) spareLaidOut_.push_back(std::move(laidOut));
+}
+
+void UiModule::SceneLoaded(Scene& scene) {
+    for (const auto& object : scene.objects())
+        if (object)
+            for (const auto& component : object->components())
+                if (Text* label = ComponentCast<Text>(component.get())) label->PrepareLayout(*this);
 }
 
 void UiModule::EndFrame() {

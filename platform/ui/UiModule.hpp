@@ -8,7 +8,9 @@
 #include "platform/ui/Button.hpp"
 #include "platform/ui/Canvas.hpp"
 #include "platform/ui/EventSystem.hpp"
+#include "platform/ui/Text.hpp"
 
+#include <memory>
 #include <vector>
 
 namespace rf {
@@ -19,8 +21,16 @@ public:
 
     void Advance(float dt, float unscaledDt) override;
     void EndFrame() override;
+    // Gives every label of the new scene, shown or not yet, room for its laid-out text now,
+    // while the scene loads, rather than the first time a panel of it shows.
+    void SceneLoaded(Scene& scene) override;
     void BuildUi(UiBatch& batch, Vec2 screenSize) override;
     void BuildOverlay(UiBatch& batch, Vec2 screenSize) override;
+
+    // Room for labels to keep their laid-out text in, handed back when a label goes: a scene
+    // loaded again lays its labels out in the storage of the last one's.
+    std::unique_ptr<LaidOutText> TakeLaidOutText();
+    void ReturnLaidOutText(std::unique_ptr<LaidOutText> laidOut);
 
 private:
     Button* ButtonUnder(Vec2 screenPoint);
@@ -29,6 +39,7 @@ private:
     std::vector<RaycastResult> hits_;
     std::vector<const Canvas*> canvases_;
     UiMesh scratch_;
+    std::vector<std::unique_ptr<LaidOutText>> spareLaidOut_;
 };
 
 } // namespace rf

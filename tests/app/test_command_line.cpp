@@ -60,6 +60,7 @@ TEST(CommandLine, AcceptsTheDocumentedOptions) {
     EXPECT_FALSE(bot.revive);
     EXPECT_EQ(bot.botPlay, app::BotPlay::Careful);
     EXPECT_FALSE(Parse({"--autoplay", "1"}).botPlay) << "unset: the run picks the bot for where it plays";
+    EXPECT_TRUE(Parse({"--headless", "--startup-report"}).startupReport);
     // How the simulated adverts and consent behave, for one run.
     const app::Options services = Parse({"--settings", "ads.json", "--ads-fill", "0", "--consent", "obtained",
                                          "--ads-show-error", "rewarded,appOpen", "--consent-form-error"});
@@ -297,4 +298,27 @@ TEST(TowerCommand, ALevelPastTheLargestTowerBuildsThatTowerAndReportsTheLevelAsk
     rf::Log::RemoveListener(token);
     rf::Log::SetConsoleLevel(rf::LogType::Info);
     EXPECT_TRUE(errors.empty()) << errors.front();
+}
+
+TEST(Headless, TheStartupReportEndsTheRunAtTheFirstDrawnFrameOfTheGame) {
+    rf::test::TempDir dir;
+    app::Options options;
+    options.headless = true;
+    options.startupReport = true;
+    options.dataDir = dir.Path();
+    std::stringstream out;
+    auto* old = std::cout.rdbuf(out.rdbuf());
+    const int code = app::RunHeadless(options);
+    std::cout.rdbuf(old);
+    EXPECT_EQ(code, 0);
+    // The loading screen is drawn from the first frame; the game scene comes in behind it.
+    const std::string text = out.str();
+    EXPECT_NE(text.find("first frame drawn "), std::string::npos) << text;
+    const size_t game = text.find("first game frame drawn ");
+    ASSERT_NE(game, std::string::npos) << text;
+    const size_t frame = text.find("(frame ", game);
+    ASSERT_NE(frame, std::string::npos) << text;
+    const long drawnIn = std::stol(text.substr(frame + 7));
+    EXPECT_GT(drawnIn, 1);
+    EXPECT_NE(text.find("ran " + std::to_string(drawnIn) + " frames"), std::string::npos) << text;
 }

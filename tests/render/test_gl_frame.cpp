@@ -67,6 +67,70 @@ TEST(GlFrame, ScreenshotHasTheSceneColours) {
     harness.engine.RemoveModule(&render);
 }
 
+// Renderers sharing a mesh go in one instanced call: each keeps its own colour and place. A
+// one-channel picture draws white with its coverage as alpha, tinted by the vertex colour.
+TEST(GlFrame, SharedMeshCopiesKeepTheirColoursAndCoveragePicturesDrawWhite) {
+    rftest::EngineHarness harness;
+    rf::WindowDesc desc;
+    desc.width = 160;
+    desc.height = 120;
+    desc.resizable = false;
+    auto window = rf::Window::Open(desc, harness.engine);
+    if (!window) GTEST_SKIP() << "no display for a GLES 3.0 window";
+    rf::RenderModule render(rf::MakeGlBackend());
+    harness.engine.AddModule(&render);
+
+    rf::GameObject& cameraObject = harness.scene().CreateObject("Camera");
+    cameraObject.transform().SetPosition({0, 0, -6});
+    cameraObject.AddComponent<rf::Camera>().backgroundColor = rf::Color{0.5f, 0.5f, 0.5f, 1};
+    const auto mesh = rf::Mesh::Cube();
+    const auto shared = rf::Material::Create("Shared", rf::Color{1, 1, 1, 1});
+    shared->lit = false;
+    const rf::Color colours[] = {{1, 0, 0, 1}, {0, 1, 0, 1}, {0, 0, 1, 1}};
+    for (int i = 0; i < 3; ++i) {
+        rf::GameObject& cube = harness.scene().CreateObject("Cube");
+        cube.transform().SetPosition({float(i - 1) * 1.5f, 0, 0});
+        cube.AddComponent<rf::MeshFilter>().SetMesh(mesh);
+        auto& renderer = cube.AddComponent<rf::MeshRenderer>();
+        renderer.SetSharedMaterial(shared);
+        renderer.material().SetColor(colours[i]);
+    }
+    struct CoverageQuad : rf::UiLayer {
+        std::shared_ptr<rf::Texture> coverage = rf::Texture::FromAlpha8(2, 1, {255, 0});
+        void BuildUi(rf::UiBatch& batch, rf::Vec2) override {
+            const rf::Color c{1, 1, 0, 1};
+            batch.vertices.push_back({{0, 100}, {0, 0}, c});
+            batch.vertices.push_back({{40, 100}, {1, 0}, c});
+            batch.vertices.push_back({{40, 120}, {1, 1}, c});
+            batch.vertices.push_back({{0, 120}, {0, 1}, c});
+            batch.indices.insert(batch.indices.end(), {0, 1, 2, 0, 2, 3});
+            batch.commands.push_back({coverage.get(), 0, 6});
+        }
+    } ui;
+    render.AddUiLayer(&ui);
+
+    harness.Step();
+    rf::Picture picture;
+    ASSERT_TRUE(render.backend().ReadPixels(render.drawList(), picture));
+    window->SwapBuffers();
+    const auto at = [&](int x, int y) {
+        const uint8_t* p = &picture.rgba[(size_t(y) * size_t(picture.width) + size_t(x)) * 4];
+        return std::array<int, 3>{p[0], p[1], p[2]};
+    };
+    const rf::Camera& camera = *rf::Camera::main();
+    for (int i = 0; i < 3; ++i) {
+        const rf::Vec3 screen = camera.WorldToScreenPoint({float(i - 1) * 1.5f, 0, 0});
+        const std::array<int, 3> expected{int(colours[i].r * 255), int(colours[i].g * 255),
+                                          int(colours[i].b * 255)};
+        EXPECT_EQ(at(int(screen.x), int(screen.y)), expected) << "cube " << i;
+    }
+    EXPECT_EQ(at(5, 110), (std::array<int, 3>{255, 255, 0})); // covered: white times yellow
+    const auto grey = at(35, 110);                            // no coverage: the clear colour shows through
+    for (int channel : grey) EXPECT_NEAR(channel, 128, 2);
+    render.RemoveUiLayer(&ui);
+    harness.engine.RemoveModule(&render);
+}
+
 TEST(GlFrame, AWindowsSafeAreaIsTheFramebufferLessItsInsetsAtAnySize) {
     rftest::EngineHarness harness;
     rf::WindowDesc desc;

@@ -7,6 +7,7 @@
 #include "platform/render/Screen.hpp"
 #include "support/EngineHarness.hpp"
 
+#include <algorithm>
 #include <array>
 #include <cstdio>
 #include <filesystem>
@@ -81,6 +82,114 @@ TEST_F(RenderFixture, MissingPropertyReadsWhiteAndSettingAddsIt) {
     EXPECT_EQ(material.DrawColor(), (Color{0.5f, 0, 0, 0.5f}));
 }
 
+TEST_F(RenderFixture, PropertiesAreNumberedOnceAndAReusedRendererKeepsItsCopysStorage) {
+    EXPECT_EQ(rf::Material::PropertyToID("_Color"), rf::Material::kColor);
+    EXPECT_EQ(rf::Material::PropertyToID("_Tint"), rf::Material::kTint);
+    const auto glow = rf::Material::PropertyToID("_Glow");
+    EXPECT_EQ(rf::Material::PropertyToID("_Glow"), glow);
+    EXPECT_NE(glow, rf::Material::kTint);
+
+    auto red = rf::Material::Create("Parts", Color{1, 0, 0, 1});
+    auto blue = rf::Material::Create("Parts", Color{0, 0, 1, 1});
+    blue->SetColor(rf::Material::kTint, Color{1, 1, 1, 0.5f});
+    auto& renderer = AddCube("Part", red);
+    rf::Material& own = renderer.material();
+    own.SetColor(glow, Color{0, 1, 0, 1});
+    // A new level's material: the own copy is made afresh from it, in the same storage.
+    renderer.ResetMaterials(blue);
+    EXPECT_EQ(&renderer.material(), &own);
+    EXPECT_EQ(own.name(), "Parts (Instance)");
+    EXPECT_EQ(own.DrawColor(), (Color{0, 0, 1, 0.5f}));
+    EXPECT_FALSE(own.HasProperty(glow));
+    EXPECT_EQ(renderer.sharedMaterial(), blue);
+}
+
+TEST_F(RenderFixture, TheDrawListHoldsWhatTheCameraSees) {
+    AddCamera({0, 0, -10});
+    auto material = rf::Material::Create("M");
+    struct Case {
+        const char* name;
+        Vec3 position;
+        bool seen;
+    };
+    const Case cases[] = {
+        {"ahead", {0, 0, 0}, true},
+        {"at the edge", {3.5f, 0, 0}, true},
+        {"far to the side", {40, 0, 0}, false},
+        {"behind", {0, 0, -20}, false},
+        {"above", {0, 30, 0}, false},
+        {"past the far plane", {0, 0, 2000}, false},
+    };
+    // Each case under a root of its own, with the cube one level down.
+    for (const Case& c : cases) {
+        rf::GameObject& root = harness.scene().CreateObject(c.name);
+        rf::GameObject& cube = harness.scene().CreateObject("cube", &root.transform());
+        cube.transform().SetLocalPosition(c.position);
+        cube.AddComponent<rf::MeshFilter>().SetMesh(rf::Mesh::Cube());
+        cube.AddComponent<rf::MeshRenderer>().SetSharedMaterial(material);
+    }
+    harness.Step();
+    std::vector<std::string> drawn;
+    for (const rf::DrawItem& item : render.drawList().opaque)
+        drawn.push_back(item.renderer->transform().parent()->gameObject().name());
+    for (const Case& c : cases)
+        EXPECT_EQ(std::count(drawn.begin(), drawn.end(), c.name), c.seen ? 1 : 0) << c.name;
+}
+
+TEST_F(RenderFixture, ASubtreeOutOfViewComesBackWhenItOrSomethingInItMoves) {
+    AddCamera({0, 0, -10});
+    auto material = rf::Material::Create("M");
+    rf::GameObject& tower = harness.scene().CreateObject("Tower");
+    tower.transform().SetPosition({0, 50, 0}); // out of view, whole
+    rf::GameObject& stack = harness.scene().CreateObject("Stack", &tower.transform());
+    rf::GameObject& part = harness.scene().CreateObject("Part", &stack.transform());
+    part.AddComponent<rf::MeshFilter>().SetMesh(rf::Mesh::Cube());
+    part.AddComponent<rf::MeshRenderer>().SetSharedMaterial(material);
+    harness.Step();
+    EXPECT_TRUE(render.drawList().opaque.empty());
+
+    // Something deep inside the culled subtree moves into view.
+    part.transform().SetLocalPosition({0, -50, 0});
+    harness.Step();
+    EXPECT_EQ(render.drawList().opaque.size(), 1u);
+    // The root turning (the tower's every frame) keeps what it knows below it.
+    const uint64_t below = tower.transform().hierarchyVersion();
+    tower.transform().SetLocalEulerAngles({0, 90, 0});
+    harness.Step();
+    EXPECT_EQ(tower.transform().hierarchyVersion(), below);
+    EXPECT_EQ(render.drawList().opaque.size(), 1u);
+    // A bigger mesh reaches into view from where the small one did not.
+    part.transform().SetLocalPosition({0, -50, 30});
+    harness.Step();
+    EXPECT_TRUE(render.drawList().opaque.empty());
+    part.GetComponent<rf::MeshFilter>()->SetMesh(rf::Mesh::Cube(70.0f));
+    harness.Step();
+    EXPECT_EQ(render.drawList().opaque.size(), 1u);
+}
+
+TEST(Textures, APicturePaintedLaterIsPaintedOnceWhenFirstReadAndCoverageReadsWhite) {
+    int painted = 0;
+    auto later = rf::Texture::Deferred(2, 1, rf::TextureFormat::Rgba8, [&painted] {
+        ++painted;
+        return std::vector<uint8_t>{255, 0, 0, 255, 0, 0, 255, 255};
+    });
+    EXPECT_EQ(later->width(), 2);
+    EXPECT_FALSE(later->painted());
+    EXPECT_EQ(painted, 0);
+    EXPECT_EQ(later->Sample({0.75f, 0.5f}), (Color{0, 0, 1, 1}));
+    EXPECT_TRUE(later->opaque());
+    later->Paint();
+    EXPECT_EQ(painted, 1);
+
+    const auto coverage = rf::Texture::FromAlpha8(2, 1, {255, 51});
+    EXPECT_EQ(coverage->Sample({0.75f, 0.5f}), (Color{1, 1, 1, 0.2f}));
+    EXPECT_FALSE(coverage->opaque());
+    EXPECT_THROW(rf::Texture::FromAlpha8(2, 2, {1, 2, 3}), std::invalid_argument);
+    auto wrong =
+        rf::Texture::Deferred(2, 2, rf::TextureFormat::Rgba8, [] { return std::vector<uint8_t>(3); });
+    EXPECT_THROW(wrong->Paint(), std::invalid_argument);
+}
+
 TEST_F(RenderFixture, BoundsFollowTheTransformHierarchy) {
     rf::GameObject& parent = harness.scene().CreateObject("Parent");
     parent.transform().SetPosition({10, 0, 0});
@@ -106,7 +215,7 @@ TEST_F(RenderFixture, BoundsFollowTheTransformHierarchy) {
 }
 
 TEST_F(RenderFixture, DrawListHoldsLiveRenderersByPassWithColours) {
-    AddCamera({0, 0, -10});
+    AddCamera({0, 0, -30}); // far enough back to see every cube below
     auto opaque = rf::Material::Create("Opaque", Color{1, 0, 0, 1});
     auto glass = rf::Material::Create("Glass", Color{0, 0, 1, 0.5f});
     glass->renderQueue = rf::RenderQueue::Transparent;

@@ -451,3 +451,72 @@ TEST_F(UiFixture, OverlayLabelsDrawFromTheTopLeftForOneFrame) {
     ui.BuildOverlay(batch, {1080, 1920});
     EXPECT_TRUE(batch.vertices.empty());
 }
+
+// Labels keep their laid-out text between frames: whatever changes, what they draw is what a
+// fresh layout of their text gives.
+TEST_F(UiFixture, LabelsDrawWhatAFreshLayoutGivesWhateverChanged) {
+    if (!FontAtlas::Get(FontStyle::Normal, 48)) GTEST_SKIP() << "DejaVu fonts are not installed";
+    Text& label = Element("Label", {100, 100, 400, 120}).gameObject().AddComponent<Text>();
+    label.text = "Score 10";
+    label.fontSize = 48;
+    struct Change {
+        const char* name;
+        void (*apply)(Text&, RectTransform&);
+    };
+    const Change changes[] = {
+        {"nothing", [](Text&, RectTransform&) {}},
+        {"the text", [](Text& t, RectTransform&) { t.text = "Score 11"; }},
+        {"a longer text", [](Text& t, RectTransform&) { t.text = "Score 1100000 and counting"; }},
+        {"the colour",
+         [](Text& t, RectTransform&) {
+             t.color = {1, 0, 0, 0.5f};
+         }},
+        {"the size", [](Text& t, RectTransform&) { t.fontSize = 30; }},
+        {"the alignment", [](Text& t, RectTransform&) { t.alignment = Alignment::LowerRight; }},
+        {"the style", [](Text& t, RectTransform&) { t.fontStyle = FontStyle::Bold; }},
+        {"the rectangle",
+         [](Text&, RectTransform& r) {
+             r.sizeDelta = {200, 300};
+         }},
+    };
+    UiBatch batch;
+    ui.BuildUi(batch, {1080, 1920});
+    for (const Change& change : changes) {
+        SCOPED_TRACE(change.name);
+        change.apply(label, *label.GetComponent<RectTransform>());
+        batch.Clear();
+        ui.BuildUi(batch, {1080, 1920});
+        UiMesh fresh;
+        TextSettings settings;
+        settings.fontSize = float(label.fontSize);
+        settings.fontStyle = label.fontStyle;
+        settings.color = label.color;
+        settings.alignment = label.alignment;
+        const Vec2 size = label.GetComponent<RectTransform>()->sizeDelta;
+        LayoutText(fresh, label.text, settings, {-size.x * 0.5f, -size.y * 0.5f, size.x, size.y}, 1);
+        ASSERT_EQ(batch.vertices.size(), fresh.vertices.size());
+        const Vec2 centre{300, 160}; // where the element's pivot sits on the 1080-wide canvas
+        for (size_t i = 0; i < fresh.vertices.size(); ++i) {
+            EXPECT_EQ(batch.vertices[i].uv, fresh.vertices[i].uv);
+            EXPECT_EQ(batch.vertices[i].color, fresh.vertices[i].color);
+            EXPECT_NEAR(batch.vertices[i].position.x, fresh.vertices[i].position.x + centre.x, 1e-3f);
+            EXPECT_NEAR(batch.vertices[i].position.y, fresh.vertices[i].position.y + centre.y, 1e-3f);
+        }
+    }
+}
+
+TEST_F(UiFixture, FullyTransparentGraphicsAddNothingButTheirOutlinesStill) {
+    Image& clear = ImageAt("Clear", {0, 0, 100, 100});
+    clear.color = {1, 1, 1, 0};
+    UiBatch batch;
+    ui.BuildUi(batch, {1080, 1920});
+    EXPECT_TRUE(batch.vertices.empty());
+    // The hit area stays: a clear image still takes taps.
+    EXPECT_EQ(HitNames({50, 50}), (std::vector<std::string>{"Clear"}));
+    Outline& outline = clear.gameObject().AddComponent<Outline>();
+    outline.useGraphicAlpha = false;
+    outline.effectColor = {0, 0, 0, 1};
+    batch.Clear();
+    ui.BuildUi(batch, {1080, 1920});
+    EXPECT_EQ(batch.vertices.size(), 4u * 4u); // four offset copies, not the clear image itself
+}

@@ -112,12 +112,14 @@ async function tapScreen(page, [x, y]) {
 
 // Answers what the phone services put over the game at start: the consent form (consented)
 // and the app-open advert (watched to its end, then closed). Done once nothing has been on
-// screen for a while; returns how many forms and adverts it answered.
-async function settleServices(page) {
+// screen for a while and what the caller expects has shown (on a slow machine the advert
+// comes well after the consent); returns how many forms and adverts it answered.
+async function settleServices(page, expected = {consent: 0, adverts: 0}) {
   const answered = {consent: 0, adverts: 0};
   let quietSince = Date.now();
   const deadline = Date.now() + 30000;
-  while (Date.now() - quietSince < 1500 && Date.now() < deadline) {
+  const waiting = () => answered.consent < expected.consent || answered.adverts < expected.adverts;
+  while ((Date.now() - quietSince < 1500 || waiting()) && Date.now() < deadline) {
     const now = await state(page);
     if (now.consentButton[0] >= 0) {
       await tapScreen(page, now.consentButton);
@@ -159,18 +161,25 @@ async function pixelStats(page, png) {
 
 // Holds until a few rings have broken or the ball has died. A ball that dies on its first
 // contact (a dark part right under it) breaks nothing: the level is loaded again and played
-// once more, up to five times.
+// once more, up to five times. An advert that comes over the game late takes the hold: it is
+// closed and the hold tried again.
 async function holdUntilRingsBreak(page, press, release) {
   for (let attempt = 1; ; attempt++) {
     await press();
-    await waitFor(page, 'rings to break', (s) => s.broken >= 3 || s.playerState === 3, 6000).catch(() => null);
+    await waitFor(page, 'rings to break', (s) => s.broken >= 3 || s.playerState === 3 || s.modal, 6000)
+        .catch(() => null);
     await release();
     const now = await state(page);
     if (now.broken > 0 || attempt === 5) return now;
-    console.log(`note: the ball died on its first ring (attempt ${attempt}); playing again`);
+    if (now.modal) {
+      console.log(`note: an advert came over the game during the hold (attempt ${attempt}); closing it`);
+      await settleServices(page);
+      continue;
+    }
+    console.log(`note: nothing broke (attempt ${attempt}, player state ${now.playerState}); playing again`);
     await page.reload();
     await waitForGame(page);
-    await settleServices(page);
+    await settleServices(page, {consent: 0, adverts: 1});
     await press();
     await sleep(60);
     await release();
@@ -217,7 +226,7 @@ async function phoneRun(browser, url) {
   const soundBefore = await page.evaluate(() => window.ringfall.sound());
   now = await waitFor(page, 'the consent form', (s) => s.consentButton[0] >= 0, 10000).catch(() => now);
   check(now.consentButton[0] >= 0, 'the consent form shows on the first start');
-  const answered = await settleServices(page);
+  const answered = await settleServices(page, {consent: 1, adverts: 1});
   const soundAfterConsent = await page.evaluate(() => window.ringfall.sound());
   check(soundBefore.states.length > 0 && soundBefore.states.every((s) => s === 'suspended') &&
         soundAfterConsent.states.every((s) => s === 'running'), 'the first tap starts the sound',
@@ -290,7 +299,7 @@ async function phoneRun(browser, url) {
   now = await waitForGame(page);
   check(now.level === SEEDED_LEVEL && now.highscore === highscore, 'a reload keeps "Level" and "Highscore"',
         `level ${now.level}, highscore ${now.highscore} (was ${highscore})`);
-  const again = await settleServices(page);
+  const again = await settleServices(page, {consent: 0, adverts: 1});
   check(again.consent === 0, 'a reload keeps the consent answer (no form)', JSON.stringify(again));
   check(log.errors.length === 0, 'the reload shows no console error', log.errors.join(' | '));
   const controlled = await page.evaluate(async () => {
@@ -309,7 +318,7 @@ async function mouseRun(browser, url) {
   const log = watchConsole(page);
   await page.goto(url);
   await waitForGame(page);
-  await settleServices(page);
+  await settleServices(page, {consent: 1, adverts: 1});
   await page.mouse.move(270, 540);
   await page.mouse.down();
   await sleep(60);

@@ -1,0 +1,177 @@
+#include "content/TowerPool.hpp"
+
+#include "game/tower/NewPlatformController.hpp"
+#include "game/tower/PlatformPartController.hpp"
+#include "game/tower/StackManager.hpp"
+#include "platform/physics/Collider.hpp"
+#include "platform/physics/Rigidbody.hpp"
+#include "platform/render/MeshRenderer.hpp"
+
+namespace content {
+namespace {
+
+rf::GameObject* PartObject(const rf::Ref<game::PlatformPartController>& part) {
+    game::PlatformPartController* controller = part.Get();
+    return controller ? &controller->gameObject() : nullptr;
+}
+
+const std::vector<rf::Ref<game::PlatformPartController>>* PartsOf(const rf::GameObject& ring) {
+    const auto* controller = ring.GetComponent<game::NewPlatformController>();
+    return controller ? &controller->desc()._platforms : nullptr;
+}
+
+// The same components in the same order (their exact types known), so that they can be
+// paired one for one.
+bool SameComponents(const rf::GameObject& a, const rf::GameObject& b) {
+    const auto &left = a.components(), &right = b.components();
+    if (left.size() != right.size()) return false;
+    for (size_t i = 0; i < left.size(); ++i)
+        if (left[i]->typeSlot() == rf::Component::kNoType || left[i]->typeSlot() != right[i]->typeSlot())
+            return false;
+    return true;
+}
+
+// Whether the copy still has the template's shape: every ring and part there, alive.
+bool SameShape(const game::StackManager& copy, const game::StackManager& model) {
+    if (copy.platformArray.size() != model.platformArray.size()) return false;
+    for (size_t r = 0; r < copy.platformArray.size(); ++r) {
+        const rf::GameObject *ring = copy.platformArray[r].Get(), *modelRing = model.platformArray[r].Get();
+        if (!ring || !modelRing || !SameComponents(*ring, *modelRing)) return false;
+        const auto *parts = PartsOf(*ring), *modelParts = PartsOf(*modelRing);
+        if (!parts || !modelParts || parts->size() != modelParts->size()) return false;
+        for (size_t p = 0; p < parts->size(); ++p) {
+            const rf::GameObject *part = PartObject((*parts)[p]), *modelPart = PartObject((*modelParts)[p]);
+            if (!part || !modelPart || !SameComponents(*part, *modelPart)) return false;
+        }
+    }
+    return true;
+}
+
+// Puts members under node as its first children, in order, and lets go of any other child
+// (a splash hung on a part for a moment): that one becomes a root of the scene it is in.
+template <class MemberAt>
+void Gather(rf::Transform& node, size_t count, const MemberAt& memberAt) {
+    for (size_t i = 0; i < count; ++i) {
+        rf::Transform& member = memberAt(i);
+        if (member.parent() != &node) member.SetParent(&node, false);
+        member.SetSiblingIndex(int(i));
+    }
+    while (size_t(node.childCount()) > count) node.GetChild(node.childCount() - 1).SetParent(nullptr, true);
+}
+
+void ResetPose(rf::Transform& copy, const rf::Transform& model) {
+    copy.SetLocalPosition(model.localPosition());
+    copy.SetLocalRotation(model.localRotation());
+    copy.SetLocalScale(model.localScale());
+}
+
+// The object's own state back to the template's: what play and the level builder change.
+void ResetObject(rf::GameObject& copy, const rf::GameObject& model) {
+    if (copy.tag() != model.tag()) copy.SetTag(model.tag());
+    copy.SetActive(model.activeSelf());
+    ResetPose(copy.transform(), model.transform());
+    const auto &components = copy.components(), &modelComponents = model.components();
+    for (size_t i = 0; i < components.size(); ++i) {
+        rf::Component& component = *components[i];
+        const rf::Component& modelComponent = *modelComponents[i];
+        component.SetEnabled(modelComponent.enabled());
+        if (auto* body = rf::ComponentCast<rf::Rigidbody>(&component)) {
+            const auto& modelBody = static_cast<const rf::Rigidbody&>(modelComponent);
+            body->SetIsKinematic(modelBody.isKinematic()); // a body frozen again drops its pending pushes
+            body->SetVelocity(modelBody.velocity());
+            body->SetAngularVelocity(modelBody.angularVelocity());
+        }
+    }
+}
+
+} // namespace
+
+TowerPool& TowerPool::Of(rf::Engine& engine) {
+    TowerPool& pool = engine.Extension<TowerPool>();
+    if (!pool.engine()) engine.AddModule(&pool);
+    return pool;
+}
+
+rf::Transform& TowerPool::Holder() {
+    if (!holder_) {
+        // In the templates scene: never ticked, searched or drawn, and never unloaded.
+        rf::GameObject& holder = engine()->scenes().Templates().CreateObject("TowerPool");
+        holder.SetActive(false);
+        holder_ = &holder;
+    }
+    return holder_->transform();
+}
+
+rf::GameObject& TowerPool::Take(const rf::GameObject& stackTemplate, rf::Transform* parent) {
+    rf::GameObject& original = const_cast<rf::GameObject&>(stackTemplate);
+    for (size_t i = 0; i < kept_.size(); ++i) {
+        if (kept_[i].original.Get() != &original) continue;
+        rf::GameObject* copy = kept_[i].copy.Get();
+        const Stack taken = kept_[i];
+        kept_.erase(kept_.begin() + std::ptrdiff_t(i));
+        if (!copy) break;
+        // The level's colours: the template's shared material now, an own copy made afresh
+        // from it (the builder colours the parts again).
+        const auto* stack = copy->GetComponent<game::StackManager>();
+        const auto* model = original.GetComponent<game::StackManager>();
+        for (size_t r = 0; r < stack->platformArray.size(); ++r) {
+            const auto& parts = *PartsOf(*stack->platformArray[r]);
+            const auto& modelParts = *PartsOf(*model->platformArray[r]);
+            for (size_t p = 0; p < parts.size(); ++p) {
+                auto* renderer = PartObject(parts[p])->GetComponent<rf::MeshRenderer>();
+                const auto* modelRenderer = PartObject(modelParts[p])->GetComponent<rf::MeshRenderer>();
+                if (renderer && modelRenderer) renderer->ResetMaterials(modelRenderer->materialForCopies());
+            }
+        }
+        // Left inactive: the builder deactivates every stack it takes at once, so enabling its
+        // components here would only have them disabled again.
+        copy->transform().SetParent(parent, false);
+        lent_.push_back(taken);
+        return *copy;
+    }
+    rf::GameObject& made = rf::Instantiate(stackTemplate, parent, false);
+    lent_.push_back({&original, &made});
+    return made;
+}
+
+bool TowerPool::Recall(rf::GameObject& copy, const rf::GameObject& original) {
+    const auto* stack = copy.GetComponent<game::StackManager>();
+    const auto* model = original.GetComponent<game::StackManager>();
+    if (!stack || !model || !SameComponents(copy, original) || !SameShape(*stack, *model)) return false;
+    // Out of play first: everything in it hears OnDisable while its scene still stands.
+    copy.SetActive(false);
+    rf::Transform& root = copy.transform();
+    Gather(root, stack->platformArray.size(), [&](size_t r) -> rf::Transform& {
+        rf::GameObject& ring = *stack->platformArray[r];
+        const auto& parts = *PartsOf(ring);
+        Gather(ring.transform(), parts.size(), [&](size_t p) -> rf::Transform& {
+            rf::Transform& part = PartObject(parts[p])->transform();
+            Gather(part, 0, [&](size_t) -> rf::Transform& { return part; });
+            return part;
+        });
+        return ring.transform();
+    });
+    ResetPose(root, original.transform());
+    for (size_t r = 0; r < stack->platformArray.size(); ++r) {
+        rf::GameObject& ring = *stack->platformArray[r];
+        const rf::GameObject& modelRing = *model->platformArray[r];
+        ResetObject(ring, modelRing);
+        const auto &parts = *PartsOf(ring), &modelParts = *PartsOf(modelRing);
+        for (size_t p = 0; p < parts.size(); ++p)
+            ResetObject(*PartObject(parts[p]), *PartObject(modelParts[p]));
+    }
+    root.SetParent(&Holder(), false);
+    return true;
+}
+
+void TowerPool::BeforeSceneUnload(rf::Scene& scene) {
+    for (const Stack& stack : lent_) {
+        rf::GameObject* copy = stack.copy.Get();
+        const rf::GameObject* original = stack.original.Get();
+        if (!copy || !original || &copy->scene() != &scene) continue;
+        if (Recall(*copy, *original)) kept_.push_back(stack);
+    }
+    lent_.clear();
+}
+
+} // namespace content

@@ -1,0 +1,49 @@
+#pragma once
+// The tower's stacks, kept from one level for the next. When the game scene is replaced,
+// every stack the level builder took from here is taken out of it whole (its rings called
+// back from wherever play left them, anything else hung on them let go), put back into its
+// template's state and kept, inactive, in the engine's templates scene (never ticked, searched,
+// drawn or unloaded); the next level's builder gets those instead of new copies. Once warm, a
+// reload makes no tower objects. What is kept goes with the engine, without destroy callbacks,
+// as templates do: nothing in a stack has any.
+//
+// A stack handed back is what Instantiate(template, parent, false) would have made, but
+// inactive (the level builder deactivates each stack it takes at once): the same objects in
+// the same order with the template's poses, tags, flags and materials under the parent. Its
+// components are not created again (their Awake ran when the stack was first made, and
+// nothing in a stack keeps what it found); they are enabled, in a copy's order, when the
+// builder activates the stack.
+#include "platform/core/Core.hpp"
+
+#include <vector>
+
+namespace content {
+
+class TowerPool final : public rf::EngineModule {
+public:
+    // This engine's pool, installed the first time it is asked for.
+    static TowerPool& Of(rf::Engine& engine);
+
+    // A stack of this template under parent: a kept one (inactive) if there is one, else a
+    // copy (active, as Instantiate makes it).
+    rf::GameObject& Take(const rf::GameObject& stackTemplate, rf::Transform* parent);
+
+    void BeforeSceneUnload(rf::Scene& scene) override;
+
+    // Stacks waiting for the next level (for tests and tools).
+    size_t keptCount() const { return kept_.size(); }
+
+private:
+    struct Stack {
+        rf::Ref<rf::GameObject> original; // in the templates scene
+        rf::Ref<rf::GameObject> copy;
+    };
+    bool Recall(rf::GameObject& copy, const rf::GameObject& original);
+    rf::Transform& Holder();
+
+    std::vector<Stack> lent_; // in the game scene now
+    std::vector<Stack> kept_; // under the holder, in the order they were kept
+    rf::Ref<rf::GameObject> holder_;
+};
+
+} // namespace content

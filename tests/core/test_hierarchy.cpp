@@ -1,0 +1,161 @@
+// What the hierarchy tells the modules that cache things about it: versions, hierarchy
+// versions, the roots of a scene, the order of a scene's objects, and lookups by type.
+#include "support/EngineHarness.hpp"
+
+#include <algorithm>
+#include <gtest/gtest.h>
+
+using namespace rf;
+
+namespace {
+
+struct Tower {
+    rftest::EngineHarness h;
+    GameObject& root = h.scene().CreateObject("root");
+    GameObject& stack = h.scene().CreateObject("stack", &root.transform());
+    GameObject& ring = h.scene().CreateObject("ring", &stack.transform());
+    GameObject& part = h.scene().CreateObject("part", &ring.transform());
+    GameObject& other = h.scene().CreateObject("other");
+};
+
+bool Listed(const Scene& scene, const GameObject& object) {
+    const auto& roots = scene.roots();
+    return std::find(roots.begin(), roots.end(), &object.transform()) != roots.end();
+}
+
+struct Base : Behaviour<Base> {};
+// Derived from a component without a Behaviour of its own: told apart by casting.
+struct Derived : Base {};
+struct Graphicish : Component {
+    std::unique_ptr<Component> CloneComponent() const override { return nullptr; }
+};
+struct Leaf : Behaviour<Leaf, Graphicish> {};
+
+struct SearchOnDestroy : Behaviour<SearchOnDestroy> {
+    GameObject** found = nullptr;
+    void OnDestroy() override { *found = GameObject::Find("survivor"); }
+};
+
+} // namespace
+
+TEST(Hierarchy, AChangeMovesTheVersionsBelowItByOneAndTheHierarchyVersionsAboveIt) {
+    struct Case {
+        const char* name;
+        void (*change)(Tower&);
+        bool root, stack, ring, part;          // versions that grow by one
+        bool rootAbove, stackAbove, ringAbove; // hierarchy versions that grow
+    };
+    const Case cases[] = {
+        {"the root turns",
+         [](Tower& t) {
+             t.root.transform().SetLocalEulerAngles({0, 5, 0});
+         },
+         true, true, true, true, false, false, false},
+        {"a ring moves",
+         [](Tower& t) {
+             t.ring.transform().SetLocalPosition({0, -1, 0});
+         },
+         false, false, true, true, true, true, false},
+        {"a part is scaled",
+         [](Tower& t) {
+             t.part.transform().SetLocalScale({2, 2, 2});
+         },
+         false, false, false, true, true, true, true},
+        {"a ring leaves its stack", [](Tower& t) { t.ring.transform().SetParent(nullptr, true); }, false,
+         false, true, true, true, true, false},
+        {"a part joins another root",
+         [](Tower& t) { t.part.transform().SetParent(&t.other.transform(), true); }, false, false, false,
+         true, true, true, true},
+        {"a part is touched", [](Tower& t) { t.part.transform().Touch(); }, false, false, false, false, true,
+         true, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Tower t;
+        Transform* nodes[] = {&t.root.transform(), &t.stack.transform(), &t.ring.transform(),
+                              &t.part.transform()};
+        uint64_t versions[4], above[3];
+        for (int i = 0; i < 4; ++i) versions[i] = nodes[i]->version();
+        for (int i = 0; i < 3; ++i) above[i] = nodes[i]->hierarchyVersion();
+        c.change(t);
+        const bool grows[] = {c.root, c.stack, c.ring, c.part};
+        for (int i = 0; i < 4; ++i) EXPECT_EQ(nodes[i]->version(), versions[i] + (grows[i] ? 1 : 0)) << i;
+        const bool moved[] = {c.rootAbove, c.stackAbove, c.ringAbove};
+        for (int i = 0; i < 3; ++i) EXPECT_EQ(nodes[i]->hierarchyVersion() > above[i], moved[i]) << i;
+    }
+}
+
+TEST(Hierarchy, WorldPosesFollowEveryChangeUpTheChain) {
+    Tower t;
+    t.part.transform().SetLocalPosition({1, 0, 0});
+    EXPECT_NEAR(t.part.transform().position().x, 1, 1e-5);
+    // Read once, then changed above: the cached pose must not be served stale.
+    t.root.transform().SetLocalEulerAngles({0, 90, 0});
+    EXPECT_NEAR(t.part.transform().position().z, -1, 1e-5);
+    t.stack.transform().SetLocalPosition({0, 3, 0});
+    EXPECT_NEAR(t.part.transform().position().y, 3, 1e-5);
+    t.ring.transform().SetParent(nullptr, true); // keeps its world pose
+    EXPECT_NEAR(t.part.transform().position().y, 3, 1e-5);
+    EXPECT_NEAR(t.part.transform().position().z, -1, 1e-5);
+    t.ring.transform().SetLocalPosition({0, 0, 0});
+    EXPECT_NEAR(t.part.transform().position().y, 0, 1e-5);
+}
+
+TEST(Hierarchy, ASceneListsExactlyItsParentlessTransforms) {
+    Tower t;
+    Scene& scene = t.h.scene();
+    EXPECT_TRUE(Listed(scene, t.root));
+    EXPECT_FALSE(Listed(scene, t.stack));
+    t.ring.transform().SetParent(nullptr, true);
+    EXPECT_TRUE(Listed(scene, t.ring));
+    t.ring.transform().SetParent(&t.other.transform(), true);
+    EXPECT_FALSE(Listed(scene, t.ring));
+    DontDestroyOnLoad(t.other);
+    EXPECT_FALSE(Listed(scene, t.other));
+    EXPECT_TRUE(Listed(t.h.engine.scenes().PersistentScene(), t.other));
+    Destroy(t.root);
+    t.h.Step();
+    EXPECT_EQ(scene.roots().size(), 0u);
+}
+
+TEST(Hierarchy, ObjectsKeepTheirOrderThroughDestroysAndMovesAndSearchesSkipTheGaps) {
+    rftest::EngineHarness h;
+    Scene& scene = h.scene();
+    std::vector<GameObject*> made;
+    for (int i = 0; i < 6; ++i) made.push_back(&scene.CreateObject("object" + std::to_string(i)));
+    GameObject& survivor = scene.CreateObject("survivor");
+    GameObject* found = nullptr;
+    made[5]->AddComponent<SearchOnDestroy>().found = &found;
+    for (int i : {1, 3, 5}) Destroy(*made[size_t(i)]);
+    DontDestroyOnLoad(*made[4]); // moves out of the scene during the frame
+    h.Step();
+    EXPECT_EQ(found, &survivor) << "a search from a destroy callback skips the places already emptied";
+    std::vector<std::string> names;
+    for (const auto& object : scene.objects()) names.push_back(object->name());
+    EXPECT_EQ(names, (std::vector<std::string>{"object0", "object2", "survivor"}));
+    Destroy(*made[0]);
+    h.Step();
+    EXPECT_EQ(scene.objects().size(), 2u);
+}
+
+TEST(Hierarchy, ComponentsAreFoundByTypeAsACastWouldFindThem) {
+    rftest::EngineHarness h;
+    GameObject& plain = h.scene().CreateObject("plain");
+    plain.AddComponent<Base>();
+    GameObject& derived = h.scene().CreateObject("derived");
+    derived.AddComponent<Derived>();
+    GameObject& leaf = h.scene().CreateObject("leaf");
+    leaf.AddComponent<Leaf>();
+    // Asked in an order that would teach a careless cache the wrong answer.
+    EXPECT_NE(derived.GetComponent<Derived>(), nullptr);
+    EXPECT_NE(derived.GetComponent<Base>(), nullptr);
+    EXPECT_EQ(plain.GetComponent<Derived>(), nullptr);
+    EXPECT_NE(plain.GetComponent<Base>(), nullptr);
+    EXPECT_NE(leaf.GetComponent<Graphicish>(), nullptr);
+    EXPECT_EQ(leaf.GetComponent<Base>(), nullptr);
+    EXPECT_EQ(plain.GetComponent<Graphicish>(), nullptr);
+    EXPECT_EQ(leaf.GetComponent<Transform>(), &leaf.transform());
+    std::vector<Component*> all;
+    leaf.GetComponents(all);
+    EXPECT_EQ(all.size(), 2u);
+}
