@@ -8,6 +8,7 @@
 #include "app/Session.hpp"
 #include "content/GameScene.hpp"
 #include "content/Scenes.hpp"
+#include "game/common/PrefKeys.hpp"
 #include "game/play/ScoreHandler.hpp"
 #include "platform/render/Window.hpp"
 
@@ -27,31 +28,41 @@ bool HasDisplay() {
 } // namespace
 
 int RunAutoplay(const Options& options) {
-    // The bot's progress lives in memory: every run with a seed starts from level 1.
-    Session session(options, ClockKind::Manual, PrefsKind::Memory);
+    // With a display and nothing to photograph, the bot plays at real speed for the player to
+    // watch (an attract mode); a screenshot or a headless run keeps the manual clock, so the
+    // same seed gives the same frames.
+    const bool watched = !options.headless && HasDisplay();
+    const bool realSpeed = watched && options.screenshot.empty();
+    // The bot's progress lives in memory: every run with a seed starts from level 1, or the
+    // level asked for.
+    Session session(options, realSpeed ? ClockKind::Real : ClockKind::Manual, PrefsKind::Memory);
     rf::Engine& engine = session.engine();
+    if (options.startLevel) session.prefs().SetInt(game::kLevelPref, *options.startLevel);
 
     std::unique_ptr<rf::Window> window;
-    if (!options.screenshot.empty() && !options.headless && HasDisplay()) {
+    if (watched) {
         rf::WindowDesc desc = WindowFor(options);
-        desc.fullscreen = false;
+        desc.fullscreen = desc.fullscreen && realSpeed; // a picture has the window's own size
+        desc.pointerInput = false;                      // the bot alone steers
         window = rf::Window::Open(desc, engine);
     }
     if (!window) SimulateHeadlessScreen(options);
     Modules modules(engine, window ? Presentation::Window : Presentation::Headless, session.Services(false));
     content::RegisterScenes(engine.scenes(), session.sceneOptions());
     engine.LoadStartScene(content::kLoadingSceneIndex);
+    const ClockKind clock = session.manualClock() ? ClockKind::Manual : ClockKind::Real;
     std::unique_ptr<InputRecorder> recorder =
-        InputRecorder::ForRun(options, session.seed(), modules.phoneServices(), ClockKind::Manual);
+        InputRecorder::ForRun(options, session.seed(), modules.phoneServices(), clock);
 
     AttemptWatcher watcher;
-    AutoplayBot bot(engine, *options.autoplay, watcher, modules.phoneServices());
+    AutoplayBot bot(engine, *options.autoplay, watcher, modules.phoneServices(),
+                    BotStyle::Of(options, session.seed(), realSpeed));
     bool shot = false;
-    while (!bot.done() && !bot.stuck() && !engine.quitRequested()) {
+    while (!bot.done() && !bot.stuck() && !engine.quitRequested() && !(window && window->ShouldClose())) {
         if (window) window->PollEvents();
         const bool ended = watcher.Watch(engine.input());
         bot.Think();
-        session.manualClock()->Advance(kFrame);
+        if (rf::ManualClock* manual = session.manualClock()) manual->Advance(kFrame);
         engine.Frame();
         if (recorder) recorder->Capture(engine);
         if (ended) std::cout << AttemptLine(watcher.attempts(), watcher.last()) << "\n";

@@ -6,9 +6,10 @@
 
 namespace app {
 
-// Plays options.autoplay attempts on the manual clock: headless, or in a window when a display
-// is there and a screenshot is asked for. Progress is kept in memory only, so the player's
-// stored levels and scores are neither used nor changed.
+// Plays options.autoplay attempts: in a window at real speed when a display is there (an
+// attract mode), otherwise (or for a screenshot) on the manual clock as fast as it can.
+// Progress is kept in memory only, so the player's stored levels and scores are neither used
+// nor changed; options.startLevel sets the first level.
 int RunAutoplay(const Options& options);
 
 } // namespace app

@@ -1,9 +1,13 @@
 #pragma once
 // The autoplay bot: drives the primary pointer through the real screens as a player would.
 #include "app/AttemptWatcher.hpp"
+#include "app/CommandLine.hpp"
+#include "app/TowerView.hpp"
+#include "game/play/Platforms.hpp"
 #include "game/play/Player.hpp"
 #include "game/screens/GameUI.hpp"
 #include "game/screens/SettingsMenu.hpp"
+#include "game/tower/LevelSpawner.hpp"
 #include "game/tower/NewPlatformController.hpp"
 #include "platform/core/Core.hpp"
 #include "platform/physics/Physics.hpp"
@@ -11,9 +15,25 @@
 #include "platform/services/PhoneServices.hpp"
 #include "platform/ui/Canvas.hpp"
 
+#include <array>
+#include <cstdint>
 #include <optional>
 
 namespace app {
+
+// How the bot plays: the defaults are the quick, reviving bot of the tests and recordings.
+struct BotStyle {
+    BotPlay play = BotPlay::Glance;
+    int reactionMs = 0; // decisions on what was under the ball this long ago, give or take a fifth
+    bool revive = true; // asks for the revive advert once per scene
+    uint64_t seed = 0;  // the bot's own stream for its jitter, apart from the game's draws
+
+    // watched: the run plays at real speed in a window, where the careful player is the better show.
+    static BotStyle Of(const Options& options, uint64_t seed, bool watched = false) {
+        return {options.botPlay.value_or(watched ? BotPlay::Careful : BotPlay::Glance), options.reactionMs,
+                options.revive, seed};
+    }
+};
 
 // Decides, frame by frame, what the pointer does. It sees the game only as a player would:
 // the screens that are up, what lies under the ball, and the consent form or advert over them,
@@ -32,8 +52,9 @@ public:
 
     // services: the run's phone services, whose overlays the bot answers; may be null.
     AutoplayBot(rf::Engine& engine, int attempts, const AttemptWatcher& watcher,
-                const rf::PhoneServices* services = nullptr)
-        : engine_(engine), watcher_(watcher), services_(services), attempts_(attempts) {}
+                const rf::PhoneServices* services = nullptr, const BotStyle& style = {})
+        : engine_(engine), watcher_(watcher), services_(services), attempts_(attempts), style_(style),
+          jitter_(style.seed ^ kJitterStream) {}
 
     bool done() const { return watcher_.attempts() >= attempts_; }
     bool stuck() const { return framesInAttempt_ > kMaxFramesPerAttempt; }
@@ -58,6 +79,7 @@ public:
         if (state != lastState_) {
             lastState_ = state;
             framesInState_ = 0;
+            ForgetPlans(); // what was seen before a death says nothing about the revived ball
         }
         switch (state) {
         case game::PlayerState::Prepare:
@@ -79,6 +101,8 @@ public:
 private:
     void NewScene(game::GameUI* ui) {
         ui_ = ui;
+        builder_ = rf::FindObjectOfType<game::LevelSpawner>();
+        ForgetPlans();
         framesInAttempt_ = 0;
         framesInState_ = 0;
         lastState_ = game::PlayerState::Prepare;
@@ -131,15 +155,105 @@ private:
         if (framesInState_ >= 40 && framesInState_ % 40 == 0) Tap(CanvasPoint(ui, {0.5f, 0.55f}));
     }
 
-    // Holds while a breakable part lies under the ball, lets go over a deadly one.
+    // What the bot does with the pointer: lets go (or stays off), taps once, or holds.
+    enum class Move : unsigned char { Wait, Tap, Hold };
+
+    // Holds while the way down looks safe, lets go before a deadly part. With a reaction time
+    // each move is decided on what the bot sees now and carried out that long afterwards.
     void Steer(game::Player& player) {
+        if (style_.play == BotPlay::Hold) {
+            if (!holding_) Hold(true);
+            return;
+        }
+        const bool slow = style_.reactionMs > 0;
+        if (slow) CarryOut(player);
         // Decisions come at a player's pace, so some dark parts arrive unseen.
         if (framesInState_ % 3 != 0) return;
-        const bool hold = player.IsOverPowered() || SafeBelow(player);
-        if (hold != holding_) {
-            holding_ = hold;
-            Push(hold, CanvasPoint(*ui_, {0.5f, 0.5f}));
+        const Move move = Look(player);
+        if (slow)
+            Plan(move);
+        else
+            Make(move, player);
+    }
+
+    void Make(Move move, const game::Player& player) {
+        if (move == Move::Tap && holding_) {
+            Hold(false); // let go and press again: a tap that breaks the next ring only
+            Tap(CanvasPoint(*ui_, {0.5f, 0.5f}));
+        } else if ((move == Move::Hold) != holding_) {
+            Hold(!holding_);
+        } else if (move == Move::Tap && !player.HasPendingTap()) {
+            Tap(CanvasPoint(*ui_, {0.5f, 0.5f}));
         }
+    }
+
+    // The move for what the bot sees now. The careful bot aims it at where the ball and the
+    // tower will be when it lands, a reaction time later, with the moves it has already set
+    // going landing in between (as a player who knows the game's rhythm and their own
+    // reactions would).
+    Move Look(const game::Player& player) const {
+        if (style_.play != BotPlay::Careful)
+            return player.IsOverPowered() || SafeBelow(player) ? Move::Hold : Move::Wait;
+        const double reaction = style_.reactionMs / 1000.0; // real seconds
+        if (player.IsOverPowered() &&
+            player.OverpowerCharge() - game::Player::kOverpoweredDrain * float(reaction) >= kOverpowerLeft)
+            return Move::Hold;
+        const game::Platforms* tower = game::Platforms::instance.Get();
+        TowerView view;
+        const float scale = rf::Time::timeScale();
+        // The tower turns on while the press is early or late by up to a fifth of the reaction.
+        const float margin = tower ? tower->TurnSpeed() * scale * float(reaction) * kTimingError : 0.0f;
+        if (!tower || !builder_ || !view.Read(player, *builder_, *tower, holding_, margin)) return Move::Wait;
+        const double now = rf::Time::realtimeSinceStartup();
+        double at = now;
+        for (size_t i = 0; i < planCount_; ++i) {
+            const Planned& planned = plan_[(planHead_ + i) % plan_.size()];
+            const double lands = std::max(planned.decided + reaction, at);
+            view.Forecast(float(lands - at) * scale);
+            at = lands;
+            if (planned.move == Move::Tap)
+                view.Tap();
+            else
+                view.Hold(planned.move == Move::Hold);
+        }
+        view.Forecast(float(std::max(now + reaction - at, 0.0)) * scale);
+        if (view.ClearHeld(kLookAheadRings) >= kLookAheadRings) return Move::Hold;
+        return view.ClearTapped() ? Move::Tap : Move::Wait;
+    }
+
+    void Hold(bool hold) {
+        holding_ = hold;
+        Push(hold, CanvasPoint(*ui_, {0.5f, 0.5f}));
+    }
+
+    // Queues a move (a change of hold, or a tap) to be carried out a reaction time from now,
+    // give or take a fifth: a player's timing is never exact.
+    void Plan(Move move) {
+        const Move last = planCount_ ? plan_[(planHead_ + planCount_ - 1) % plan_.size()].move : planned_;
+        if ((move == last && move != Move::Tap) || planCount_ == plan_.size()) return;
+        const double now = rf::Time::realtimeSinceStartup();
+        double due = now + style_.reactionMs / 1000.0 *
+                               double(jitter_.Range(1.0f - kTimingError, 1.0f + kTimingError));
+        if (planCount_) due = std::max(due, plan_[(planHead_ + planCount_ - 1) % plan_.size()].due);
+        plan_[(planHead_ + planCount_) % plan_.size()] = {now, due, move};
+        ++planCount_;
+        planned_ = move;
+    }
+
+    // Carries out the moves that are due.
+    void CarryOut(const game::Player& player) {
+        const double now = rf::Time::realtimeSinceStartup();
+        while (planCount_ && plan_[planHead_].due <= now && !release_) {
+            const Move move = plan_[planHead_].move;
+            planHead_ = (planHead_ + 1) % plan_.size();
+            --planCount_;
+            Make(move, player);
+        }
+    }
+
+    void ForgetPlans() {
+        planCount_ = 0;
+        planned_ = Move::Wait;
     }
 
     bool SafeBelow(const game::Player& player) const {
@@ -166,15 +280,15 @@ private:
         const game::GameUIDesc& screens = ui.desc();
         if (screens.reviveUI && screens.reviveUI->activeSelf()) {
             ++offerFrames_;
-            // The bot asks for the revive advert once per scene; when none can be shown it
-            // declines as soon as it can.
-            if (!askedRevive_ && offerFrames_ == 30 && screens.reviveBtn) {
+            // The bot asks for the revive advert once per scene (unless told to decline); when
+            // none can be shown it declines as soon as it can.
+            if (style_.revive && !askedRevive_ && offerFrames_ == 30 && screens.reviveBtn) {
                 askedRevive_ = true;
                 Tap(screens.reviveBtn->gameObject());
                 return;
             }
-            if (askedRevive_ && offerFrames_ >= 90 && offerFrames_ % 30 == 0 && screens.noThanksTxt &&
-                screens.noThanksTxt->gameObject().activeInHierarchy())
+            if ((askedRevive_ || !style_.revive) && offerFrames_ >= 90 && offerFrames_ % 30 == 0 &&
+                screens.noThanksTxt && screens.noThanksTxt->gameObject().activeInHierarchy())
                 Tap(screens.noThanksTxt->gameObject());
             return;
         }
@@ -232,14 +346,34 @@ private:
             engine_.input().PushUp(point);
     }
 
+    struct Planned {
+        double decided = 0, due = 0; // real time
+        Move move = Move::Wait;
+    };
+    // Moves decided and not yet carried out: a decision every three frames, for a second at most.
+    static constexpr size_t kPlanned = 64;
+    static constexpr uint64_t kJitterStream = 0x626f742d6a697474ull;
+    // The careful player looks this many rings down, and trusts the overpowered ball while a
+    // fifth of its charge is left (about two thirds of a second).
+    static constexpr int kLookAheadRings = 6;
+    // A player's timing is off by up to this share of their reaction time, either way.
+    static constexpr float kTimingError = 0.2f;
+    static constexpr float kOverpowerLeft = 0.2f;
+
     rf::Engine& engine_;
     const AttemptWatcher& watcher_;
     const rf::PhoneServices* services_;
     int attempts_;
+    BotStyle style_;
+    rf::RandomSource jitter_;
+    std::array<Planned, kPlanned> plan_{};
+    size_t planHead_ = 0, planCount_ = 0;
+    Move planned_ = Move::Wait; // the last move queued
     long frame_ = 0;
     long framesInAttempt_ = 0;
     long framesInState_ = 0;
     rf::Ref<game::GameUI> ui_;
+    rf::Ref<game::LevelSpawner> builder_; // the scene's tower, whose rings the careful bot reads
     game::PlayerState lastState_ = game::PlayerState::Prepare;
     bool holding_ = false;
     bool release_ = false;

@@ -152,6 +152,17 @@ void CheckReplay(const Options& options) {
                          options.serviceArgs.front());
 }
 
+// The bot's flags steer the bot: without it they would be quietly ignored.
+void CheckBotFlags(const Options& options) {
+    if (options.command != Command::Play || options.autoplay) return;
+    const char* flag = options.startLevel        ? "--level"
+                       : options.reactionMs != 0 ? "--reaction-ms"
+                       : !options.revive         ? "--no-revive"
+                       : options.botPlay         ? "--bot"
+                                                 : nullptr;
+    if (flag) throw UsageError(std::string(flag) + " steers the autoplay bot: add --autoplay N");
+}
+
 } // namespace
 
 bool IsServiceFlag(std::string_view arg, bool& takesValue) {
@@ -216,7 +227,20 @@ Options ParseCommandLine(int argc, const char* const* argv) {
             options.screenshotAfterFrames = ParseNumber<long>(arg, value(arg), 1, kMaxFrames);
         else if (play && arg == "--autoplay")
             options.autoplay = ParseNumber<int>(arg, value(arg), 1, kMaxAttempts);
-        else if (play && arg == "--record")
+        else if (play && arg == "--level")
+            options.startLevel = ParseNumber<int>(arg, value(arg), 1, INT_MAX);
+        else if (play && arg == "--reaction-ms")
+            options.reactionMs = ParseNumber<int>(arg, value(arg), 0, kMaxReactionMs);
+        else if (play && arg == "--no-revive")
+            options.revive = false;
+        else if (play && arg == "--bot") {
+            const std::string_view how = value(arg);
+            if (how != "glance" && how != "careful" && how != "hold")
+                throw UsageError("--bot is 'glance', 'careful' or 'hold'");
+            options.botPlay = how == "hold"      ? BotPlay::Hold
+                              : how == "careful" ? BotPlay::Careful
+                                                 : BotPlay::Glance;
+        } else if (play && arg == "--record")
             options.record = std::string(value(arg));
         else if (play && arg == "--startup-report")
             options.startupReport = true;
@@ -251,6 +275,7 @@ Options ParseCommandLine(int argc, const char* const* argv) {
     }
     ParseServiceFlags(options.serviceArgs, options.services);
     CheckReplay(options);
+    CheckBotFlags(options);
     FitScreen(options);
     return options;
 }
@@ -282,8 +307,20 @@ options:
                         drawn frame of the game, then quit
   --fps                 show the frame time and rate (also "display": {"frameTime": true} in
                         <data-dir>/settings.json)
-  --autoplay N          a bot plays N level attempts, at most 100000 (it answers the consent form, watches and
-                        closes the adverts, and revives once per attempt by a rewarded advert)
+  --autoplay N          a bot plays N level attempts, at most 100000 (it answers the consent
+                        form, watches and closes the adverts, and revives once per attempt by a
+                        rewarded advert);
+                        in a window it plays at real speed for the player to watch, headless
+                        (or with --screenshot) on the manual clock as fast as it can
+  --level L             with --autoplay: the bot starts at level L (default 1)
+  --reaction-ms N       with --autoplay: the bot acts on what it saw N ms earlier, give or take
+                        a fifth, as a player's reactions would (default 0, at most 1000)
+  --no-revive           with --autoplay: the bot declines every revive advert
+  --bot glance|careful|hold
+                        with --autoplay: hold while the part under the ball is breakable
+                        (the default headless); hold while the way down is clear for a few
+                        rings, the tower's turn allowed for (the default in a window); or hold
+                        from the start of an attempt to its end
   --record FILE         any mode: write the seed, the starting preferences, the advert and
                         consent flags and every press and release with its frame number (and
                         each frame's length on a real clock)

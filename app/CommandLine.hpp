@@ -24,11 +24,18 @@ enum class Command { Play, Prefs, Tower, Icon, Help, Version };
 // Browser: real time in a page, whose animation frames pace the loop (nothing blocks there).
 enum class ClockKind { Manual, Real, Browser };
 enum class ScreenShape { Portrait, Landscape };
+// How the autoplay bot plays a level. Glance: holds while the part straight under the ball is
+// breakable. Careful: holds while the ball's way down is clear for a few rings, the tower's
+// turn allowed for, as a careful player would. Hold: holds from the start to the end.
+enum class BotPlay { Glance, Careful, Hold };
 
 // A phone's safe area simulated on the desktop: pixels of the window (origin bottom-left).
 struct SimulatedSafeArea {
     int x = 0, y = 0, width = 0, height = 0;
 };
+
+// The slowest reaction the bot is given: a second, far beyond a player's.
+inline constexpr int kMaxReactionMs = 1000;
 
 struct Options {
     Command command = Command::Play;
@@ -41,15 +48,19 @@ struct Options {
     bool fullscreen = false;
     std::filesystem::path screenshot;
     long screenshotAfterFrames = 60;
-    std::optional<int> autoplay;   // number of level attempts
-    std::filesystem::path record;  // write the run's seed and pointer events here
-    std::filesystem::path replay;  // headless: play a recorded run back
-    bool fps = false;              // the frame-time overlay
-    bool reset = false;            // prefs --reset
-    int level = 1;                 // tower --level
-    int iconSize = 512;            // icon --size
-    std::string iconTheme;         // icon --theme (empty: the first theme)
-    std::filesystem::path iconOut; // icon --out
+    std::optional<int> autoplay;    // number of level attempts
+    std::optional<int> startLevel;  // autoplay --level: the bot's first level
+    int reactionMs = 0;             // autoplay: the bot acts on what it saw this long ago
+    bool revive = true;             // autoplay: the bot asks for the revive advert
+    std::optional<BotPlay> botPlay; // autoplay --bot; unset: glance, careful in a watched window
+    std::filesystem::path record;   // write the run's seed and pointer events here
+    std::filesystem::path replay;   // headless: play a recorded run back
+    bool fps = false;               // the frame-time overlay
+    bool reset = false;             // prefs --reset
+    int level = 1;                  // tower --level
+    int iconSize = 512;             // icon --size
+    std::string iconTheme;          // icon --theme (empty: the first theme)
+    std::filesystem::path iconOut;  // icon --out
     // How the simulated adverts, consent and attribution behave in this run: a settings file
     // over the shipped and data-directory settings, then the flags over both.
     std::filesystem::path settingsFile;

@@ -16,7 +16,8 @@ using rf::Synth;
 using rf::Tone;
 using rf::Waveform;
 
-constexpr int kSampleRate = 22050; // plenty for these sounds, and half the start-up work
+// The rate a phone or a desktop plays at: clips made at it play without being resampled.
+constexpr int kSampleRate = 44100;
 
 // A soft rubbery pop: a falling sine with a brighter overtone that dies first.
 std::shared_ptr<rf::AudioClip> MakeBounce(Synth& synth) {

@@ -35,6 +35,8 @@ public:
     // How a breaking ring reaches the ball.
     using PlatformsDesc::player;
 
+    // Degrees the tower turns per second of game time.
+    float TurnSpeed() const { return speed; }
     // The children in window order, emptied ones moved to the end.
     const std::vector<rf::Ref<rf::GameObject>>& WindowOrder() const { return gameObjectList; }
 

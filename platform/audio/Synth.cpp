@@ -12,18 +12,60 @@ size_t SampleCount(float seconds, int rate) {
     return size_t(std::max(0.0, std::round(double(seconds) * rate)));
 }
 
-// One cycle of a periodic waveform at phase 0..1.
-float Oscillator(Waveform wave, double phase, float duty) {
+// The band-limited step's residual (polyBLEP): added where a waveform jumps by 2, it rounds
+// the jump off over the sample either side, which keeps the harmonics above half the sample
+// rate from folding back as inharmonic whistles. t: phase since the jump, 0..1; dt: phase per sample.
+double StepResidual(double t, double dt) {
+    if (t < dt) {
+        t /= dt;
+        return t + t - t * t - 1.0;
+    }
+    if (t > 1.0 - dt) {
+        t = (t - 1.0) / dt;
+        return t * t + t + t + 1.0;
+    }
+    return 0.0;
+}
+
+// The same for a corner, where the slope jumps (polyBLAMP), per unit of slope change per sample.
+double CornerResidual(double t, double dt) {
+    if (t < dt) {
+        t = t / dt - 1.0;
+        return -t * t * t / 3.0;
+    }
+    if (t > 1.0 - dt) {
+        t = (t - 1.0) / dt + 1.0;
+        return t * t * t / 3.0;
+    }
+    return 0.0;
+}
+
+double Wrapped(double phase) {
+    return phase - std::floor(phase);
+}
+
+// One cycle of a periodic waveform at phase 0..1, band-limited for a phase step of dt per
+// sample, with no DC offset: a square of any duty averages zero over its cycle.
+float Oscillator(Waveform wave, double phase, float duty, double dt) {
+    dt = std::clamp(dt, 1e-9, 0.5);
     switch (wave) {
     case Waveform::Sine:
         // In single precision: plenty for 16-bit samples, and a fraction of the start-up time.
         return std::sin(float(2.0 * std::numbers::pi * phase));
-    case Waveform::Square:
-        return phase < double(duty) ? 1.0f : -1.0f;
-    case Waveform::Triangle:
-        return float(phase < 0.5 ? 4.0 * phase - 1.0 : 3.0 - 4.0 * phase);
+    case Waveform::Square: {
+        const double high = std::clamp(double(duty), dt, 1.0 - dt);
+        double value = phase < high ? 1.0 : -1.0;
+        value += StepResidual(phase, dt) - StepResidual(Wrapped(phase + 1.0 - high), dt);
+        return float(value - (2.0 * high - 1.0));
+    }
+    case Waveform::Triangle: {
+        double value = phase < 0.5 ? 4.0 * phase - 1.0 : 3.0 - 4.0 * phase;
+        // Its slope turns from -4 to +4 at phase 0 and back at phase 0.5.
+        value += 4.0 * dt * (CornerResidual(phase, dt) - CornerResidual(Wrapped(phase + 0.5), dt));
+        return float(value);
+    }
     case Waveform::Saw:
-        return float(2.0 * phase - 1.0);
+        return float(2.0 * phase - 1.0 - StepResidual(phase, dt));
     case Waveform::Noise:
         break;
     }
@@ -77,6 +119,8 @@ void Synth::Mix(const Tone& tone, std::vector<float>& mix, float startTime, bool
     const size_t count = SampleCount(tone.duration, sampleRate_);
     if (count == 0 || mix.empty()) return;
     const size_t start = SampleCount(startTime, sampleRate_);
+    // What fits: all of it on a loop, otherwise up to the end of the mix.
+    const size_t made = wrap ? count : std::min(count, mix.size() - std::min(start, mix.size()));
     const double f0 = std::max(0.0f, tone.frequency);
     const double f1 = tone.endFrequency > 0.0f ? double(tone.endFrequency) : f0;
     // The last sample sits exactly at the tone's end, where the envelope closes.
@@ -84,14 +128,11 @@ void Synth::Mix(const Tone& tone, std::vector<float>& mix, float startTime, bool
     const FittedEnvelope envelope(tone.envelope, tone.duration);
     const bool slides = f0 > 0.0 && f1 > 0.0 && f1 != f0;
     const double steadyIncrement = f0 / sampleRate_;
+    std::vector<float> shaped(made), level(made);
     double phase = 0.0;
     float held = 0.0f;
-    for (size_t i = 0; i < count; ++i) {
-        size_t at = start + i;
-        if (at >= mix.size()) {
-            if (!wrap) break;
-            at %= mix.size();
-        }
+    double sum = 0.0, levelSum = 0.0;
+    for (size_t i = 0; i < made; ++i) {
         const double t = double(i) * step;
         // An exponential slide sounds like an even glide in pitch.
         double frequency = f0, increment = steadyIncrement;
@@ -107,12 +148,19 @@ void Synth::Mix(const Tone& tone, std::vector<float>& mix, float startTime, bool
                 held = random_.Range(-1.0f, 1.0f);
             value = held;
         } else {
-            value = Oscillator(tone.wave, phase, tone.duty);
+            value = Oscillator(tone.wave, phase, tone.duty, increment);
             phase += increment;
             if (phase >= 1.0) phase -= std::floor(phase);
         }
-        mix[at] += value * tone.volume * envelope.Level(float(t));
+        level[i] = envelope.Level(float(t));
+        shaped[i] = value * tone.volume * level[i];
+        sum += shaped[i];
+        levelSum += level[i];
     }
+    // A short or sliding tone, or a few noise values, averages off zero: taking that average
+    // off in the envelope's shape leaves no DC offset and still starts and ends at silence.
+    const double offset = levelSum > 0.0 ? sum / levelSum : 0.0;
+    for (size_t i = 0; i < made; ++i) mix[(start + i) % mix.size()] += shaped[i] - float(offset) * level[i];
 }
 
 std::vector<float> Synth::Render(const Tone& tone) {

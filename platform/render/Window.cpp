@@ -57,6 +57,7 @@ std::unique_ptr<Window> Window::Open(const WindowDesc& desc, Engine& engine) {
     engine.time().vSyncCount = desc.swapInterval;
     auto opened = std::unique_ptr<Window>(new Window(window, engine, desc.insets));
     opened->swapInterval_ = desc.swapInterval;
+    opened->pointerInput_ = desc.pointerInput;
     return opened;
 }
 
@@ -128,12 +129,12 @@ void Window::OnFramebufferSize(GLFWwindow* window, int, int) {
 
 void Window::OnCursor(GLFWwindow* window, double x, double y) {
     Window* self = From(window);
-    self->engine_->input().PushMove(self->ToPixels(x, y));
+    if (self->pointerInput_) self->engine_->input().PushMove(self->ToPixels(x, y));
 }
 
 void Window::OnButton(GLFWwindow* window, int button, int action, int) {
-    if (button != GLFW_MOUSE_BUTTON_LEFT) return;
     Window* self = From(window);
+    if (button != GLFW_MOUSE_BUTTON_LEFT || !self->pointerInput_) return;
     double x = 0, y = 0;
     glfwGetCursorPos(window, &x, &y);
     const Vec2 position = self->ToPixels(x, y);

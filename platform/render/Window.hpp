@@ -27,6 +27,9 @@ struct WindowDesc {
     int swapInterval = 1; // the engine's vertical-sync setting at the start (Time::vSyncCount)
     std::string title = "Ringfall";
     ScreenInsets insets{}; // none: the whole window is safe
+    // False: the mouse does not reach the engine's pointer, which something else drives (the
+    // autoplay bot, whose play a viewer's clicks must not steer).
+    bool pointerInput = true;
 };
 
 class Window {
@@ -63,6 +66,7 @@ private:
     int framebufferWidth_ = 0, framebufferHeight_ = 0;
     bool focused_ = true, iconified_ = false, paused_ = false;
     int swapInterval_ = 1;
+    bool pointerInput_ = true;
 };
 
 } // namespace rf

@@ -53,6 +53,13 @@ TEST(CommandLine, AcceptsTheDocumentedOptions) {
     EXPECT_EQ(replay.replay, "run.replay");
     EXPECT_EQ(replay.record, "again.replay");
     EXPECT_EQ(Parse({"--autoplay", "3", "--record", "bot.replay"}).record, "bot.replay");
+    const app::Options bot =
+        Parse({"--autoplay", "5", "--level", "3", "--reaction-ms", "250", "--no-revive", "--bot", "careful"});
+    EXPECT_EQ(bot.startLevel, 3);
+    EXPECT_EQ(bot.reactionMs, 250);
+    EXPECT_FALSE(bot.revive);
+    EXPECT_EQ(bot.botPlay, app::BotPlay::Careful);
+    EXPECT_FALSE(Parse({"--autoplay", "1"}).botPlay) << "unset: the run picks the bot for where it plays";
     EXPECT_TRUE(Parse({"--headless", "--startup-report"}).startupReport);
     // How the simulated adverts and consent behave, for one run.
     const app::Options services = Parse({"--settings", "ads.json", "--ads-fill", "0", "--consent", "obtained",
@@ -134,6 +141,13 @@ TEST(CommandLine, RejectsBadArgumentsWithAReason) {
         {{"--frames", "10000001"}, "--frames needs a whole number from 1 to 10000000"},
         {{"--frames", "99999999999999999999999"}, "--frames needs a whole number from 1 to 10000000"},
         {{"--autoplay", "100001"}, "--autoplay needs a whole number from 1 to 100000"},
+        {{"--autoplay", "1", "--reaction-ms", "1001"}, "--reaction-ms needs a whole number from 0 to 1000"},
+        {{"--autoplay", "1", "--level", "0"}, "--level needs a whole number from 1 to 2147483647"},
+        {{"--autoplay", "1", "--bot", "lucky"}, "--bot is 'glance', 'careful' or 'hold'"},
+        {{"--level", "3"}, "--level steers the autoplay bot: add --autoplay N"},
+        {{"--reaction-ms", "200"}, "--reaction-ms steers the autoplay bot"},
+        {{"--no-revive"}, "--no-revive steers the autoplay bot"},
+        {{"--bot", "glance"}, "--bot steers the autoplay bot"},
         {{"--window", "100000x960"}, "--window needs a whole number from 64 to 16384"},
         {{"--after-frames", "-1"}, "--after-frames needs a whole number from 1"},
         {{"--seed", "18446744073709551616"}, "--seed needs a whole number from 0 to 18446744073709551615"},

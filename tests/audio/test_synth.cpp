@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cmath>
 #include <gtest/gtest.h>
+#include <numbers>
 
 using namespace rf;
 
@@ -31,6 +32,31 @@ float Peak(const std::vector<float>& samples, size_t from, size_t to) {
     return peak;
 }
 
+// The share of a steady tone's energy that lies off its harmonics: what folded back from
+// above half the sample rate. The tone has a whole number of cycles in the buffer, so each
+// true harmonic falls in exactly one bin of the transform (a multiple of `cycles`).
+double FoldedShare(const std::vector<float>& samples, size_t cycles) {
+    const size_t n = samples.size();
+    std::vector<double> cosine(n), sine(n);
+    for (size_t i = 0; i < n; ++i) {
+        cosine[i] = std::cos(2.0 * std::numbers::pi * double(i) / double(n));
+        sine[i] = std::sin(2.0 * std::numbers::pi * double(i) / double(n));
+    }
+    double total = 0.0, folded = 0.0;
+    for (size_t bin = 1; bin < n / 2; ++bin) {
+        double re = 0.0, im = 0.0;
+        for (size_t i = 0; i < n; ++i) {
+            const size_t turn = (bin * i) % n;
+            re += samples[i] * cosine[turn];
+            im -= samples[i] * sine[turn];
+        }
+        const double power = re * re + im * im;
+        total += power;
+        if (bin % cycles != 0) folded += power;
+    }
+    return folded / total;
+}
+
 TEST(Synth, EveryWaveformHasItsPitchAndItsEnvelopeClosesAtTheEnd) {
     Synth synth(44100);
     for (Waveform wave : {Waveform::Sine, Waveform::Square, Waveform::Triangle, Waveform::Saw}) {
@@ -48,6 +74,39 @@ TEST(Synth, EveryWaveformHasItsPitchAndItsEnvelopeClosesAtTheEnd) {
         // Peak near full volume just after the attack, then the sustain level.
         EXPECT_NEAR(Peak(samples, 441, 700), 0.8f, 0.05f);
         EXPECT_NEAR(Peak(samples, 8000, 12000), 0.4f, 0.02f);
+    }
+}
+
+// Bright waveforms are band-limited: high notes keep nearly all their energy on their own
+// harmonics instead of folding back as inharmonic tones, and carry no DC offset at any duty.
+TEST(Synth, BrightWaveformsFoldBackAlmostNothingAndHaveNoOffset) {
+    struct Case {
+        Waveform wave;
+        float duty;
+        float frequency; // a whole number of cycles in the 0.1 s buffer
+        double foldedAtMost;
+    };
+    // Drawn point by point, these fold back 2% to 8% of their energy (the triangle 0.03%).
+    const Case cases[] = {
+        {Waveform::Square, 0.5f, 1270.0f, 2e-3}, {Waveform::Square, 0.25f, 1270.0f, 2e-3},
+        {Waveform::Square, 0.3f, 3130.0f, 5e-3}, {Waveform::Saw, 0.5f, 1270.0f, 2e-3},
+        {Waveform::Saw, 0.5f, 3130.0f, 5e-3},    {Waveform::Triangle, 0.5f, 3130.0f, 5e-5},
+    };
+    Synth synth(44100);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(int(c.wave)) + " duty " + std::to_string(c.duty) + " at " +
+                     std::to_string(c.frequency) + " Hz");
+        const auto samples = synth.Render({.wave = c.wave,
+                                           .frequency = c.frequency,
+                                           .duration = 0.1f,
+                                           .volume = 1.0f,
+                                           .duty = c.duty,
+                                           .envelope = {.attack = 0.0f, .release = 0.0f}});
+        ASSERT_EQ(samples.size(), 4410u);
+        EXPECT_LT(FoldedShare(samples, size_t(c.frequency / 10.0f)), c.foldedAtMost);
+        double mean = 0.0;
+        for (float v : samples) mean += v;
+        EXPECT_NEAR(mean / double(samples.size()), 0.0, 2e-3);
     }
 }
 
@@ -109,7 +168,13 @@ TEST(Synth, SequenceLoopWrapsANoteOverTheEndAndKeepsItsLength) {
     EXPECT_FLOAT_EQ(clip->length(), 1.0f);
 
     const auto pcm = clip->samples();
-    auto level = [&](float seconds) { return std::abs(int(pcm[size_t(seconds * 8000)])); };
+    // The loudest of the few samples around: a single one may sit on a square's edge.
+    auto level = [&](float seconds) {
+        int loudest = 0;
+        for (size_t i = size_t(seconds * 8000) - 3; i <= size_t(seconds * 8000) + 3; ++i)
+            loudest = std::max(loudest, std::abs(int(pcm[i])));
+        return loudest;
+    };
     EXPECT_GT(level(0.05f), 0); // the tail of the note that runs past the end
     EXPECT_EQ(level(0.15f), 0);
     EXPECT_GT(level(0.3f), 0);

@@ -211,4 +211,19 @@ TEST_F(SoundFixture, TheBallPlaysItsEffectsInTheGameScene) {
     EXPECT_EQ(OneShots(clips.overpowerBreak, 0.5f), 1);
 }
 
+// The game's clips are made at the output rate, so nothing is resampled on the way out, and
+// each one's average sits at zero: a DC offset is a thump at every start and stop.
+TEST(GameSounds, AreMadeAtTheOutputRateWithNoDcOffset) {
+    const content::GameSounds& clips = content::Sounds();
+    for (const auto& clip :
+         {clips.bounce, clips.ringBreak, clips.overpowerBreak, clips.death, clips.win, clips.music}) {
+        ASSERT_TRUE(clip);
+        SCOPED_TRACE(clip->name());
+        EXPECT_GE(clip->frequency(), 44100);
+        double sum = 0.0;
+        for (int16_t sample : clip->samples()) sum += double(sample) / 32767.0;
+        EXPECT_LT(std::abs(sum / double(clip->samples().size())), 1e-4) << "mean";
+    }
+}
+
 } // namespace
