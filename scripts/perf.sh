@@ -18,8 +18,12 @@ while [ $# -gt 0 ]; do
     *) echo "usage: scripts/perf.sh [--runs N] [--cpus LIST] [--build DIR]" >&2; exit 2 ;;
   esac
 done
-for program in app/ringfall bench/play/bench_play bench/play/bench_window bench/physics/bench_physics; do
+for program in app/ringfall bench/play/bench_play; do
   [ -x "$build/$program" ] || { echo "perf.sh: build first (missing $build/$program)" >&2; exit 1; }
+done
+# An older build may lack a program or a benchmark: its figures read n/a.
+for program in bench/play/bench_window bench/physics/bench_physics; do
+  [ -x "$build/$program" ] || echo "perf.sh: no $build/$program: its figures read n/a" >&2
 done
 pin=()
 [ -n "$cpus" ] && pin=(taskset -c "$cpus")
@@ -52,8 +56,18 @@ for path in sys.argv[3:]:
 bench() { # bench PROGRAM FILTER OUT [wrapper...]
   local program=$1 filter=$2 out=$3
   shift 3
+  echo '{"benchmarks": []}' >"$out"
+  : >"$out.txt"
+  [ -x "$build/$program" ] || return 0
   "$@" "${pin[@]}" "$build/$program" --benchmark_filter="$filter" --benchmark_out="$out" \
-    --benchmark_out_format=json >"$out.txt" 2>/dev/null
+    --benchmark_out_format=json >"$out.txt" 2>/dev/null ||
+    echo "perf.sh: $program --benchmark_filter='$filter' failed" >&2
+}
+
+# A data folder of its own for each run of the game, so that no run starts from another's
+# progress.
+fresh_data() {
+  mktemp -d "$scratch/data.XXXXXX"
 }
 
 echo "machine: $(nproc) cores, $(grep -m1 'model name' /proc/cpuinfo | cut -d: -f2 | sed 's/^ //'), load $(cut -d' ' -f1-3 /proc/loadavg)"
@@ -85,10 +99,10 @@ echo "  objects made per reload:       $(counter BM_GameSceneReload/100 objects_
 # "first frame drawn A ms ...; first game frame drawn B ms ..." (an older build says only the
 # game frame: "first game frame drawn B ms").
 for i in $(seq "$runs"); do
-  "${pin[@]}" "$build/app/ringfall" --headless --startup-report --data-dir "$scratch/data" | grep 'drawn'
+  "${pin[@]}" "$build/app/ringfall" --headless --startup-report --data-dir "$(fresh_data)" 2>/dev/null | grep 'drawn' || true
 done >"$scratch/start_headless"
 for i in $(seq "$runs"); do
-  xvfb-run -a "${pin[@]}" "$build/app/ringfall" --startup-report --data-dir "$scratch/data" 2>/dev/null | grep 'drawn'
+  xvfb-run -a "${pin[@]}" "$build/app/ringfall" --startup-report --data-dir "$(fresh_data)" 2>/dev/null | grep 'drawn' || true
 done >"$scratch/start_window"
 for mode in headless window; do
   first=$(sed -n 's/.*first frame drawn \([0-9.]*\) ms.*/\1/p' "$scratch/start_$mode" | summary %.0f)
@@ -101,12 +115,12 @@ for level in 1 100; do
 done
 
 for i in $(seq "$runs"); do
-  /usr/bin/time -f '%M' "${pin[@]}" "$build/app/ringfall" --headless --autoplay 20 --seed 1 --data-dir "$scratch/data" \
+  /usr/bin/time -f '%M' "${pin[@]}" "$build/app/ringfall" --headless --autoplay 20 --seed 1 --data-dir "$(fresh_data)" \
     2>&1 >/dev/null | tail -1 | awk '{ print $1 / 1024 }'
 done >"$scratch/rss"
 echo "peak memory, autoplay 20 attempts: $(summary %.1f <"$scratch/rss") MB RSS"
 
-grep -h 'ours/Bullet' "$scratch"/physics_*.json.txt | sort | uniq -c | sed 's/^ */physics, runs: /'
+{ grep -h 'ours/Bullet' "$scratch"/physics_*.json.txt || true; } | sed 's/^/physics, a run: /'
 python3 - "${physics[@]}" <<'EOF'
 import json, sys, statistics
 rows = {}
