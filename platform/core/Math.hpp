@@ -22,6 +22,17 @@ inline Quat QuatIdentity() {
     return Quat(1.0f, 0.0f, 0.0f, 0.0f);
 }
 Quat AngleAxis(float degrees, Vec3 axis);
+
+// The matrix that scales, then rotates, then moves: a transform's pose as one matrix (inline:
+// drawing makes one per visited transform).
+inline Mat4 PoseMatrix(Vec3 position, Quat rotation, Vec3 scale) {
+    Mat4 matrix = glm::mat4_cast(rotation);
+    matrix[0] *= scale.x;
+    matrix[1] *= scale.y;
+    matrix[2] *= scale.z;
+    matrix[3] = Vec4(position, 1.0f);
+    return matrix;
+}
 // Rotation from Euler angles in degrees: Z first, then X, then Y.
 Quat EulerToQuat(Vec3 degrees);
 // The inverse, each angle reported in [0, 360).

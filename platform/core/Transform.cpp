@@ -118,12 +118,7 @@ Vec3 Transform::InverseTransformPoint(Vec3 world) const {
 
 Mat4 Transform::LocalToWorldMatrix() const {
     UpdateWorld();
-    Mat4 matrix = glm::mat4_cast(worldRotation_);
-    matrix[0] *= worldScale_.x;
-    matrix[1] *= worldScale_.y;
-    matrix[2] *= worldScale_.z;
-    matrix[3] = Vec4(worldPosition_, 1.0f);
-    return matrix;
+    return PoseMatrix(worldPosition_, worldRotation_, worldScale_);
 }
 
 Transform& Transform::root() {

@@ -98,15 +98,6 @@ void RenderModule::BuildScene() {
 
 namespace {
 
-Mat4 PoseMatrix(Vec3 position, Quat rotation, Vec3 scale) {
-    Mat4 matrix = glm::mat4_cast(rotation);
-    matrix[0] *= scale.x;
-    matrix[1] *= scale.y;
-    matrix[2] *= scale.z;
-    matrix[3] = Vec4(position, 1.0f);
-    return matrix;
-}
-
 // The box around a box after a matrix, as centre and half extents.
 void TransformBox(const Mat4& matrix, Vec3 min, Vec3 max, Vec3& center, Vec3& extents) {
     const Vec3 c = (min + max) * 0.5f, e = (max - min) * 0.5f;
