@@ -5,6 +5,7 @@
 #include "app/InputRecorder.hpp"
 #include "app/Modules.hpp"
 #include "app/ScreenSimulation.hpp"
+#include "app/ScreenshotPlan.hpp"
 #include "app/Session.hpp"
 #include "content/GameScene.hpp"
 #include "content/Scenes.hpp"
@@ -29,10 +30,10 @@ bool HasDisplay() {
 
 int RunAutoplay(const Options& options) {
     // With a display and nothing to photograph, the bot plays at real speed for the player to
-    // watch (an attract mode); a screenshot or a headless run keeps the manual clock, so the
-    // same seed gives the same frames.
+    // watch (an attract mode); a run for pictures or a headless run keeps the manual clock, so
+    // the same seed gives the same frames.
     const bool watched = !options.headless && HasDisplay();
-    const bool realSpeed = watched && options.screenshot.empty();
+    const bool realSpeed = watched && options.screenshots.empty();
     // The bot's progress lives in memory: every run with a seed starts from level 1, or the
     // level asked for.
     Session session(options, realSpeed ? ClockKind::Real : ClockKind::Manual, PrefsKind::Memory);
@@ -57,7 +58,7 @@ int RunAutoplay(const Options& options) {
     AttemptWatcher watcher;
     AutoplayBot bot(engine, *options.autoplay, watcher, modules.phoneServices(),
                     BotStyle::Of(options, session.seed(), realSpeed));
-    bool shot = false;
+    ScreenshotPlan shots(options.screenshots);
     while (!bot.done() && !bot.stuck() && !engine.quitRequested() && !(window && window->ShouldClose())) {
         if (window) window->PollEvents();
         const bool ended = watcher.Watch(engine.input());
@@ -66,16 +67,12 @@ int RunAutoplay(const Options& options) {
         engine.Frame();
         if (recorder) recorder->Capture(engine);
         if (ended) std::cout << AttemptLine(watcher.attempts(), watcher.last()) << "\n";
-        if (!options.screenshot.empty() && !shot && bot.frame() == options.screenshotAfterFrames) {
-            shot = modules.render().SaveScreenshot(options.screenshot.string());
-            std::cout << (shot ? "Ringfall: saved " : "Ringfall: could not save ")
-                      << options.screenshot.string() << " at frame " << bot.frame() << "\n";
-            break; // the picture was what this run was for
-        }
+        if (shots.AfterFrame(bot.frame(), modules.render(), std::cout)) break; // what the run was for
         if (window) window->SwapBuffers();
     }
     engine.DeliverQuit();
     const bool recorded = !recorder || recorder->Finish(engine.frameCount());
+    const bool pictured = shots.Finish(std::cerr);
 
     std::cout << SummaryLine("autoplay", watcher, session.prefs().GetInt(game::kHighscorePref, 0),
                              bot.frame(), session.seed())
@@ -85,7 +82,7 @@ int RunAutoplay(const Options& options) {
                   << " frames\n";
         return 1;
     }
-    return recorded ? 0 : 1;
+    return recorded && pictured ? 0 : 1;
 }
 
 } // namespace app

@@ -131,6 +131,25 @@ void FitScreen(Options& options) {
                          std::to_string(options.windowHeight) + " window");
 }
 
+// The k-th --after-frames goes with the k-th --screenshot; a single picture may leave its
+// frame to the default.
+std::vector<Screenshot> PairScreenshots(const std::vector<std::string_view>& files,
+                                        const std::vector<long>& frames) {
+    if (files.empty() && !frames.empty()) throw UsageError("--after-frames needs --screenshot FILE.png");
+    if (frames.size() != files.size() && !(files.size() == 1 && frames.empty()))
+        throw UsageError("give each --screenshot its own --after-frames (" + std::to_string(files.size()) +
+                         " pictures, " + std::to_string(frames.size()) + " frames)");
+    std::vector<Screenshot> shots;
+    for (size_t i = 0; i < files.size(); ++i) {
+        for (size_t j = 0; j < i; ++j)
+            if (std::filesystem::path(files[j]).lexically_normal() ==
+                std::filesystem::path(files[i]).lexically_normal())
+                throw UsageError("--screenshot " + Shown(files[i]) + " is given twice");
+        shots.push_back({std::string(files[i]), frames.empty() ? Screenshot{}.afterFrames : frames[i]});
+    }
+    return shots;
+}
+
 // A replay brings its own seed and pointer and runs on the manual clock: options that would
 // change any of those are refused rather than quietly ignored.
 void CheckReplay(const Options& options) {
@@ -144,7 +163,7 @@ void CheckReplay(const Options& options) {
     if (options.safeArea || options.orientation)
         throw UsageError(
             "--replay plays on the screen it was recorded on: drop --safe-area and --orientation");
-    if (!options.screenshot.empty()) throw UsageError("--replay does not take --screenshot");
+    if (!options.screenshots.empty()) throw UsageError("--replay does not take --screenshot");
     if (!options.record.empty() && options.record.lexically_normal() == options.replay.lexically_normal())
         throw UsageError("--record would overwrite the file being replayed");
     if (!options.serviceArgs.empty())
@@ -186,6 +205,8 @@ void ParseServiceFlags(const std::vector<std::string>& args, rf::ServiceOverride
 
 Options ParseCommandLine(int argc, const char* const* argv) {
     Options options;
+    std::vector<std::string_view> shotFiles;
+    std::vector<long> shotFrames;
     std::vector<std::string_view> args(argv + 1, argv + argc);
     size_t i = 0;
     if (!args.empty() && (args[0] == "prefs" || args[0] == "tower" || args[0] == "icon")) {
@@ -222,9 +243,9 @@ Options ParseCommandLine(int argc, const char* const* argv) {
         else if (play && arg == "--fullscreen")
             options.fullscreen = true;
         else if (play && arg == "--screenshot")
-            options.screenshot = std::string(value(arg));
+            shotFiles.emplace_back(value(arg));
         else if (play && arg == "--after-frames")
-            options.screenshotAfterFrames = ParseNumber<long>(arg, value(arg), 1, kMaxFrames);
+            shotFrames.push_back(ParseNumber<long>(arg, value(arg), 1, kMaxFrames));
         else if (play && arg == "--autoplay")
             options.autoplay = ParseNumber<int>(arg, value(arg), 1, kMaxAttempts);
         else if (play && arg == "--level")
@@ -273,6 +294,7 @@ Options ParseCommandLine(int argc, const char* const* argv) {
         else
             throw UsageError("unknown argument " + Shown(arg));
     }
+    options.screenshots = PairScreenshots(shotFiles, shotFrames);
     ParseServiceFlags(options.serviceArgs, options.services);
     CheckReplay(options);
     CheckBotFlags(options);
@@ -302,7 +324,8 @@ options:
   --safe-area X,Y,W,H   simulate a phone's notch and bars: only this part of the window, in
                         pixels from its bottom-left corner, is safe for the screens (headless:
                         the same share of the 1080x1920 screen)
-  --screenshot FILE.png --after-frames N   save a picture of frame N, then quit
+  --screenshot FILE.png --after-frames N   save a picture of frame N, then quit; give several
+                        pairs to save several frames of one run (it quits after the last)
   --startup-report      print the times from start-up to the first drawn frame and to the first
                         drawn frame of the game, then quit
   --fps                 show the frame time and rate (also "display": {"frameTime": true} in

@@ -34,6 +34,12 @@ struct SimulatedSafeArea {
     int x = 0, y = 0, width = 0, height = 0;
 };
 
+// A picture a run saves: the file, and the frame (counted from 1) it shows.
+struct Screenshot {
+    std::filesystem::path file;
+    long afterFrames = 60;
+};
+
 // The slowest reaction the bot is given: a second, far beyond a player's.
 inline constexpr int kMaxReactionMs = 1000;
 
@@ -46,8 +52,9 @@ struct Options {
     std::optional<ClockKind> clock; // headless default: manual
     int windowWidth = 540, windowHeight = 960;
     bool fullscreen = false;
-    std::filesystem::path screenshot;
-    long screenshotAfterFrames = 60;
+    // --screenshot FILE --after-frames N, once or as several pairs (the first --after-frames
+    // goes with the first --screenshot); the run quits after the last picture.
+    std::vector<Screenshot> screenshots;
     std::optional<int> autoplay;    // number of level attempts
     std::optional<int> startLevel;  // autoplay --level: the bot's first level
     int reactionMs = 0;             // autoplay: the bot acts on what it saw this long ago

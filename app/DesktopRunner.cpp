@@ -3,6 +3,7 @@
 #include "app/InputRecorder.hpp"
 #include "app/Modules.hpp"
 #include "app/ScreenSimulation.hpp"
+#include "app/ScreenshotPlan.hpp"
 #include "app/Session.hpp"
 #include "app/StartupReport.hpp"
 #include "content/Scenes.hpp"
@@ -27,23 +28,20 @@ int RunDesktop(const Options& options) {
     engine.LoadStartScene(content::kLoadingSceneIndex);
 
     StartupReport startup(options.startedAt, options.startupReport);
+    ScreenshotPlan shots(options.screenshots);
     long frame = 0;
     while (!window->ShouldClose() && !engine.quitRequested()) {
         window->PollEvents();
         engine.Frame();
         if (recorder) recorder->Capture(engine);
         ++frame;
-        if (!options.screenshot.empty() && frame == options.screenshotAfterFrames) {
-            const bool saved = modules.render().SaveScreenshot(options.screenshot.string());
-            std::cout << (saved ? "Ringfall: saved " : "Ringfall: could not save ")
-                      << options.screenshot.string() << "\n";
-            engine.RequestQuit();
-        }
+        if (shots.AfterFrame(frame, modules.render(), std::cout)) engine.RequestQuit();
         window->SwapBuffers();
         if (startup.AfterFrame(engine, modules.render(), std::cout)) engine.RequestQuit();
     }
     engine.DeliverQuit();
-    return !recorder || recorder->Finish(engine.frameCount()) ? 0 : 1;
+    const bool recorded = !recorder || recorder->Finish(engine.frameCount());
+    return shots.Finish(std::cerr) && recorded ? 0 : 1;
 }
 
 } // namespace app

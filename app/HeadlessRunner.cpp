@@ -3,6 +3,7 @@
 #include "app/InputRecorder.hpp"
 #include "app/Modules.hpp"
 #include "app/ScreenSimulation.hpp"
+#include "app/ScreenshotPlan.hpp"
 #include "app/Session.hpp"
 #include "app/StartupReport.hpp"
 #include "content/Scenes.hpp"
@@ -19,7 +20,9 @@ int RunHeadless(const Options& options) {
     Modules modules(engine, Presentation::Headless, session.Services(true));
     SimulateHeadlessScreen(options);
     content::RegisterScenes(engine.scenes(), session.sceneOptions());
-    const long frames = options.frames.value_or(300);
+    ScreenshotPlan shots(options.screenshots);
+    // Without --frames a run for pictures lasts until its last picture.
+    const long frames = options.frames.value_or(shots.empty() ? 300 : shots.lastFrame());
     engine.LoadStartScene(content::kLoadingSceneIndex);
     std::unique_ptr<InputRecorder> recorder =
         InputRecorder::ForRun(options, session.seed(), modules.phoneServices(), clock);
@@ -39,19 +42,17 @@ int RunHeadless(const Options& options) {
             ++frame;
             break;
         }
-        if (!options.screenshot.empty() && frame + 1 == options.screenshotAfterFrames) {
-            const bool saved = modules.render().SaveScreenshot(options.screenshot.string());
-            std::cout << (saved ? "Ringfall: saved " : "Ringfall: could not save ")
-                      << options.screenshot.string() << "\n";
+        if (shots.AfterFrame(frame + 1, modules.render(), std::cout)) {
             ++frame;
             break;
         }
     }
     engine.DeliverQuit();
     const bool recorded = !recorder || recorder->Finish(engine.frameCount());
+    const bool pictured = shots.Finish(std::cerr);
     std::cout << "Ringfall: ran " << frame << " frames headless (" << rf::Time::time()
               << " s of game time, seed " << session.seed() << ")\n";
-    return recorded ? 0 : 1;
+    return recorded && pictured ? 0 : 1;
 }
 
 } // namespace app

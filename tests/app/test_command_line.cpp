@@ -74,6 +74,19 @@ TEST(CommandLine, AcceptsTheDocumentedOptions) {
     EXPECT_EQ(services.serviceArgs.size(), 7u) << "kept as given, for a recording";
 }
 
+TEST(CommandLine, ScreenshotsPairWithTheirFramesInOrder) {
+    const app::Options one = Parse({"--screenshot", "a.png"});
+    ASSERT_EQ(one.screenshots.size(), 1u);
+    EXPECT_EQ(one.screenshots[0].afterFrames, 60) << "a single picture keeps the default frame";
+    const app::Options two = Parse({"--after-frames", "90", "--screenshot", "late.png", "--screenshot",
+                                    "early.png", "--after-frames", "5"});
+    ASSERT_EQ(two.screenshots.size(), 2u);
+    EXPECT_EQ(two.screenshots[0].file, "late.png");
+    EXPECT_EQ(two.screenshots[0].afterFrames, 90);
+    EXPECT_EQ(two.screenshots[1].file, "early.png");
+    EXPECT_EQ(two.screenshots[1].afterFrames, 5);
+}
+
 TEST(CommandLine, OrientationShapesTheWindowAndTheSafeAreaBecomesItsInsets) {
     const app::Options wide = Parse({"--orientation", "landscape", "--safe-area", "44,0,872,520"});
     EXPECT_EQ(wide.windowWidth, 960);
@@ -149,7 +162,15 @@ TEST(CommandLine, RejectsBadArgumentsWithAReason) {
         {{"--no-revive"}, "--no-revive steers the autoplay bot"},
         {{"--bot", "glance"}, "--bot steers the autoplay bot"},
         {{"--window", "100000x960"}, "--window needs a whole number from 64 to 16384"},
-        {{"--after-frames", "-1"}, "--after-frames needs a whole number from 1"},
+        {{"--screenshot", "a.png", "--after-frames", "-1"}, "--after-frames needs a whole number from 1"},
+        {{"--after-frames", "20"}, "--after-frames needs --screenshot FILE.png"},
+        {{"--screenshot", "a.png", "--screenshot", "b.png", "--after-frames", "20"},
+         "give each --screenshot its own --after-frames (2 pictures, 1 frames)"},
+        {{"--screenshot", "a.png", "--after-frames", "20", "--after-frames", "30"},
+         "give each --screenshot its own --after-frames"},
+        {{"--screenshot", "a.png", "--after-frames", "20", "--screenshot", "./a.png", "--after-frames", "30"},
+         "--screenshot './a.png' is given twice"},
+        {{"--headless", "--replay", "r", "--screenshot", "a.png"}, "--replay does not take --screenshot"},
         {{"--seed", "18446744073709551616"}, "--seed needs a whole number from 0 to 18446744073709551615"},
         {{"--frames", "12abc"}, "--frames needs a whole number"},
         {{"--seed", "-3"}, "--seed needs a whole number"},
@@ -273,6 +294,34 @@ TEST(Headless, RunsTheRequestedFramesAndStoresPreferencesOnQuit) {
     EXPECT_NE(out.str().find("ran 30 frames"), std::string::npos) << out.str();
     EXPECT_TRUE(std::filesystem::exists(dir.Path() / "ringfall.log"));
     EXPECT_TRUE(std::filesystem::exists(dir.Path() / "prefs.json")) << "the session saves on quit";
+}
+
+// Pictures given out of frame order are all saved, the run ends at the last of them, and a
+// picture whose frame never comes fails the run.
+TEST(Headless, SavesEveryPictureAskedForAndFailsWhenOneIsNeverReached) {
+    rf::test::TempDir dir;
+    app::Options options = Parse({"--headless", "--seed", "5", "--screenshot", "late.png", "--after-frames",
+                                  "12", "--screenshot", "early.png", "--after-frames", "3"});
+    options.dataDir = dir.Path();
+    for (app::Screenshot& shot : options.screenshots) shot.file = dir.Path() / shot.file;
+    std::stringstream out;
+    auto* old = std::cout.rdbuf(out.rdbuf());
+    EXPECT_EQ(app::RunHeadless(options), 0);
+    const std::string text = out.str();
+    EXPECT_LT(text.find("early.png at frame 3"), text.find("late.png at frame 12")) << text;
+    EXPECT_NE(text.find("ran 12 frames"), std::string::npos) << text;
+    EXPECT_TRUE(std::filesystem::exists(dir.Path() / "early.png"));
+    EXPECT_TRUE(std::filesystem::exists(dir.Path() / "late.png"));
+
+    options.frames = 5;
+    options.screenshots = {{dir.Path() / "never.png", 8}};
+    std::stringstream err;
+    auto* oldErr = std::cerr.rdbuf(err.rdbuf());
+    EXPECT_EQ(app::RunHeadless(options), 1);
+    std::cerr.rdbuf(oldErr);
+    std::cout.rdbuf(old);
+    EXPECT_NE(err.str().find("ended before frame 8"), std::string::npos) << err.str();
+    EXPECT_FALSE(std::filesystem::exists(dir.Path() / "never.png"));
 }
 
 // The inspector at the largest level a command line can ask for: level 300's tower, the level
