@@ -2,6 +2,7 @@
 // The game scene (build index 1): the ball, the camera, the turning tower and the level
 // builder, with every authored value in one place.
 #include "platform/core/Core.hpp"
+#include "platform/render/Shading.hpp"
 
 namespace content {
 
@@ -23,7 +24,8 @@ struct GameSceneValues {
     float ringInner = 0.55f;
     float ringOuter = 2.0f;
     float ringThickness = 0.2f;
-    float poleRadius = 0.38f;
+    float poleRadius = 0.26f; // slim in the rings' hole, so it reads as the axis, not a wall
+    float poleShade = 0.42f;  // the pole wears the theme's colour this much darker
 
     // Tower list.
     float towerSpeed = 100.0f; // degrees per second
@@ -34,6 +36,15 @@ struct GameSceneValues {
     rf::Vec3 cameraOffset{0.0f, 3.2f, 0.0f};
     float cameraPitch = 32.0f;
     float cameraFieldOfView = 60.0f;
+
+    // Light: from high up and a little to the side, so ring tops take it and sides fall away;
+    // the ambient is what the tops get from the sky, less of it towards the sides.
+    rf::Vec3 lightAngles{62.0f, -30.0f, 0.0f};
+    float lightIntensity = 0.75f; // a top takes about full light: its colour stays the theme's
+    rf::Color ambient{0.36f, 0.36f, 0.4f, 1.0f};
+    rf::Shading shading{.ambientFall = 0.7f, .specular = 0.22f, .shininess = 28.0f, .rim = 0.3f};
+    // The ball's blob shadow on the ring below it.
+    float shadowRadius = 0.3f, shadowReach = 2.2f, shadowStrength = 0.45f;
 
     // Pool.
     int splashPoolSize = 12;

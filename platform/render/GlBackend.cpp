@@ -16,6 +16,8 @@ namespace rf {
 namespace {
 
 // Per instance: the model matrix (locations 4-7), the normal matrix (8-10) and the colour (11).
+// The vectors to the camera and from the shadow's centre are made here, in full precision, so
+// the fragment stage works on small numbers however deep the tower goes.
 const char* kMeshVertex = R"(#version 300 es
 layout(location = 0) in vec3 aPosition;
 layout(location = 1) in vec3 aNormal;
@@ -30,36 +32,67 @@ layout(location = 9) in vec3 iNormal1;
 layout(location = 10) in vec3 iNormal2;
 layout(location = 11) in vec4 iColor;
 uniform mat4 uViewProjection;
-uniform bool uLit;
-uniform vec3 uLightDirection;
-uniform vec3 uLightColor;
-uniform vec3 uAmbient;
+uniform vec3 uCameraPosition;
+uniform vec3 uShadowCenter;
 out vec2 vUv;
 out vec4 vColor;
+out vec3 vNormal;
+out vec3 vToCamera;
+out vec3 vFromShadow;
 void main() {
-    vec4 color = iColor * aColor;
-    if (uLit) {
-        vec3 n = normalize(mat3(iNormal0, iNormal1, iNormal2) * aNormal);
-        color.rgb *= uAmbient + uLightColor * max(dot(n, -uLightDirection), 0.0);
-    }
-    vColor = color;
+    vec4 world = mat4(iModel0, iModel1, iModel2, iModel3) * vec4(aPosition, 1.0);
+    vColor = iColor * aColor;
+    vNormal = mat3(iNormal0, iNormal1, iNormal2) * aNormal;
+    vToCamera = uCameraPosition - world.xyz;
+    vFromShadow = world.xyz - uShadowCenter;
     vUv = aUv;
-    gl_Position = uViewProjection * (mat4(iModel0, iModel1, iModel2, iModel3) * vec4(aPosition, 1.0));
+    gl_Position = uViewProjection * world;
 }
 )";
 
-// uAlphaTexture: a one-channel picture is white with its coverage as alpha.
+// Lit surfaces: diffuse with an ambient that falls off from tops to sides, a soft highlight, a
+// rim on the edges seen side-on (tinted by the surface, so dark parts stay dark) and the blob
+// shadow. uShading: ambient fall, highlight strength, tightness, rim; uShadow: radius, reach,
+// strength. uAlphaTexture: a one-channel picture is white with its coverage as alpha.
 const char* kMeshFragment = R"(#version 300 es
 precision mediump float;
 in vec2 vUv;
 in vec4 vColor;
+in vec3 vNormal;
+in vec3 vToCamera;
+in vec3 vFromShadow;
 uniform sampler2D uTexture;
 uniform bool uAlphaTexture;
+uniform bool uLit;
+uniform vec3 uLightDirection;
+uniform vec3 uLightColor;
+uniform vec3 uAmbient;
+uniform vec4 uShading;
+uniform vec3 uShadow;
 out vec4 fragColor;
+float BlobShadow(vec3 n) {
+    float drop = -vFromShadow.y;
+    float radius = uShadow.x * (1.0 + 0.5 * drop / uShadow.y);
+    float spread = 1.0 - smoothstep(radius * 0.3, radius, length(vFromShadow.xz));
+    float fade = clamp(drop * 20.0, 0.0, 1.0) * (1.0 - clamp(drop / uShadow.y, 0.0, 1.0));
+    return uShadow.z * spread * fade * clamp(n.y * 2.0, 0.0, 1.0);
+}
 void main() {
     vec4 texel = texture(uTexture, vUv);
     if (uAlphaTexture) texel = vec4(1.0, 1.0, 1.0, texel.r);
-    fragColor = vColor * texel;
+    vec4 color = vColor * texel;
+    if (uLit) {
+        vec3 n = normalize(vNormal);
+        vec3 v = normalize(vToCamera);
+        vec3 l = -uLightDirection;
+        float diffuse = max(dot(n, l), 0.0);
+        vec3 ambient = uAmbient * (1.0 - uShading.x * 0.5 * (1.0 - n.y));
+        float highlight = uShading.y * pow(max(dot(n, normalize(l + v)), 0.0), uShading.z) * min(diffuse * 4.0, 1.0);
+        float rim = uShading.w * pow(1.0 - max(dot(n, v), 0.0), 3.0);
+        vec3 lit = color.rgb * (ambient + uLightColor * diffuse + rim) + uLightColor * highlight;
+        color.rgb = lit * (1.0 - BlobShadow(n));
+    }
+    fragColor = color;
 }
 )";
 
@@ -169,6 +202,7 @@ private:
     struct MeshProgram {
         GLuint id = 0;
         GLint viewProjection, lit, lightDirection, lightColor, ambient, texture, alphaTexture;
+        GLint cameraPosition, shading, shadowCenter, shadow;
     };
     struct SpriteProgram {
         GLuint id = 0;
@@ -213,6 +247,10 @@ bool GlBackend::Init() {
     mesh_.ambient = uniform(mesh_.id, "uAmbient");
     mesh_.texture = uniform(mesh_.id, "uTexture");
     mesh_.alphaTexture = uniform(mesh_.id, "uAlphaTexture");
+    mesh_.cameraPosition = uniform(mesh_.id, "uCameraPosition");
+    mesh_.shading = uniform(mesh_.id, "uShading");
+    mesh_.shadowCenter = uniform(mesh_.id, "uShadowCenter");
+    mesh_.shadow = uniform(mesh_.id, "uShadow");
     sprite_.matrix = uniform(sprite_.id, "uMatrix");
     sprite_.texture = uniform(sprite_.id, "uTexture");
     sprite_.alphaTexture = uniform(sprite_.id, "uAlphaTexture");
@@ -407,6 +445,13 @@ void GlBackend::DrawMeshes(const FrameView& view, const std::vector<DrawItem>& i
     glUniform3f(mesh_.lightDirection, view.lightDirection.x, view.lightDirection.y, view.lightDirection.z);
     glUniform3f(mesh_.lightColor, view.lightColor.r, view.lightColor.g, view.lightColor.b);
     glUniform3f(mesh_.ambient, view.ambient.r, view.ambient.g, view.ambient.b);
+    glUniform3f(mesh_.cameraPosition, view.cameraPosition.x, view.cameraPosition.y, view.cameraPosition.z);
+    const Shading& shading = view.shading;
+    glUniform4f(mesh_.shading, shading.ambientFall, shading.specular, std::max(shading.shininess, 1.0f),
+                shading.rim);
+    glUniform3f(mesh_.shadowCenter, view.shadowCenter.x, view.shadowCenter.y, view.shadowCenter.z);
+    glUniform3f(mesh_.shadow, view.shadowRadius, std::max(view.shadowReach, 1e-3f),
+                view.hasShadow ? view.shadowStrength : 0.0f);
     for (size_t first = 0; first < order_.size();) {
         const DrawItem& item = items[order_[first]];
         size_t end = first + 1;

@@ -1,8 +1,9 @@
 // The null backend: draws nothing per frame, so headless runs and tests pay only for building
 // the draw list. For screenshots it paints the draw list in software: a plain rasteriser with
-// a depth buffer, per-vertex lighting, nearest texture sampling and alpha blending. It shows
-// the scene's layout and colours faithfully, but not the GL shaders' exact shading (no soft
-// particle dots, no filtering, triangles crossing the near plane are dropped, not clipped).
+// a depth buffer, perspective-correct interpolation, the GL shaders' lighting per pixel (the
+// same model and numbers, blob shadow included), nearest texture sampling (filtered for the
+// background) and alpha blending. It shows the scene's layout, colours and shading faithfully;
+// it has no soft particle dots, and triangles crossing the near plane are dropped, not clipped.
 #include "platform/render/RenderBackend.hpp"
 
 #include <algorithm>
@@ -34,7 +35,43 @@ struct ScreenVertex {
     Vec3 screen; // pixels, depth in z (NDC)
     Vec2 uv;
     Vec4 color;
+    Vec3 world{0, 0, 0}, normal{0, 1, 0}; // for lit meshes
+    float invW = 1.0f;                    // 1 / clip w, for perspective-correct attributes
 };
+
+float Smoothstep(float edge0, float edge1, float x) {
+    const float t = std::clamp((x - edge0) / (edge1 - edge0), 0.0f, 1.0f);
+    return t * t * (3.0f - 2.0f * t);
+}
+
+// The share of light the blob shadow takes at a point, as the GL fragment shader has it.
+float BlobShadowAt(const FrameView& view, Vec3 world, Vec3 n) {
+    if (!view.hasShadow) return 0.0f;
+    const Vec3 offset = world - view.shadowCenter;
+    const float drop = -offset.y, reach = std::max(view.shadowReach, 1e-3f);
+    const float radius = view.shadowRadius * (1.0f + 0.5f * drop / reach);
+    const float spread = 1.0f - Smoothstep(radius * 0.3f, radius, glm::length(Vec2(offset.x, offset.z)));
+    const float fade = std::clamp(drop * 20.0f, 0.0f, 1.0f) * (1.0f - std::clamp(drop / reach, 0.0f, 1.0f));
+    return view.shadowStrength * spread * fade * std::clamp(n.y * 2.0f, 0.0f, 1.0f);
+}
+
+// A lit surface's colour at a point: the GL mesh shader's model, term for term.
+Vec3 Lit(const FrameView& view, Vec3 albedo, Vec3 world, Vec3 normal) {
+    const Shading& shading = view.shading;
+    const Vec3 n = glm::normalize(normal), v = glm::normalize(view.cameraPosition - world);
+    const Vec3 l = -view.lightDirection;
+    const float diffuse = std::max(glm::dot(n, l), 0.0f);
+    const Vec3 ambient = Vec3(view.ambient.r, view.ambient.g, view.ambient.b) *
+                         (1.0f - shading.ambientFall * 0.5f * (1.0f - n.y));
+    const Vec3 light(view.lightColor.r, view.lightColor.g, view.lightColor.b);
+    const float highlight =
+        shading.specular *
+        std::pow(std::max(glm::dot(n, glm::normalize(l + v)), 0.0f), std::max(shading.shininess, 1.0f)) *
+        std::min(diffuse * 4.0f, 1.0f);
+    const float rim = shading.rim * std::pow(1.0f - std::max(glm::dot(n, v), 0.0f), 3.0f);
+    const Vec3 lit = albedo * (ambient + light * diffuse + rim) + light * highlight;
+    return lit * (1.0f - BlobShadowAt(view, world, n));
+}
 
 Vec4 ToVec4(Color c) {
     return {c.r, c.g, c.b, c.a};
@@ -43,9 +80,10 @@ Vec4 SampleOr(const Texture* texture, Vec2 uv) {
     return texture ? ToVec4(texture->Sample(uv)) : Vec4(1.0f);
 }
 
-// Fills one triangle; depthTest compares and writes the depth buffer, blend mixes by alpha.
+// Fills one triangle; depthTest compares and writes the depth buffer, blend mixes by alpha;
+// with a view, each pixel is lit from the interpolated position and normal.
 void FillTriangle(Canvas& canvas, const ScreenVertex (&v)[3], const Texture* texture, bool depthTest,
-                  bool writeDepth, bool blend) {
+                  bool writeDepth, bool blend, const FrameView* litBy = nullptr) {
     const Vec2 a(v[0].screen), b(v[1].screen), c(v[2].screen);
     const float area = (b.x - a.x) * (c.y - a.y) - (b.y - a.y) * (c.x - a.x);
     if (std::abs(area) < 1e-8f) return;
@@ -63,8 +101,16 @@ void FillTriangle(Canvas& canvas, const ScreenVertex (&v)[3], const Texture* tex
             const size_t at = size_t(y) * size_t(canvas.width) + size_t(x);
             const float z = w0 * v[0].screen.z + w1 * v[1].screen.z + w2 * v[2].screen.z;
             if (depthTest && z >= canvas.depth[at]) continue;
-            const Vec2 uv = v[0].uv * w0 + v[1].uv * w1 + v[2].uv * w2;
-            const Vec4 color = (v[0].color * w0 + v[1].color * w1 + v[2].color * w2) * SampleOr(texture, uv);
+            // The attributes vary linearly in the world, not on the screen.
+            const float p0 = w0 * v[0].invW, p1 = w1 * v[1].invW, p2 = w2 * v[2].invW;
+            const float sum = p0 + p1 + p2;
+            const float q0 = p0 / sum, q1 = p1 / sum, q2 = p2 / sum;
+            const Vec2 uv = v[0].uv * q0 + v[1].uv * q1 + v[2].uv * q2;
+            Vec4 color = (v[0].color * q0 + v[1].color * q1 + v[2].color * q2) * SampleOr(texture, uv);
+            if (litBy)
+                color = Vec4(Lit(*litBy, Vec3(color), v[0].world * q0 + v[1].world * q1 + v[2].world * q2,
+                                 v[0].normal * q0 + v[1].normal * q1 + v[2].normal * q2),
+                             color.w);
             if (blend)
                 canvas.Blend(x, y, color);
             else
@@ -115,11 +161,22 @@ bool NullBackend::ReadPixels(const DrawList& list, Picture& out) {
 
 void NullBackend::PaintBackground(const FrameView& view) {
     if (!view.background) return;
+    // Filtered as the GL backend filters it: a small gradient stretched over the screen would
+    // otherwise show its steps.
+    const Texture& picture = *view.background;
+    const float tw = float(std::max(1, picture.width())), th = float(std::max(1, picture.height()));
+    const auto texel = [&](float x, float y) {
+        return ToVec4(picture.Sample(
+            {(std::clamp(x, 0.0f, tw - 1.0f) + 0.5f) / tw, (std::clamp(y, 0.0f, th - 1.0f) + 0.5f) / th}));
+    };
     for (int y = 0; y < canvas_.height; ++y)
         for (int x = 0; x < canvas_.width; ++x) {
-            const Vec2 uv((float(x) + 0.5f) / float(canvas_.width),
-                          (float(y) + 0.5f) / float(canvas_.height));
-            canvas_.Blend(x, y, ToVec4(view.background->Sample(uv)));
+            const float u = (float(x) + 0.5f) / float(canvas_.width) * tw - 0.5f;
+            const float t = (float(y) + 0.5f) / float(canvas_.height) * th - 0.5f;
+            const float x0 = std::floor(u), y0 = std::floor(t), fx = u - x0, fy = t - y0;
+            const Vec4 bottom = glm::mix(texel(x0, y0), texel(x0 + 1, y0), fx);
+            const Vec4 top = glm::mix(texel(x0, y0 + 1), texel(x0 + 1, y0 + 1), fx);
+            canvas_.Blend(x, y, glm::mix(bottom, top, fy));
         }
 }
 
@@ -127,6 +184,7 @@ void NullBackend::PaintMesh(const FrameView& view, const DrawItem& item, bool bl
     const Mesh& mesh = *item.mesh;
     const Mat4 mvp = view.viewProjection * item.model;
     const glm::mat3 normalMatrix = glm::transpose(glm::inverse(glm::mat3(item.model)));
+    const bool lit = item.lit && view.hasLight;
     const auto& positions = mesh.positions();
     const auto& indices = mesh.indices();
     for (size_t i = 0; i + 2 < indices.size(); i += 3) {
@@ -139,19 +197,18 @@ void NullBackend::PaintMesh(const FrameView& view, const DrawItem& item, bool bl
             const Vec3 ndc = Vec3(clip) / clip.w;
             v[k].screen = {(ndc.x * 0.5f + 0.5f) * float(canvas_.width),
                            (ndc.y * 0.5f + 0.5f) * float(canvas_.height), ndc.z};
+            v[k].invW = 1.0f / std::max(clip.w, 1e-5f);
             v[k].uv = index < mesh.uv().size() ? mesh.uv()[index] : Vec2(0);
             Vec4 color = ToVec4(item.color);
             if (index < mesh.colors().size()) color *= ToVec4(mesh.colors()[index]);
-            if (item.lit && view.hasLight) {
-                const Vec3 normal = index < mesh.normals().size() ? mesh.normals()[index] : Vec3(0, 1, 0);
-                const Vec3 n = glm::normalize(normalMatrix * normal);
-                const float diffuse = std::max(0.0f, glm::dot(n, -view.lightDirection));
-                const Vec3 light = Vec3(ToVec4(view.ambient)) + Vec3(ToVec4(view.lightColor)) * diffuse;
-                color = Vec4(Vec3(color) * light, color.w);
-            }
             v[k].color = color;
+            if (lit) {
+                const Vec3 normal = index < mesh.normals().size() ? mesh.normals()[index] : Vec3(0, 1, 0);
+                v[k].normal = normalMatrix * normal;
+                v[k].world = Vec3(item.model * Vec4(positions[index], 1.0f));
+            }
         }
-        if (!behind) FillTriangle(canvas_, v, item.texture, true, !blend, blend);
+        if (!behind) FillTriangle(canvas_, v, item.texture, true, !blend, blend, lit ? &view : nullptr);
     }
 }
 
