@@ -37,12 +37,13 @@ struct GameSceneValues {
     float cameraPitch = 32.0f;
     float cameraFieldOfView = 60.0f;
 
-    // Light: from high up and a little to the side, so ring tops take it and sides fall away;
-    // the ambient is what the tops get from the sky, less of it towards the sides.
-    rf::Vec3 lightAngles{62.0f, -30.0f, 0.0f};
-    float lightIntensity = 0.75f; // a top takes about full light: its colour stays the theme's
-    rf::Color ambient{0.36f, 0.36f, 0.4f, 1.0f};
-    rf::Shading shading{.ambientFall = 0.7f, .specular = 0.22f, .shininess = 28.0f, .rim = 0.3f};
+    // Light: from above and behind the camera, a little to the side. The tops take as much
+    // light as they always have (the good and the deadly parts keep their contrast); the
+    // sides fall away from them through the ambient and the rounded edges catch a rim.
+    rf::Vec3 lightAngles{45.0f, -30.0f, 0.0f};
+    float lightIntensity = 1.1f;
+    rf::Color ambient{0.4f, 0.4f, 0.4f, 1.0f};
+    rf::Shading shading{.ambientFall = 0.5f, .specular = 0.2f, .shininess = 28.0f, .rim = 0.3f};
     // The ball's blob shadow on the ring below it.
     float shadowRadius = 0.3f, shadowReach = 2.2f, shadowStrength = 0.45f;
 
