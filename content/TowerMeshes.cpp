@@ -12,26 +12,28 @@ struct ProfilePoint {
     float normalOut, normalUp;
 };
 
-// The cross-section as a closed loop, anticlockwise seen with the axis on the left: each
-// corner a quarter circle, so every point has one normal and the loop shares its vertices.
+// The cross-section as a closed loop, anticlockwise seen with the axis on the left. The top
+// corners are quarter circles; the bottom ones, which the camera above never sees, one point
+// each with the normal half way round. Every point has one normal, so the loop shares its
+// vertices and the surface is smooth all round.
 std::vector<ProfilePoint> RoundedProfile(const RingShape& shape, float bevel) {
     const float half = shape.thickness * 0.5f;
     const float b = std::clamp(bevel, 0.0f, std::min(half, (shape.outerRadius - shape.innerRadius) * 0.5f));
     constexpr int kSteps = 3; // per quarter circle
-    // Corner centres and the angle each arc starts from (0 = outward, 90 = up).
-    const struct {
-        float radius, y, startDegrees;
-    } corners[4] = {{shape.outerRadius - b, -half + b, -90.0f},
-                    {shape.outerRadius - b, half - b, 0.0f},
-                    {shape.innerRadius + b, half - b, 90.0f},
-                    {shape.innerRadius + b, -half + b, 180.0f}};
+    constexpr float kDiagonal = 0.70710678f;
     std::vector<ProfilePoint> loop;
+    loop.push_back({shape.outerRadius, -half, kDiagonal, -kDiagonal});
+    // Top corners: centre and the angle each arc starts from (0 = outward, 90 = up).
+    const struct {
+        float radius, startDegrees;
+    } corners[2] = {{shape.outerRadius - b, 0.0f}, {shape.innerRadius + b, 90.0f}};
     for (const auto& corner : corners)
         for (int i = 0; i <= kSteps; ++i) {
             const float radians = (corner.startDegrees + 90.0f * float(i) / float(kSteps)) * rf::kDeg2Rad;
             const float out = std::cos(radians), up = std::sin(radians);
-            loop.push_back({corner.radius + b * out, corner.y + b * up, out, up});
+            loop.push_back({corner.radius + b * out, half - b + b * up, out, up});
         }
+    loop.push_back({shape.innerRadius, -half, -kDiagonal, -kDiagonal});
     return loop;
 }
 
@@ -66,7 +68,7 @@ void Cap(const std::vector<ProfilePoint>& loop, float radians, rf::Vec3 normal,
 } // namespace
 
 int SectorSegments(float sweepDegrees) {
-    return std::max(4, int(std::ceil(sweepDegrees / 6.0f)));
+    return std::max(4, int(std::ceil(sweepDegrees / 9.0f)));
 }
 
 std::shared_ptr<rf::Mesh> BevelledSectorMesh(const RingShape& shape, float sweepDegrees, int segments,

@@ -6,9 +6,9 @@
 namespace content {
 
 // An annular sector centred on +Z spanning sweepDegrees in the XZ plane, like RingSectorMesh,
-// with its inner and outer edges rounded off (a quarter circle of `bevel` at each of the four
-// corners of its cross-section) and normals that follow the curve round the tower, so the top
-// catches the light apart from the side and no facet shows.
+// with its inner and outer top edges rounded off (a quarter circle of `bevel`) and normals that
+// follow the curve round the tower, so the top catches the light apart from the side and no
+// facet shows.
 std::shared_ptr<rf::Mesh> BevelledSectorMesh(const RingShape& shape, float sweepDegrees, int segments,
                                              float bevel);
 // The bevel every ring of the tower wears.

@@ -16,8 +16,12 @@ namespace rf {
 namespace {
 
 // Per instance: the model matrix (locations 4-7), the normal matrix (8-10) and the colour (11).
-// The vectors to the camera and from the shadow's centre are made here, in full precision, so
-// the fragment stage works on small numbers however deep the tower goes.
+// Lighting is made per vertex (the tower's meshes are smooth and fine enough for it, and a
+// software renderer or a phone pays for every pixel): diffuse with an ambient that falls off
+// from tops to sides, a soft highlight and a rim on the faces seen side-on (tinted by the
+// surface, so dark parts stay dark). uShading: ambient fall, highlight strength, tightness, rim.
+// The offset from the shadow's centre is made here in full precision, so the fragment stage
+// works on small numbers however deep the tower goes.
 const char* kMeshVertex = R"(#version 300 es
 layout(location = 0) in vec3 aPosition;
 layout(location = 1) in vec3 aNormal;
@@ -32,65 +36,66 @@ layout(location = 9) in vec3 iNormal1;
 layout(location = 10) in vec3 iNormal2;
 layout(location = 11) in vec4 iColor;
 uniform mat4 uViewProjection;
-uniform vec3 uCameraPosition;
-uniform vec3 uShadowCenter;
-out vec2 vUv;
-out vec4 vColor;
-out vec3 vNormal;
-out vec3 vToCamera;
-out vec3 vFromShadow;
-void main() {
-    vec4 world = mat4(iModel0, iModel1, iModel2, iModel3) * vec4(aPosition, 1.0);
-    vColor = iColor * aColor;
-    vNormal = mat3(iNormal0, iNormal1, iNormal2) * aNormal;
-    vToCamera = uCameraPosition - world.xyz;
-    vFromShadow = world.xyz - uShadowCenter;
-    vUv = aUv;
-    gl_Position = uViewProjection * world;
-}
-)";
-
-// Lit surfaces: diffuse with an ambient that falls off from tops to sides, a soft highlight, a
-// rim on the edges seen side-on (tinted by the surface, so dark parts stay dark) and the blob
-// shadow. uShading: ambient fall, highlight strength, tightness, rim; uShadow: radius, reach,
-// strength. uAlphaTexture: a one-channel picture is white with its coverage as alpha.
-const char* kMeshFragment = R"(#version 300 es
-precision mediump float;
-in vec2 vUv;
-in vec4 vColor;
-in vec3 vNormal;
-in vec3 vToCamera;
-in vec3 vFromShadow;
-uniform sampler2D uTexture;
-uniform bool uAlphaTexture;
 uniform bool uLit;
 uniform vec3 uLightDirection;
 uniform vec3 uLightColor;
 uniform vec3 uAmbient;
 uniform vec4 uShading;
+uniform vec3 uCameraPosition;
+uniform vec3 uShadowCenter;
+out vec2 vUv;
+out vec4 vColor;
+out vec3 vLight;     // times the colour
+out vec3 vHighlight; // added to it
+out vec4 vShadow;    // offset from the shadow's centre; how much the face looks up
+void main() {
+    vec4 world = mat4(iModel0, iModel1, iModel2, iModel3) * vec4(aPosition, 1.0);
+    vColor = iColor * aColor;
+    vLight = vec3(1.0);
+    vHighlight = vec3(0.0);
+    vShadow = vec4(world.xyz - uShadowCenter, 0.0);
+    if (uLit) {
+        vec3 n = normalize(mat3(iNormal0, iNormal1, iNormal2) * aNormal);
+        vec3 v = normalize(uCameraPosition - world.xyz);
+        vec3 l = -uLightDirection;
+        float diffuse = max(dot(n, l), 0.0);
+        float edge = 1.0 - max(dot(n, v), 0.0);
+        vec3 ambient = uAmbient * (1.0 - uShading.x * 0.5 * (1.0 - n.y));
+        vLight = ambient + uLightColor * diffuse + uShading.w * edge * edge * edge;
+        vHighlight = uLightColor * (uShading.y * pow(max(dot(n, normalize(l + v)), 0.0), uShading.z) *
+                                    min(diffuse * 4.0, 1.0));
+        vShadow.w = clamp(n.y * 2.0, 0.0, 1.0);
+    }
+    vUv = aUv;
+    gl_Position = uViewProjection * world;
+}
+)";
+
+// The blob shadow is the one term made per pixel: round and soft on a face of a few vertices.
+// uShadow: radius, reach, strength (0: none). uAlphaTexture: a one-channel picture is white
+// with its coverage as alpha.
+const char* kMeshFragment = R"(#version 300 es
+precision mediump float;
+in vec2 vUv;
+in vec4 vColor;
+in vec3 vLight;
+in vec3 vHighlight;
+in vec4 vShadow;
+uniform sampler2D uTexture;
+uniform bool uAlphaTexture;
 uniform vec3 uShadow;
 out vec4 fragColor;
-float BlobShadow(vec3 n) {
-    float drop = -vFromShadow.y;
-    float radius = uShadow.x * (1.0 + 0.5 * drop / uShadow.y);
-    float spread = 1.0 - smoothstep(radius * 0.3, radius, length(vFromShadow.xz));
-    float fade = clamp(drop * 20.0, 0.0, 1.0) * (1.0 - clamp(drop / uShadow.y, 0.0, 1.0));
-    return uShadow.z * spread * fade * clamp(n.y * 2.0, 0.0, 1.0);
-}
 void main() {
     vec4 texel = texture(uTexture, vUv);
     if (uAlphaTexture) texel = vec4(1.0, 1.0, 1.0, texel.r);
     vec4 color = vColor * texel;
-    if (uLit) {
-        vec3 n = normalize(vNormal);
-        vec3 v = normalize(vToCamera);
-        vec3 l = -uLightDirection;
-        float diffuse = max(dot(n, l), 0.0);
-        vec3 ambient = uAmbient * (1.0 - uShading.x * 0.5 * (1.0 - n.y));
-        float highlight = uShading.y * pow(max(dot(n, normalize(l + v)), 0.0), uShading.z) * min(diffuse * 4.0, 1.0);
-        float rim = uShading.w * pow(1.0 - max(dot(n, v), 0.0), 3.0);
-        vec3 lit = color.rgb * (ambient + uLightColor * diffuse + rim) + uLightColor * highlight;
-        color.rgb = lit * (1.0 - BlobShadow(n));
+    color.rgb = color.rgb * vLight + vHighlight;
+    if (uShadow.z > 0.0) {
+        float drop = -vShadow.y;
+        float radius = uShadow.x * (1.0 + 0.5 * drop / uShadow.y);
+        float spread = 1.0 - smoothstep(radius * 0.3, radius, length(vShadow.xz));
+        float fade = clamp(drop * 20.0, 0.0, 1.0) * (1.0 - clamp(drop / uShadow.y, 0.0, 1.0));
+        color.rgb *= 1.0 - uShadow.z * spread * fade * vShadow.w;
     }
     fragColor = color;
 }

@@ -1,8 +1,8 @@
 // The null backend: draws nothing per frame, so headless runs and tests pay only for building
 // the draw list. For screenshots it paints the draw list in software: a plain rasteriser with
-// a depth buffer, perspective-correct interpolation, the GL shaders' lighting per pixel (the
-// same model and numbers, blob shadow included), nearest texture sampling (filtered for the
-// background) and alpha blending. It shows the scene's layout, colours and shading faithfully;
+// a depth buffer, perspective-correct interpolation, the GL shaders' lighting (the same model
+// and numbers: per vertex, the blob shadow per pixel), nearest texture sampling (filtered for
+// the background) and alpha blending. It shows the scene's layout, colours and shading faithfully;
 // it has no soft particle dots, and triangles crossing the near plane are dropped, not clipped.
 #include "platform/render/RenderBackend.hpp"
 
@@ -35,43 +35,11 @@ struct ScreenVertex {
     Vec3 screen; // pixels, depth in z (NDC)
     Vec2 uv;
     Vec4 color;
-    Vec3 world{0, 0, 0}, normal{0, 1, 0}; // for lit meshes
-    float invW = 1.0f;                    // 1 / clip w, for perspective-correct attributes
+    Vec3 highlight{0, 0, 0};  // added to the colour after the texture
+    Vec3 fromShadow{0, 0, 0}; // offset from the blob shadow's centre
+    float facing = 0.0f;      // how much the face looks up (0: takes no shadow)
+    float invW = 1.0f;        // 1 / clip w, for perspective-correct attributes
 };
-
-float Smoothstep(float edge0, float edge1, float x) {
-    const float t = std::clamp((x - edge0) / (edge1 - edge0), 0.0f, 1.0f);
-    return t * t * (3.0f - 2.0f * t);
-}
-
-// The share of light the blob shadow takes at a point, as the GL fragment shader has it.
-float BlobShadowAt(const FrameView& view, Vec3 world, Vec3 n) {
-    if (!view.hasShadow) return 0.0f;
-    const Vec3 offset = world - view.shadowCenter;
-    const float drop = -offset.y, reach = std::max(view.shadowReach, 1e-3f);
-    const float radius = view.shadowRadius * (1.0f + 0.5f * drop / reach);
-    const float spread = 1.0f - Smoothstep(radius * 0.3f, radius, glm::length(Vec2(offset.x, offset.z)));
-    const float fade = std::clamp(drop * 20.0f, 0.0f, 1.0f) * (1.0f - std::clamp(drop / reach, 0.0f, 1.0f));
-    return view.shadowStrength * spread * fade * std::clamp(n.y * 2.0f, 0.0f, 1.0f);
-}
-
-// A lit surface's colour at a point: the GL mesh shader's model, term for term.
-Vec3 Lit(const FrameView& view, Vec3 albedo, Vec3 world, Vec3 normal) {
-    const Shading& shading = view.shading;
-    const Vec3 n = glm::normalize(normal), v = glm::normalize(view.cameraPosition - world);
-    const Vec3 l = -view.lightDirection;
-    const float diffuse = std::max(glm::dot(n, l), 0.0f);
-    const Vec3 ambient = Vec3(view.ambient.r, view.ambient.g, view.ambient.b) *
-                         (1.0f - shading.ambientFall * 0.5f * (1.0f - n.y));
-    const Vec3 light(view.lightColor.r, view.lightColor.g, view.lightColor.b);
-    const float highlight =
-        shading.specular *
-        std::pow(std::max(glm::dot(n, glm::normalize(l + v)), 0.0f), std::max(shading.shininess, 1.0f)) *
-        std::min(diffuse * 4.0f, 1.0f);
-    const float rim = shading.rim * std::pow(1.0f - std::max(glm::dot(n, v), 0.0f), 3.0f);
-    const Vec3 lit = albedo * (ambient + light * diffuse + rim) + light * highlight;
-    return lit * (1.0f - BlobShadowAt(view, world, n));
-}
 
 Vec4 ToVec4(Color c) {
     return {c.r, c.g, c.b, c.a};
@@ -80,8 +48,48 @@ Vec4 SampleOr(const Texture* texture, Vec2 uv) {
     return texture ? ToVec4(texture->Sample(uv)) : Vec4(1.0f);
 }
 
+float Smoothstep(float edge0, float edge1, float x) {
+    const float t = std::clamp((x - edge0) / (edge1 - edge0), 0.0f, 1.0f);
+    return t * t * (3.0f - 2.0f * t);
+}
+
+// The share of light the blob shadow takes at a point, as the GL fragment shader has it.
+float BlobShadowAt(const FrameView& view, Vec3 offset, float facing) {
+    if (!view.hasShadow || facing <= 0.0f) return 0.0f;
+    const float drop = -offset.y, reach = std::max(view.shadowReach, 1e-3f);
+    const float radius = view.shadowRadius * (1.0f + 0.5f * drop / reach);
+    const float spread = 1.0f - Smoothstep(radius * 0.3f, radius, glm::length(Vec2(offset.x, offset.z)));
+    const float fade = std::clamp(drop * 20.0f, 0.0f, 1.0f) * (1.0f - std::clamp(drop / reach, 0.0f, 1.0f));
+    return view.shadowStrength * spread * fade * facing;
+}
+
+// What a lit vertex gets, as the GL vertex shader makes it: the light that multiplies its
+// colour, the highlight added to it and how much it faces up.
+struct VertexLight {
+    Vec3 light{1, 1, 1}, highlight{0, 0, 0};
+    float facing = 0.0f;
+};
+VertexLight LightVertex(const FrameView& view, Vec3 world, Vec3 normal) {
+    const Shading& shading = view.shading;
+    const Vec3 n = glm::normalize(normal), v = glm::normalize(view.cameraPosition - world);
+    const Vec3 l = -view.lightDirection;
+    const float diffuse = std::max(glm::dot(n, l), 0.0f);
+    const float edge = 1.0f - std::max(glm::dot(n, v), 0.0f);
+    const Vec3 ambient = Vec3(view.ambient.r, view.ambient.g, view.ambient.b) *
+                         (1.0f - shading.ambientFall * 0.5f * (1.0f - n.y));
+    const Vec3 lightColor(view.lightColor.r, view.lightColor.g, view.lightColor.b);
+    VertexLight out;
+    out.light = ambient + lightColor * diffuse + Vec3(shading.rim * edge * edge * edge);
+    out.highlight = lightColor * (shading.specular *
+                                  std::pow(std::max(glm::dot(n, glm::normalize(l + v)), 0.0f),
+                                           std::max(shading.shininess, 1.0f)) *
+                                  std::min(diffuse * 4.0f, 1.0f));
+    out.facing = std::clamp(n.y * 2.0f, 0.0f, 1.0f);
+    return out;
+}
+
 // Fills one triangle; depthTest compares and writes the depth buffer, blend mixes by alpha;
-// with a view, each pixel is lit from the interpolated position and normal.
+// with a view, each pixel takes the blob shadow.
 void FillTriangle(Canvas& canvas, const ScreenVertex (&v)[3], const Texture* texture, bool depthTest,
                   bool writeDepth, bool blend, const FrameView* litBy = nullptr) {
     const Vec2 a(v[0].screen), b(v[1].screen), c(v[2].screen);
@@ -107,10 +115,14 @@ void FillTriangle(Canvas& canvas, const ScreenVertex (&v)[3], const Texture* tex
             const float q0 = p0 / sum, q1 = p1 / sum, q2 = p2 / sum;
             const Vec2 uv = v[0].uv * q0 + v[1].uv * q1 + v[2].uv * q2;
             Vec4 color = (v[0].color * q0 + v[1].color * q1 + v[2].color * q2) * SampleOr(texture, uv);
-            if (litBy)
-                color = Vec4(Lit(*litBy, Vec3(color), v[0].world * q0 + v[1].world * q1 + v[2].world * q2,
-                                 v[0].normal * q0 + v[1].normal * q1 + v[2].normal * q2),
-                             color.w);
+            if (litBy) {
+                const Vec3 lit =
+                    Vec3(color) + v[0].highlight * q0 + v[1].highlight * q1 + v[2].highlight * q2;
+                const float shadow =
+                    BlobShadowAt(*litBy, v[0].fromShadow * q0 + v[1].fromShadow * q1 + v[2].fromShadow * q2,
+                                 v[0].facing * q0 + v[1].facing * q1 + v[2].facing * q2);
+                color = Vec4(lit * (1.0f - shadow), color.w);
+            }
             if (blend)
                 canvas.Blend(x, y, color);
             else
@@ -201,12 +213,16 @@ void NullBackend::PaintMesh(const FrameView& view, const DrawItem& item, bool bl
             v[k].uv = index < mesh.uv().size() ? mesh.uv()[index] : Vec2(0);
             Vec4 color = ToVec4(item.color);
             if (index < mesh.colors().size()) color *= ToVec4(mesh.colors()[index]);
-            v[k].color = color;
             if (lit) {
                 const Vec3 normal = index < mesh.normals().size() ? mesh.normals()[index] : Vec3(0, 1, 0);
-                v[k].normal = normalMatrix * normal;
-                v[k].world = Vec3(item.model * Vec4(positions[index], 1.0f));
+                const Vec3 world = Vec3(item.model * Vec4(positions[index], 1.0f));
+                const VertexLight light = LightVertex(view, world, normalMatrix * normal);
+                color = Vec4(Vec3(color) * light.light, color.w);
+                v[k].highlight = light.highlight;
+                v[k].fromShadow = world - view.shadowCenter;
+                v[k].facing = light.facing;
             }
+            v[k].color = color;
         }
         if (!behind) FillTriangle(canvas_, v, item.texture, true, !blend, blend, lit ? &view : nullptr);
     }

@@ -16,7 +16,8 @@ namespace {
 using rf::Color;
 using rf::Vec3;
 
-// A grey floor (top at y = 0) under a light shining straight down, seen from above at 45°.
+// A grey floor (top at y = 0) under a light shining straight down, seen from above at 45° and
+// from far off, so the eye is at one angle to a face all over it (lighting is per vertex).
 struct FloorScene : ::testing::Test {
     rftest::EngineHarness harness;
     rf::RenderModule render;
@@ -26,9 +27,11 @@ struct FloorScene : ::testing::Test {
         harness.engine.AddModule(&render);
         rf::Screen::SetSize(160, 160);
         rf::GameObject& camera = harness.scene().CreateObject("Camera");
-        camera.transform().SetPosition({0, 5, -5});
+        camera.transform().SetPosition({0, 50, -50});
         camera.transform().SetEulerAngles({45, 0, 0});
-        camera.AddComponent<rf::Camera>().backgroundColor = Color{0, 0, 0, 1};
+        auto& lens = camera.AddComponent<rf::Camera>();
+        lens.backgroundColor = Color{0, 0, 0, 1};
+        lens.fieldOfView = 8.0f;
         rf::GameObject& light = harness.scene().CreateObject("Light");
         light.transform().SetEulerAngles({90, 0, 0});
         light.AddComponent<rf::Light>();
@@ -101,7 +104,7 @@ TEST_F(FloorScene, AmbientFallsFromTopsToSidesAndARimLightsGrazingFaces) {
     Paint();
     // The rim is (1 - cos of the angle between the face and the eye)^3.
     const auto rim = [](Vec3 normal, Vec3 point) {
-        return std::pow(1.0f - glm::dot(normal, glm::normalize(Vec3(0, 5, -5) - point)), 3.0f);
+        return std::pow(1.0f - glm::dot(normal, glm::normalize(Vec3(0, 50, -50) - point)), 3.0f);
     };
     // Top: the whole ambient and the light straight on.
     const Vec3 top{0, 1, 0}, front{0, 0.5f, -0.5f};
