@@ -43,17 +43,16 @@ uniform vec3 uAmbient;
 uniform vec4 uShading;
 uniform vec3 uCameraPosition;
 uniform vec3 uShadowCenter;
-out vec2 vUv;
-out vec4 vColor;
-out vec3 vLight;     // times the colour
-out vec3 vHighlight; // added to it
-out vec4 vShadow;    // offset from the shadow's centre; how much the face looks up
+// Few varyings, since a software renderer pays for each on every pixel: the light is folded
+// into the colour; the highlight's strength and how much the face looks up ride with the uv.
+out vec4 vUv;     // uv, highlight, facing up
+out vec4 vColor;  // lit
+out vec3 vShadow; // offset from the shadow's centre
 void main() {
     vec4 world = mat4(iModel0, iModel1, iModel2, iModel3) * vec4(aPosition, 1.0);
     vColor = iColor * aColor;
-    vLight = vec3(1.0);
-    vHighlight = vec3(0.0);
-    vShadow = vec4(world.xyz - uShadowCenter, 0.0);
+    vUv = vec4(aUv, 0.0, 0.0);
+    vShadow = world.xyz - uShadowCenter;
     if (uLit) {
         vec3 n = normalize(mat3(iNormal0, iNormal1, iNormal2) * aNormal);
         vec3 v = normalize(uCameraPosition - world.xyz);
@@ -61,12 +60,10 @@ void main() {
         float diffuse = max(dot(n, l), 0.0);
         float edge = 1.0 - max(dot(n, v), 0.0);
         vec3 ambient = uAmbient * (1.0 - uShading.x * 0.5 * (1.0 - n.y));
-        vLight = ambient + uLightColor * diffuse + uShading.w * edge * edge * edge;
-        vHighlight = uLightColor * (uShading.y * pow(max(dot(n, normalize(l + v)), 0.0), uShading.z) *
-                                    min(diffuse * 4.0, 1.0));
-        vShadow.w = clamp(n.y * 2.0, 0.0, 1.0);
+        vColor.rgb *= ambient + uLightColor * diffuse + uShading.w * edge * edge * edge;
+        vUv.z = uShading.y * pow(max(dot(n, normalize(l + v)), 0.0), uShading.z) * min(diffuse * 4.0, 1.0);
+        vUv.w = clamp(n.y * 2.0, 0.0, 1.0);
     }
-    vUv = aUv;
     gl_Position = uViewProjection * world;
 }
 )";
@@ -76,26 +73,25 @@ void main() {
 // with its coverage as alpha.
 const char* kMeshFragment = R"(#version 300 es
 precision mediump float;
-in vec2 vUv;
+in vec4 vUv;
 in vec4 vColor;
-in vec3 vLight;
-in vec3 vHighlight;
-in vec4 vShadow;
+in vec3 vShadow;
 uniform sampler2D uTexture;
 uniform bool uAlphaTexture;
+uniform highp vec3 uLightColor; // shared with the vertex stage, so of its precision
 uniform vec3 uShadow;
 out vec4 fragColor;
 void main() {
-    vec4 texel = texture(uTexture, vUv);
+    vec4 texel = texture(uTexture, vUv.xy);
     if (uAlphaTexture) texel = vec4(1.0, 1.0, 1.0, texel.r);
     vec4 color = vColor * texel;
-    color.rgb = color.rgb * vLight + vHighlight;
+    color.rgb += uLightColor * vUv.z;
     if (uShadow.z > 0.0) {
         float drop = -vShadow.y;
         float radius = uShadow.x * (1.0 + 0.5 * drop / uShadow.y);
         float spread = 1.0 - smoothstep(radius * 0.3, radius, length(vShadow.xz));
         float fade = clamp(drop * 20.0, 0.0, 1.0) * (1.0 - clamp(drop / uShadow.y, 0.0, 1.0));
-        color.rgb *= 1.0 - uShadow.z * spread * fade * vShadow.w;
+        color.rgb *= 1.0 - uShadow.z * spread * fade * vUv.w;
     }
     fragColor = color;
 }

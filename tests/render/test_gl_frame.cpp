@@ -142,7 +142,9 @@ TEST(GlFrame, LightingAndBlobShadowMatchTheSoftwarePicture) {
     desc.resizable = false;
     auto window = rf::Window::Open(desc, harness.engine);
     if (!window) GTEST_SKIP() << "no display for a GLES 3.0 window";
-    rf::RenderModule render(rf::MakeGlBackend());
+    auto backend = rf::MakeGlBackend();
+    ASSERT_NE(backend, nullptr) << "the shaders did not build";
+    rf::RenderModule render(std::move(backend));
     harness.engine.AddModule(&render);
     rf::RenderSettings::SetShading(
         rf::Shading{.ambientFall = 0.5f, .specular = 0.3f, .shininess = 16, .rim = 0.5f});
