@@ -75,7 +75,12 @@ std::shared_ptr<rf::Mesh> BevelledSectorMesh(const RingShape& shape, float sweep
                                              float bevel) {
     const std::vector<ProfilePoint> loop = RoundedProfile(shape, bevel);
     const auto ring = uint32_t(loop.size());
-    const float sweep = std::clamp(sweepDegrees, 0.0f, 360.0f) * rf::kDeg2Rad;
+    // Parts turned into place round a ring meet along rounded-off edges; each reaches a hair
+    // past its sector so no pixel of the sky shows through the seam between two of them.
+    constexpr float kSeamOverlapDegrees = 0.05f;
+    const bool closed = sweepDegrees >= 360.0f;
+    const float sweep =
+        (closed ? 360.0f : std::max(sweepDegrees, 0.0f) + 2.0f * kSeamOverlapDegrees) * rf::kDeg2Rad;
     const float start = -sweep * 0.5f;
     segments = std::max(segments, 1);
     std::vector<rf::Vec3> positions, normals;
@@ -94,7 +99,7 @@ std::shared_ptr<rf::Mesh> BevelledSectorMesh(const RingShape& shape, float sweep
             const uint32_t c = b + ring, d = a + ring;
             indices.insert(indices.end(), {a, b, c, a, c, d});
         }
-    if (sweepDegrees < 360.0f) {
+    if (!closed) {
         Cap(loop, start, Around(1, start - rf::kPi * 0.5f, 0), positions, normals, indices);
         Cap(loop, start + sweep, Around(1, start + sweep + rf::kPi * 0.5f, 0), positions, normals, indices);
     }
