@@ -43,16 +43,22 @@ uniform vec3 uAmbient;
 uniform vec4 uShading;
 uniform vec3 uCameraPosition;
 uniform vec3 uShadowCenter;
+uniform vec3 uShadow; // radius, reach, strength (0: none)
 // Few varyings, since a software renderer pays for each on every pixel: the light is folded
 // into the colour; the highlight's strength and how much the face looks up ride with the uv.
 out vec4 vUv;     // uv, highlight, facing up
 out vec4 vColor;  // lit
-out vec3 vShadow; // offset from the shadow's centre
+out vec2 vShadow; // across from the shadow's centre, in its radius at this drop
 void main() {
     vec4 world = mat4(iModel0, iModel1, iModel2, iModel3) * vec4(aPosition, 1.0);
     vColor = iColor * aColor;
     vUv = vec4(aUv, 0.0, 0.0);
-    vShadow = world.xyz - uShadowCenter;
+    // The shadow's reach down is per vertex (exact on a flat top); the fragment stage only
+    // rounds it off, since a software renderer pays for every term there on every pixel.
+    vec3 offset = world.xyz - uShadowCenter;
+    float drop = -offset.y;
+    vShadow = offset.xz / max(uShadow.x * (1.0 + 0.5 * drop / uShadow.y), 1e-3);
+    float fade = uShadow.z * clamp(drop * 20.0, 0.0, 1.0) * (1.0 - clamp(drop / uShadow.y, 0.0, 1.0));
     if (uLit) {
         vec3 n = normalize(mat3(iNormal0, iNormal1, iNormal2) * aNormal);
         vec3 v = normalize(uCameraPosition - world.xyz);
@@ -62,37 +68,30 @@ void main() {
         vec3 ambient = uAmbient * (1.0 - uShading.x * 0.5 * (1.0 - n.y));
         vColor.rgb *= ambient + uLightColor * diffuse + uShading.w * edge * edge * edge;
         vUv.z = uShading.y * pow(max(dot(n, normalize(l + v)), 0.0), uShading.z) * min(diffuse * 4.0, 1.0);
-        vUv.w = clamp(n.y * 2.0, 0.0, 1.0);
+        vUv.w = fade * clamp(n.y * 2.0, 0.0, 1.0);
     }
     gl_Position = uViewProjection * world;
 }
 )";
 
-// The blob shadow is the one term made per pixel: round and soft on a face of a few vertices.
-// uShadow: radius, reach, strength (0: none). uAlphaTexture: a one-channel picture is white
+// The blob shadow is rounded off per pixel: round and soft on a face of a few vertices (from
+// the squared distance, so no square root). uAlphaTexture: a one-channel picture is white
 // with its coverage as alpha.
 const char* kMeshFragment = R"(#version 300 es
 precision mediump float;
 in vec4 vUv;
 in vec4 vColor;
-in vec3 vShadow;
+in vec2 vShadow;
 uniform sampler2D uTexture;
 uniform bool uAlphaTexture;
 uniform highp vec3 uLightColor; // shared with the vertex stage, so of its precision
-uniform vec3 uShadow;
 out vec4 fragColor;
 void main() {
     vec4 texel = texture(uTexture, vUv.xy);
     if (uAlphaTexture) texel = vec4(1.0, 1.0, 1.0, texel.r);
     vec4 color = vColor * texel;
     color.rgb += uLightColor * vUv.z;
-    if (uShadow.z > 0.0) {
-        float drop = -vShadow.y;
-        float radius = uShadow.x * (1.0 + 0.5 * drop / uShadow.y);
-        float spread = 1.0 - smoothstep(radius * 0.3, radius, length(vShadow.xz));
-        float fade = clamp(drop * 20.0, 0.0, 1.0) * (1.0 - clamp(drop / uShadow.y, 0.0, 1.0));
-        color.rgb *= 1.0 - uShadow.z * spread * fade * vUv.w;
-    }
+    color.rgb *= 1.0 - vUv.w * (1.0 - smoothstep(0.09, 1.0, dot(vShadow, vShadow)));
     fragColor = color;
 }
 )";

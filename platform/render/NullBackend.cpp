@@ -35,10 +35,10 @@ struct ScreenVertex {
     Vec3 screen; // pixels, depth in z (NDC)
     Vec2 uv;
     Vec4 color;
-    Vec3 highlight{0, 0, 0};  // added to the colour after the texture
-    Vec3 fromShadow{0, 0, 0}; // offset from the blob shadow's centre
-    float facing = 0.0f;      // how much the face looks up (0: takes no shadow)
-    float invW = 1.0f;        // 1 / clip w, for perspective-correct attributes
+    Vec3 highlight{0, 0, 0}; // added to the colour after the texture
+    Vec2 shadowAcross{0, 0}; // from the blob shadow's centre, in its radius at this drop
+    float shadow = 0.0f;     // the share of light it takes right under its centre
+    float invW = 1.0f;       // 1 / clip w, for perspective-correct attributes
 };
 
 Vec4 ToVec4(Color c) {
@@ -53,14 +53,23 @@ float Smoothstep(float edge0, float edge1, float x) {
     return t * t * (3.0f - 2.0f * t);
 }
 
-// The share of light the blob shadow takes at a point, as the GL fragment shader has it.
-float BlobShadowAt(const FrameView& view, Vec3 offset, float facing) {
-    if (!view.hasShadow || facing <= 0.0f) return 0.0f;
+// The blob shadow as the GL shaders make it: its reach down per vertex, its round shape per
+// pixel from the squared distance across.
+struct VertexShadow {
+    Vec2 across{0, 0};
+    float weight = 0.0f;
+};
+VertexShadow ShadowVertex(const FrameView& view, Vec3 world, float facing) {
+    if (!view.hasShadow) return {};
+    const Vec3 offset = world - view.shadowCenter;
     const float drop = -offset.y, reach = std::max(view.shadowReach, 1e-3f);
-    const float radius = view.shadowRadius * (1.0f + 0.5f * drop / reach);
-    const float spread = 1.0f - Smoothstep(radius * 0.3f, radius, glm::length(Vec2(offset.x, offset.z)));
-    const float fade = std::clamp(drop * 20.0f, 0.0f, 1.0f) * (1.0f - std::clamp(drop / reach, 0.0f, 1.0f));
-    return view.shadowStrength * spread * fade * facing;
+    const float radius = std::max(view.shadowRadius * (1.0f + 0.5f * drop / reach), 1e-3f);
+    const float fade = view.shadowStrength * std::clamp(drop * 20.0f, 0.0f, 1.0f) *
+                       (1.0f - std::clamp(drop / reach, 0.0f, 1.0f));
+    return {Vec2(offset.x, offset.z) / radius, fade * facing};
+}
+float ShadowAt(Vec2 across, float weight) {
+    return weight * (1.0f - Smoothstep(0.09f, 1.0f, glm::dot(across, across)));
 }
 
 // What a lit vertex gets, as the GL vertex shader makes it: the light that multiplies its
@@ -119,8 +128,8 @@ void FillTriangle(Canvas& canvas, const ScreenVertex (&v)[3], const Texture* tex
                 const Vec3 lit =
                     Vec3(color) + v[0].highlight * q0 + v[1].highlight * q1 + v[2].highlight * q2;
                 const float shadow =
-                    BlobShadowAt(*litBy, v[0].fromShadow * q0 + v[1].fromShadow * q1 + v[2].fromShadow * q2,
-                                 v[0].facing * q0 + v[1].facing * q1 + v[2].facing * q2);
+                    ShadowAt(v[0].shadowAcross * q0 + v[1].shadowAcross * q1 + v[2].shadowAcross * q2,
+                             v[0].shadow * q0 + v[1].shadow * q1 + v[2].shadow * q2);
                 color = Vec4(lit * (1.0f - shadow), color.w);
             }
             if (blend)
@@ -219,8 +228,9 @@ void NullBackend::PaintMesh(const FrameView& view, const DrawItem& item, bool bl
                 const VertexLight light = LightVertex(view, world, normalMatrix * normal);
                 color = Vec4(Vec3(color) * light.light, color.w);
                 v[k].highlight = light.highlight;
-                v[k].fromShadow = world - view.shadowCenter;
-                v[k].facing = light.facing;
+                const VertexShadow shadow = ShadowVertex(view, world, light.facing);
+                v[k].shadowAcross = shadow.across;
+                v[k].shadow = shadow.weight;
             }
             v[k].color = color;
         }
