@@ -43,7 +43,7 @@ struct GameSceneValues {
     rf::Vec3 lightAngles{45.0f, -30.0f, 0.0f};
     float lightIntensity = 1.1f;
     rf::Color ambient{0.4f, 0.4f, 0.4f, 1.0f};
-    rf::Shading shading{.ambientFall = 0.5f, .specular = 0.2f, .shininess = 28.0f, .rim = 0.3f};
+    rf::Shading shading{.ambientFall = 0.5f, .highlight = 0.2f, .shininess = 28.0f, .rim = 0.3f};
     // The ball's blob shadow on the ring below it.
     float shadowRadius = 0.3f, shadowReach = 2.2f, shadowStrength = 0.45f;
 

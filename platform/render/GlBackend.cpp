@@ -447,7 +447,7 @@ void GlBackend::DrawMeshes(const FrameView& view, const std::vector<DrawItem>& i
     glUniform3f(mesh_.ambient, view.ambient.r, view.ambient.g, view.ambient.b);
     glUniform3f(mesh_.cameraPosition, view.cameraPosition.x, view.cameraPosition.y, view.cameraPosition.z);
     const Shading& shading = view.shading;
-    glUniform4f(mesh_.shading, shading.ambientFall, shading.specular, std::max(shading.shininess, 1.0f),
+    glUniform4f(mesh_.shading, shading.ambientFall, shading.highlight, std::max(shading.shininess, 1.0f),
                 shading.rim);
     glUniform3f(mesh_.shadowCenter, view.shadowCenter.x, view.shadowCenter.y, view.shadowCenter.z);
     glUniform3f(mesh_.shadow, view.shadowRadius, std::max(view.shadowReach, 1e-3f),

@@ -1,6 +1,6 @@
 // The null backend: draws nothing per frame, so headless runs and tests pay only for building
 // the draw list. For screenshots it paints the draw list in software: a plain rasteriser with
-// a depth buffer, perspective-correct interpolation, the GL shaders' lighting (the same model
+// a depth buffer, perspective correct interpolation, the GL shaders' lighting (the same model
 // and numbers: per vertex, the blob shadow per pixel), nearest texture sampling (filtered for
 // the background) and alpha blending. It shows the scene's layout, colours and shading faithfully;
 // it has no soft particle dots, and triangles crossing the near plane are dropped, not clipped.
@@ -38,7 +38,7 @@ struct ScreenVertex {
     Vec3 highlight{0, 0, 0}; // added to the colour after the texture
     Vec2 shadowAcross{0, 0}; // from the blob shadow's centre, in its radius at this drop
     float shadow = 0.0f;     // the share of light it takes right under its centre
-    float invW = 1.0f;       // 1 / clip w, for perspective-correct attributes
+    float invW = 1.0f;       // 1 / clip w, for perspective correct attributes
 };
 
 Vec4 ToVec4(Color c) {
@@ -89,7 +89,7 @@ VertexLight LightVertex(const FrameView& view, Vec3 world, Vec3 normal) {
     const Vec3 lightColor(view.lightColor.r, view.lightColor.g, view.lightColor.b);
     VertexLight out;
     out.light = ambient + lightColor * diffuse + Vec3(shading.rim * edge * edge * edge);
-    out.highlight = lightColor * (shading.specular *
+    out.highlight = lightColor * (shading.highlight *
                                   std::pow(std::max(glm::dot(n, glm::normalize(l + v)), 0.0f),
                                            std::max(shading.shininess, 1.0f)) *
                                   std::min(diffuse * 4.0f, 1.0f));

@@ -10,7 +10,7 @@ struct Shading {
     // The share of the ambient colour that faces lose as they turn from up to down: tops take
     // the sky, sides and bottoms less of it, which sets tops apart from sides.
     float ambientFall = 0.0f;
-    float specular = 0.0f;   // strength of the light's soft highlight (Blinn-Phong)
+    float highlight = 0.0f;  // strength of the light's soft highlight (Blinn-Phong)
     float shininess = 24.0f; // its tightness
     float rim = 0.0f;        // light grazing the edges seen side-on, so silhouettes stand out
 };

@@ -147,7 +147,7 @@ TEST(GlFrame, LightingAndBlobShadowMatchTheSoftwarePicture) {
     rf::RenderModule render(std::move(backend));
     harness.engine.AddModule(&render);
     rf::RenderSettings::SetShading(
-        rf::Shading{.ambientFall = 0.5f, .specular = 0.3f, .shininess = 16, .rim = 0.5f});
+        rf::Shading{.ambientFall = 0.5f, .highlight = 0.3f, .shininess = 16, .rim = 0.5f});
 
     rf::GameObject& cameraObject = harness.scene().CreateObject("Camera");
     cameraObject.transform().SetPosition({0, 5, -5});
