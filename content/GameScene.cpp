@@ -8,6 +8,7 @@
 #include "content/ShopBuilder.hpp"
 #include "content/Sounds.hpp"
 #include "content/StackCatalogue.hpp"
+#include "content/TowerMeshes.hpp"
 #include "content/TowerPool.hpp"
 #include "game/common/PoolTags.hpp"
 #include "game/common/PrefKeys.hpp"
@@ -24,6 +25,7 @@
 #include "game/skins/UnlockSkin.hpp"
 #include "game/tower/LevelSpawner.hpp"
 #include "platform/physics/Physics.hpp"
+#include "platform/render/BlobShadow.hpp"
 #include "platform/render/Camera.hpp"
 #include "platform/render/Light.hpp"
 #include "platform/render/MeshRenderer.hpp"
@@ -47,7 +49,8 @@ struct GameTemplates final : rf::SceneExtension {
         splashMaterial = rf::Material::Create("Splash");
         splashMaterial->lit = false;
         ballMaterial = rf::Material::Create("Ball", rf::Color{0.95f, 0.2f, 0.3f, 1.0f});
-        poleMaterial = rf::Material::Create("Pole", rf::Color{0.9f, 0.9f, 0.95f, 1.0f});
+        // Until a level's theme shades it.
+        poleMaterial = rf::Material::Create("Pole", rf::Color{0.3f, 0.3f, 0.34f, 1.0f});
         plateMaterial = rf::Material::Create("Plate");
         plateMaterial->SetColor(rf::Material::kTint, v.plateTint);
         winPlatform = &BuildWinPlatformTemplate(templates, ring, winMaterial);
@@ -91,6 +94,11 @@ BallObjects MakeBall(rf::Scene& scene, GameTemplates& templates) {
     body.SetMass(v.ballMass);
     body.SetConstraints(rf::FreezePositionX | rf::FreezePositionZ | rf::FreezeRotation);
     BallObjects made{&ball, BuildBallLook(scene, ball, templates.ballMaterial)};
+    auto& shadow = ball.AddComponent<rf::BlobShadow>();
+    shadow.radius = v.shadowRadius;
+    shadow.reach = v.shadowReach;
+    shadow.strength = v.shadowStrength;
+    shadow.follows = made.look.body; // none while the ball is hidden
     game::LimbsDesc limbs = made.look.limbsDesc;
     limbs.rigid = &body;
     ball.AddComponent<game::Limbs>(limbs);
@@ -137,8 +145,8 @@ game::CameraShake& MakeCamera(rf::Scene& scene, rf::Transform& ball) {
     BuildClouds(scene, rig.transform());
 
     rf::GameObject& light = scene.CreateObject("Directional Light");
-    light.transform().SetLocalEulerAngles(rf::Vec3(50.0f, -30.0f, 0.0f));
-    light.AddComponent<rf::Light>();
+    light.transform().SetLocalEulerAngles(v.lightAngles);
+    light.AddComponent<rf::Light>().intensity = v.lightIntensity;
     return shake;
 }
 
@@ -149,7 +157,7 @@ void MakePole(rf::Scene& scene, GameTemplates& templates, float bottomY) {
     const float top = 0.5f;
     pole.transform().SetPosition(rf::Vec3(0, (top + bottomY) * 0.5f, 0));
     pole.transform().SetLocalScale(rf::Vec3(v.poleRadius * 2.0f, top - bottomY, v.poleRadius * 2.0f));
-    pole.AddComponent<rf::MeshFilter>().SetMesh(rf::Mesh::Cube(1.0f));
+    pole.AddComponent<rf::MeshFilter>().SetMesh(ColumnMesh());
     pole.AddComponent<rf::MeshRenderer>().SetSharedMaterial(templates.poleMaterial);
 }
 
@@ -168,6 +176,8 @@ void BuildGameScene(rf::Scene& scene) {
     scene.OnLoaded([&v] {
         rf::Physics::SetGravity(v.gravity);
         rf::Time::SetTimeScale(v.startTimeScale);
+        rf::RenderSettings::SetAmbientLight(v.ambient);
+        rf::RenderSettings::SetShading(v.shading);
     });
 
     // The objects, in the order the engine creates them once the whole scene stands. A
@@ -202,6 +212,8 @@ void BuildGameScene(rf::Scene& scene) {
         .ballView = SkinCatalogue(),
         .ballSelector = shop.selector,
         .plateMaterial = templates.plateMaterial,
+        .poleMaterial = templates.poleMaterial,
+        .poleShade = v.poleShade,
         .playerMesh = ball.look.body,
         .playerLimbs = ball.look.limbs,
         .limbMaterial = ball.look.limbMaterial,

@@ -1,5 +1,6 @@
 #include "content/Meshes.hpp"
 
+#include "content/TowerMeshes.hpp"
 #include "game/tower/NewPlatformController.hpp"
 #include "game/tower/PlatformPartController.hpp"
 #include "game/tower/StackManager.hpp"
@@ -90,7 +91,7 @@ rf::GameObject& BuildStackTemplate(rf::Scene& templates, const StackDescription&
     const int sides = std::max(stack.sideNumber, 1);
     const float sweep = 360.0f / float(sides);
     // One mesh per sector size, shared by every part; parts are turned into place.
-    auto mesh = RingSectorMesh(shape, sweep, 4);
+    auto mesh = BevelledSectorMesh(shape, sweep, SectorSegments(sweep), kRingBevel);
     auto collision = RingSectorCollision(shape, sweep, 4);
 
     rf::GameObject& root = templates.CreateObject(stack.name);
@@ -131,7 +132,7 @@ rf::GameObject& BuildWinPlatformTemplate(rf::Scene& templates, const RingShape& 
     root.SetTag(game::kFinishTag);
     RingShape plate = shape;
     plate.thickness = shape.thickness * 1.5f;
-    root.AddComponent<rf::MeshFilter>().SetMesh(RingSectorMesh(plate, 360.0f, 48));
+    root.AddComponent<rf::MeshFilter>().SetMesh(BevelledSectorMesh(plate, 360.0f, 64, kRingBevel));
     root.AddComponent<rf::MeshRenderer>().SetSharedMaterial(material);
     root.AddComponent<rf::MeshCollider>().SetMesh(RingSectorCollision(plate, 360.0f, 48));
     return root;

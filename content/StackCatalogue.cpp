@@ -9,17 +9,26 @@
 namespace content {
 namespace {
 
+// The theme's sky: its gradient from top to bottom, with a vignette that deepens the sides and
+// the lower corners towards the bottom colour, so the lit tower in the middle stands out. Small:
+// both backends filter it over the screen.
 std::shared_ptr<rf::Texture> Gradient(rf::Color top, rf::Color bottom) {
-    constexpr int kHeight = 64;
+    constexpr int kWidth = 16, kHeight = 64;
+    constexpr float kVignette = 0.35f; // how far the corners go towards a darker bottom colour
+    const rf::Vec3 upper(top.r, top.g, top.b), lower(bottom.r, bottom.g, bottom.b);
     std::vector<uint8_t> pixels;
-    pixels.reserve(size_t(kHeight) * 4);
-    for (int y = 0; y < kHeight; ++y) {
-        const float t = float(y) / float(kHeight - 1);
-        const float channels[4] = {bottom.r + (top.r - bottom.r) * t, bottom.g + (top.g - bottom.g) * t,
-                                   bottom.b + (top.b - bottom.b) * t, 1.0f};
-        for (float c : channels) pixels.push_back(uint8_t(std::clamp(c, 0.0f, 1.0f) * 255.0f + 0.5f));
-    }
-    return rf::Texture::FromRgba8(1, kHeight, std::move(pixels));
+    pixels.reserve(size_t(kWidth) * size_t(kHeight) * 4);
+    for (int y = 0; y < kHeight; ++y)
+        for (int x = 0; x < kWidth; ++x) {
+            const float t = float(y) / float(kHeight - 1);
+            const float across = (float(x) + 0.5f) / float(kWidth) * 2.0f - 1.0f;
+            const float edge = across * across * (1.0f - 0.5f * t); // strongest low on the sides
+            const rf::Vec3 sky = lower + (upper - lower) * t;
+            const rf::Vec3 colour = sky + (lower * 0.7f - sky) * (kVignette * edge);
+            for (float c : {colour.x, colour.y, colour.z, 1.0f})
+                pixels.push_back(uint8_t(std::clamp(c, 0.0f, 1.0f) * 255.0f + 0.5f));
+        }
+    return rf::Texture::FromRgba8(kWidth, kHeight, std::move(pixels));
 }
 
 } // namespace

@@ -148,6 +148,10 @@ void LevelSpawner::PlatformSelection() {
     if (background && theme.background) background->sprite = rf::Sprite::FromTexture(theme.background);
     // The picture also fills the screen behind the tower, drawn before the 3D passes.
     if (theme.background) rf::RenderSettings::SetBackground(theme.background);
+    if (poleMaterial && theme.material) {
+        const rf::Color part = theme.material->GetColor(rf::Material::kTint);
+        poleMaterial->SetColor(rf::Color{part.r * poleShade, part.g * poleShade, part.b * poleShade, 1.0f});
+    }
 
     _selectedEasyPlatforms = family.easyStack;
     _selectedHardPlatforms = family.hardStack;

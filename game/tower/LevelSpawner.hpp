@@ -45,6 +45,10 @@ struct LevelSpawnerDesc {
     rf::Ref<rf::Image> background{};
     std::shared_ptr<rf::Material> plateMaterial{}; // "_Tint" is the level colour
     std::shared_ptr<rf::Material> baseMaterial{}, particleMaterial{}, newPlaneMaterial{}, bgMaterial{};
+    // The tower's column: it takes the theme's colour darkened to this share, so it stays
+    // behind the rings and the interface.
+    std::shared_ptr<rf::Material> poleMaterial{};
+    float poleShade = 0.45f;
     rf::Ref<rf::Image> currentLevelImage{}, nextLevelImage{};
     rf::Ref<rf::MeshRenderer> playerMesh{};       // the ball; the mesh filter beside it takes the skin's mesh
     rf::Ref<rf::GameObject> playerLimbs{};        // the ball's limbs, shown for the skins that wear them

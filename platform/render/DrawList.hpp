@@ -5,6 +5,7 @@
 #include "platform/core/Math.hpp"
 #include "platform/render/Material.hpp"
 #include "platform/render/Mesh.hpp"
+#include "platform/render/Shading.hpp"
 #include "platform/render/Texture.hpp"
 #include "platform/render/UiBatch.hpp"
 
@@ -27,6 +28,12 @@ struct FrameView {
     Vec3 lightDirection{0, 0, 1};      // the way the light travels
     Color lightColor = Color::White(); // already times the intensity
     Color ambient = Color::Black();
+    Shading shading;
+    // A soft round shadow dropped straight down from a point (the ball), on the up-facing lit
+    // surfaces below it: darkest under the centre, fading out over `shadowReach` of drop.
+    bool hasShadow = false;
+    Vec3 shadowCenter{0, 0, 0};
+    float shadowRadius = 0.0f, shadowReach = 1.0f, shadowStrength = 0.0f;
     const Texture* background = nullptr;
 };
 

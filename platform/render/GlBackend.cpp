@@ -16,6 +16,12 @@ namespace rf {
 namespace {
 
 // Per instance: the model matrix (locations 4-7), the normal matrix (8-10) and the colour (11).
+// Lighting is made per vertex (the tower's meshes are smooth and fine enough for it, and a
+// software renderer or a phone pays for every pixel): diffuse with an ambient that falls off
+// from tops to sides, a soft highlight and a rim on the faces seen side-on (tinted by the
+// surface, so dark parts stay dark). uShading: ambient fall, highlight strength, tightness, rim.
+// The offset from the shadow's centre is made here in full precision, so the fragment stage
+// works on small numbers however deep the tower goes.
 const char* kMeshVertex = R"(#version 300 es
 layout(location = 0) in vec3 aPosition;
 layout(location = 1) in vec3 aNormal;
@@ -34,32 +40,59 @@ uniform bool uLit;
 uniform vec3 uLightDirection;
 uniform vec3 uLightColor;
 uniform vec3 uAmbient;
-out vec2 vUv;
-out vec4 vColor;
+uniform vec4 uShading;
+uniform vec3 uCameraPosition;
+uniform vec3 uShadowCenter;
+uniform vec3 uShadow; // radius, reach, strength (0: none)
+// Few varyings, since a software renderer pays for each on every pixel: the light is folded
+// into the colour; the highlight's strength and how much the face looks up ride with the uv.
+out vec4 vUv;     // uv, highlight, facing up
+out vec4 vColor;  // lit
+out vec2 vShadow; // across from the shadow's centre, in its radius at this drop
 void main() {
-    vec4 color = iColor * aColor;
+    vec4 world = mat4(iModel0, iModel1, iModel2, iModel3) * vec4(aPosition, 1.0);
+    vColor = iColor * aColor;
+    vUv = vec4(aUv, 0.0, 0.0);
+    // The shadow's reach down is per vertex (exact on a flat top); the fragment stage only
+    // rounds it off, since a software renderer pays for every term there on every pixel.
+    vec3 offset = world.xyz - uShadowCenter;
+    float drop = -offset.y;
+    vShadow = offset.xz / max(uShadow.x * (1.0 + 0.5 * drop / uShadow.y), 1e-3);
+    float fade = uShadow.z * clamp(drop * 20.0, 0.0, 1.0) * (1.0 - clamp(drop / uShadow.y, 0.0, 1.0));
     if (uLit) {
         vec3 n = normalize(mat3(iNormal0, iNormal1, iNormal2) * aNormal);
-        color.rgb *= uAmbient + uLightColor * max(dot(n, -uLightDirection), 0.0);
+        vec3 v = normalize(uCameraPosition - world.xyz);
+        vec3 l = -uLightDirection;
+        float diffuse = max(dot(n, l), 0.0);
+        float edge = 1.0 - max(dot(n, v), 0.0);
+        vec3 ambient = uAmbient * (1.0 - uShading.x * 0.5 * (1.0 - n.y));
+        vColor.rgb *= ambient + uLightColor * diffuse + uShading.w * edge * edge * edge;
+        vUv.z = uShading.y * pow(max(dot(n, normalize(l + v)), 0.0), uShading.z) * min(diffuse * 4.0, 1.0);
+        vUv.w = fade * clamp(n.y * 2.0, 0.0, 1.0);
     }
-    vColor = color;
-    vUv = aUv;
-    gl_Position = uViewProjection * (mat4(iModel0, iModel1, iModel2, iModel3) * vec4(aPosition, 1.0));
+    gl_Position = uViewProjection * world;
 }
 )";
 
-// uAlphaTexture: a one-channel picture is white with its coverage as alpha.
+// The blob shadow is rounded off per pixel: round and soft on a face of a few vertices (from
+// the squared distance, so no square root). uAlphaTexture: a one-channel picture is white
+// with its coverage as alpha.
 const char* kMeshFragment = R"(#version 300 es
 precision mediump float;
-in vec2 vUv;
+in vec4 vUv;
 in vec4 vColor;
+in vec2 vShadow;
 uniform sampler2D uTexture;
 uniform bool uAlphaTexture;
+uniform highp vec3 uLightColor; // shared with the vertex stage, so of its precision
 out vec4 fragColor;
 void main() {
-    vec4 texel = texture(uTexture, vUv);
+    vec4 texel = texture(uTexture, vUv.xy);
     if (uAlphaTexture) texel = vec4(1.0, 1.0, 1.0, texel.r);
-    fragColor = vColor * texel;
+    vec4 color = vColor * texel;
+    color.rgb += uLightColor * vUv.z;
+    color.rgb *= 1.0 - vUv.w * (1.0 - smoothstep(0.09, 1.0, dot(vShadow, vShadow)));
+    fragColor = color;
 }
 )";
 
@@ -169,6 +202,7 @@ private:
     struct MeshProgram {
         GLuint id = 0;
         GLint viewProjection, lit, lightDirection, lightColor, ambient, texture, alphaTexture;
+        GLint cameraPosition, shading, shadowCenter, shadow;
     };
     struct SpriteProgram {
         GLuint id = 0;
@@ -213,6 +247,10 @@ bool GlBackend::Init() {
     mesh_.ambient = uniform(mesh_.id, "uAmbient");
     mesh_.texture = uniform(mesh_.id, "uTexture");
     mesh_.alphaTexture = uniform(mesh_.id, "uAlphaTexture");
+    mesh_.cameraPosition = uniform(mesh_.id, "uCameraPosition");
+    mesh_.shading = uniform(mesh_.id, "uShading");
+    mesh_.shadowCenter = uniform(mesh_.id, "uShadowCenter");
+    mesh_.shadow = uniform(mesh_.id, "uShadow");
     sprite_.matrix = uniform(sprite_.id, "uMatrix");
     sprite_.texture = uniform(sprite_.id, "uTexture");
     sprite_.alphaTexture = uniform(sprite_.id, "uAlphaTexture");
@@ -407,6 +445,13 @@ void GlBackend::DrawMeshes(const FrameView& view, const std::vector<DrawItem>& i
     glUniform3f(mesh_.lightDirection, view.lightDirection.x, view.lightDirection.y, view.lightDirection.z);
     glUniform3f(mesh_.lightColor, view.lightColor.r, view.lightColor.g, view.lightColor.b);
     glUniform3f(mesh_.ambient, view.ambient.r, view.ambient.g, view.ambient.b);
+    glUniform3f(mesh_.cameraPosition, view.cameraPosition.x, view.cameraPosition.y, view.cameraPosition.z);
+    const Shading& shading = view.shading;
+    glUniform4f(mesh_.shading, shading.ambientFall, shading.highlight, std::max(shading.shininess, 1.0f),
+                shading.rim);
+    glUniform3f(mesh_.shadowCenter, view.shadowCenter.x, view.shadowCenter.y, view.shadowCenter.z);
+    glUniform3f(mesh_.shadow, view.shadowRadius, std::max(view.shadowReach, 1e-3f),
+                view.hasShadow ? view.shadowStrength : 0.0f);
     for (size_t first = 0; first < order_.size();) {
         const DrawItem& item = items[order_[first]];
         size_t end = first + 1;

@@ -45,6 +45,9 @@ Color RenderSettings::ambientLight() {
 void RenderSettings::SetAmbientLight(Color color) {
     if (Engine* engine = Engine::TryGet()) Of(*engine).ambient = color;
 }
+void RenderSettings::SetShading(const Shading& shading) {
+    if (Engine* engine = Engine::TryGet()) Of(*engine).shading = shading;
+}
 void RenderSettings::SetBackground(std::shared_ptr<Texture> picture) {
     if (Engine* engine = Engine::TryGet()) Of(*engine).background = std::move(picture);
 }

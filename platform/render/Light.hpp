@@ -2,6 +2,7 @@
 // The directional light (it shines along its transform's forward axis) and the render settings
 // of an engine: ambient colour and the full-screen background picture.
 #include "platform/core/Core.hpp"
+#include "platform/render/Shading.hpp"
 #include "platform/render/Texture.hpp"
 
 #include <memory>
@@ -40,11 +41,13 @@ public:
     struct Values {
         Color ambient{0.4f, 0.4f, 0.4f, 1.0f};
         std::shared_ptr<Texture> background;
+        Shading shading; // the defaults light as a plain diffuse with an even ambient
     };
     static Values& Of(Engine& engine);
 
     static Color ambientLight();
     static void SetAmbientLight(Color color);
+    static void SetShading(const Shading& shading);
     // Drawn behind everything, stretched to the whole screen; null for none.
     static void SetBackground(std::shared_ptr<Texture> picture);
     static const std::shared_ptr<Texture>& background();

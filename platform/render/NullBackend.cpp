@@ -1,8 +1,9 @@
 // The null backend: draws nothing per frame, so headless runs and tests pay only for building
 // the draw list. For screenshots it paints the draw list in software: a plain rasteriser with
-// a depth buffer, per-vertex lighting, nearest texture sampling and alpha blending. It shows
-// the scene's layout and colours faithfully, but not the GL shaders' exact shading (no soft
-// particle dots, no filtering, triangles crossing the near plane are dropped, not clipped).
+// a depth buffer, perspective correct interpolation, the GL shaders' lighting (the same model
+// and numbers: per vertex, the blob shadow per pixel), nearest texture sampling (filtered for
+// the background) and alpha blending. It shows the scene's layout, colours and shading faithfully;
+// it has no soft particle dots, and triangles crossing the near plane are dropped, not clipped.
 #include "platform/render/RenderBackend.hpp"
 
 #include <algorithm>
@@ -34,6 +35,10 @@ struct ScreenVertex {
     Vec3 screen; // pixels, depth in z (NDC)
     Vec2 uv;
     Vec4 color;
+    Vec3 highlight{0, 0, 0}; // added to the colour after the texture
+    Vec2 shadowAcross{0, 0}; // from the blob shadow's centre, in its radius at this drop
+    float shadow = 0.0f;     // the share of light it takes right under its centre
+    float invW = 1.0f;       // 1 / clip w, for perspective correct attributes
 };
 
 Vec4 ToVec4(Color c) {
@@ -43,9 +48,59 @@ Vec4 SampleOr(const Texture* texture, Vec2 uv) {
     return texture ? ToVec4(texture->Sample(uv)) : Vec4(1.0f);
 }
 
-// Fills one triangle; depthTest compares and writes the depth buffer, blend mixes by alpha.
+float Smoothstep(float edge0, float edge1, float x) {
+    const float t = std::clamp((x - edge0) / (edge1 - edge0), 0.0f, 1.0f);
+    return t * t * (3.0f - 2.0f * t);
+}
+
+// The blob shadow as the GL shaders make it: its reach down per vertex, its round shape per
+// pixel from the squared distance across.
+struct VertexShadow {
+    Vec2 across{0, 0};
+    float weight = 0.0f;
+};
+VertexShadow ShadowVertex(const FrameView& view, Vec3 world, float facing) {
+    if (!view.hasShadow) return {};
+    const Vec3 offset = world - view.shadowCenter;
+    const float drop = -offset.y, reach = std::max(view.shadowReach, 1e-3f);
+    const float radius = std::max(view.shadowRadius * (1.0f + 0.5f * drop / reach), 1e-3f);
+    const float fade = view.shadowStrength * std::clamp(drop * 20.0f, 0.0f, 1.0f) *
+                       (1.0f - std::clamp(drop / reach, 0.0f, 1.0f));
+    return {Vec2(offset.x, offset.z) / radius, fade * facing};
+}
+float ShadowAt(Vec2 across, float weight) {
+    return weight * (1.0f - Smoothstep(0.09f, 1.0f, glm::dot(across, across)));
+}
+
+// What a lit vertex gets, as the GL vertex shader makes it: the light that multiplies its
+// colour, the highlight added to it and how much it faces up.
+struct VertexLight {
+    Vec3 light{1, 1, 1}, highlight{0, 0, 0};
+    float facing = 0.0f;
+};
+VertexLight LightVertex(const FrameView& view, Vec3 world, Vec3 normal) {
+    const Shading& shading = view.shading;
+    const Vec3 n = glm::normalize(normal), v = glm::normalize(view.cameraPosition - world);
+    const Vec3 l = -view.lightDirection;
+    const float diffuse = std::max(glm::dot(n, l), 0.0f);
+    const float edge = 1.0f - std::max(glm::dot(n, v), 0.0f);
+    const Vec3 ambient = Vec3(view.ambient.r, view.ambient.g, view.ambient.b) *
+                         (1.0f - shading.ambientFall * 0.5f * (1.0f - n.y));
+    const Vec3 lightColor(view.lightColor.r, view.lightColor.g, view.lightColor.b);
+    VertexLight out;
+    out.light = ambient + lightColor * diffuse + Vec3(shading.rim * edge * edge * edge);
+    out.highlight = lightColor * (shading.highlight *
+                                  std::pow(std::max(glm::dot(n, glm::normalize(l + v)), 0.0f),
+                                           std::max(shading.shininess, 1.0f)) *
+                                  std::min(diffuse * 4.0f, 1.0f));
+    out.facing = std::clamp(n.y * 2.0f, 0.0f, 1.0f);
+    return out;
+}
+
+// Fills one triangle; depthTest compares and writes the depth buffer, blend mixes by alpha;
+// with a view, each pixel takes the blob shadow.
 void FillTriangle(Canvas& canvas, const ScreenVertex (&v)[3], const Texture* texture, bool depthTest,
-                  bool writeDepth, bool blend) {
+                  bool writeDepth, bool blend, const FrameView* litBy = nullptr) {
     const Vec2 a(v[0].screen), b(v[1].screen), c(v[2].screen);
     const float area = (b.x - a.x) * (c.y - a.y) - (b.y - a.y) * (c.x - a.x);
     if (std::abs(area) < 1e-8f) return;
@@ -63,8 +118,20 @@ void FillTriangle(Canvas& canvas, const ScreenVertex (&v)[3], const Texture* tex
             const size_t at = size_t(y) * size_t(canvas.width) + size_t(x);
             const float z = w0 * v[0].screen.z + w1 * v[1].screen.z + w2 * v[2].screen.z;
             if (depthTest && z >= canvas.depth[at]) continue;
-            const Vec2 uv = v[0].uv * w0 + v[1].uv * w1 + v[2].uv * w2;
-            const Vec4 color = (v[0].color * w0 + v[1].color * w1 + v[2].color * w2) * SampleOr(texture, uv);
+            // The attributes vary linearly in the world, not on the screen.
+            const float p0 = w0 * v[0].invW, p1 = w1 * v[1].invW, p2 = w2 * v[2].invW;
+            const float sum = p0 + p1 + p2;
+            const float q0 = p0 / sum, q1 = p1 / sum, q2 = p2 / sum;
+            const Vec2 uv = v[0].uv * q0 + v[1].uv * q1 + v[2].uv * q2;
+            Vec4 color = (v[0].color * q0 + v[1].color * q1 + v[2].color * q2) * SampleOr(texture, uv);
+            if (litBy) {
+                const Vec3 lit =
+                    Vec3(color) + v[0].highlight * q0 + v[1].highlight * q1 + v[2].highlight * q2;
+                const float shadow =
+                    ShadowAt(v[0].shadowAcross * q0 + v[1].shadowAcross * q1 + v[2].shadowAcross * q2,
+                             v[0].shadow * q0 + v[1].shadow * q1 + v[2].shadow * q2);
+                color = Vec4(lit * (1.0f - shadow), color.w);
+            }
             if (blend)
                 canvas.Blend(x, y, color);
             else
@@ -115,11 +182,22 @@ bool NullBackend::ReadPixels(const DrawList& list, Picture& out) {
 
 void NullBackend::PaintBackground(const FrameView& view) {
     if (!view.background) return;
+    // Filtered as the GL backend filters it: a small gradient stretched over the screen would
+    // otherwise show its steps.
+    const Texture& picture = *view.background;
+    const float tw = float(std::max(1, picture.width())), th = float(std::max(1, picture.height()));
+    const auto texel = [&](float x, float y) {
+        return ToVec4(picture.Sample(
+            {(std::clamp(x, 0.0f, tw - 1.0f) + 0.5f) / tw, (std::clamp(y, 0.0f, th - 1.0f) + 0.5f) / th}));
+    };
     for (int y = 0; y < canvas_.height; ++y)
         for (int x = 0; x < canvas_.width; ++x) {
-            const Vec2 uv((float(x) + 0.5f) / float(canvas_.width),
-                          (float(y) + 0.5f) / float(canvas_.height));
-            canvas_.Blend(x, y, ToVec4(view.background->Sample(uv)));
+            const float u = (float(x) + 0.5f) / float(canvas_.width) * tw - 0.5f;
+            const float t = (float(y) + 0.5f) / float(canvas_.height) * th - 0.5f;
+            const float x0 = std::floor(u), y0 = std::floor(t), fx = u - x0, fy = t - y0;
+            const Vec4 bottom = glm::mix(texel(x0, y0), texel(x0 + 1, y0), fx);
+            const Vec4 top = glm::mix(texel(x0, y0 + 1), texel(x0 + 1, y0 + 1), fx);
+            canvas_.Blend(x, y, glm::mix(bottom, top, fy));
         }
 }
 
@@ -127,6 +205,7 @@ void NullBackend::PaintMesh(const FrameView& view, const DrawItem& item, bool bl
     const Mesh& mesh = *item.mesh;
     const Mat4 mvp = view.viewProjection * item.model;
     const glm::mat3 normalMatrix = glm::transpose(glm::inverse(glm::mat3(item.model)));
+    const bool lit = item.lit && view.hasLight;
     const auto& positions = mesh.positions();
     const auto& indices = mesh.indices();
     for (size_t i = 0; i + 2 < indices.size(); i += 3) {
@@ -139,19 +218,23 @@ void NullBackend::PaintMesh(const FrameView& view, const DrawItem& item, bool bl
             const Vec3 ndc = Vec3(clip) / clip.w;
             v[k].screen = {(ndc.x * 0.5f + 0.5f) * float(canvas_.width),
                            (ndc.y * 0.5f + 0.5f) * float(canvas_.height), ndc.z};
+            v[k].invW = 1.0f / std::max(clip.w, 1e-5f);
             v[k].uv = index < mesh.uv().size() ? mesh.uv()[index] : Vec2(0);
             Vec4 color = ToVec4(item.color);
             if (index < mesh.colors().size()) color *= ToVec4(mesh.colors()[index]);
-            if (item.lit && view.hasLight) {
+            if (lit) {
                 const Vec3 normal = index < mesh.normals().size() ? mesh.normals()[index] : Vec3(0, 1, 0);
-                const Vec3 n = glm::normalize(normalMatrix * normal);
-                const float diffuse = std::max(0.0f, glm::dot(n, -view.lightDirection));
-                const Vec3 light = Vec3(ToVec4(view.ambient)) + Vec3(ToVec4(view.lightColor)) * diffuse;
-                color = Vec4(Vec3(color) * light, color.w);
+                const Vec3 world = Vec3(item.model * Vec4(positions[index], 1.0f));
+                const VertexLight light = LightVertex(view, world, normalMatrix * normal);
+                color = Vec4(Vec3(color) * light.light, color.w);
+                v[k].highlight = light.highlight;
+                const VertexShadow shadow = ShadowVertex(view, world, light.facing);
+                v[k].shadowAcross = shadow.across;
+                v[k].shadow = shadow.weight;
             }
             v[k].color = color;
         }
-        if (!behind) FillTriangle(canvas_, v, item.texture, true, !blend, blend);
+        if (!behind) FillTriangle(canvas_, v, item.texture, true, !blend, blend, lit ? &view : nullptr);
     }
 }
 

@@ -1,6 +1,7 @@
 #include "platform/render/RenderModule.hpp"
 
 #include "platform/core/Scene.hpp"
+#include "platform/render/BlobShadow.hpp"
 #include "platform/render/Camera.hpp"
 #include "platform/render/Light.hpp"
 #include "platform/render/MeshRenderer.hpp"
@@ -66,6 +67,15 @@ void RenderModule::BuildScene() {
     const RenderSettings::Values& settings = engine ? RenderSettings::Of(*engine) : kNoSettings;
     view.background = settings.background.get();
     view.ambient = settings.ambient;
+    view.shading = settings.shading;
+    const BlobShadow* shadow = engine ? BlobShadow::MainOf(*engine) : nullptr;
+    view.hasShadow = shadow && shadow->Casts();
+    if (view.hasShadow) {
+        view.shadowCenter = shadow->transform().position();
+        view.shadowRadius = shadow->radius;
+        view.shadowReach = shadow->reach;
+        view.shadowStrength = shadow->strength;
+    }
 
     const Light* light = engine ? Light::MainOf(*engine) : nullptr;
     view.hasLight = light != nullptr;

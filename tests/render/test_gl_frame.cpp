@@ -1,5 +1,6 @@
 // A real frame through the GLES 3.0 backend in a GLFW window. Needs a display: under CI it runs
 // through xvfb-run (Mesa's software renderer); without one it skips.
+#include "platform/render/BlobShadow.hpp"
 #include "platform/render/Camera.hpp"
 #include "platform/render/Light.hpp"
 #include "platform/render/MeshRenderer.hpp"
@@ -128,6 +129,77 @@ TEST(GlFrame, SharedMeshCopiesKeepTheirColoursAndCoveragePicturesDrawWhite) {
     const auto grey = at(35, 110);                            // no coverage: the clear colour shows through
     for (int channel : grey) EXPECT_NEAR(channel, 128, 2);
     render.RemoveUiLayer(&ui);
+    harness.engine.RemoveModule(&render);
+}
+
+// The shaders light as the software picture does: ambient fall, highlight, rim and the blob
+// shadow give the same pixels in both backends, so headless screenshots show the game's look.
+TEST(GlFrame, LightingAndBlobShadowMatchTheSoftwarePicture) {
+    rftest::EngineHarness harness;
+    rf::WindowDesc desc;
+    desc.width = 160;
+    desc.height = 160;
+    desc.resizable = false;
+    auto window = rf::Window::Open(desc, harness.engine);
+    if (!window) GTEST_SKIP() << "no display for a GLES 3.0 window";
+    auto backend = rf::MakeGlBackend();
+    ASSERT_NE(backend, nullptr) << "the shaders did not build";
+    rf::RenderModule render(std::move(backend));
+    harness.engine.AddModule(&render);
+    rf::RenderSettings::SetShading(
+        rf::Shading{.ambientFall = 0.5f, .highlight = 0.3f, .shininess = 16, .rim = 0.5f});
+
+    rf::GameObject& cameraObject = harness.scene().CreateObject("Camera");
+    cameraObject.transform().SetPosition({0, 5, -5});
+    cameraObject.transform().SetEulerAngles({45, 0, 0});
+    cameraObject.AddComponent<rf::Camera>().backgroundColor = rf::Color{0, 0, 0, 1};
+    rf::GameObject& light = harness.scene().CreateObject("Light");
+    light.transform().SetEulerAngles({60, -30, 0});
+    light.AddComponent<rf::Light>();
+    const auto place = [&](const char* name, rf::Vec3 position, rf::Vec3 scale,
+                           std::shared_ptr<rf::Mesh> mesh, rf::Color colour) -> rf::MeshRenderer& {
+        rf::GameObject& object = harness.scene().CreateObject(name);
+        object.transform().SetPosition(position);
+        object.transform().SetLocalScale(scale);
+        object.AddComponent<rf::MeshFilter>().SetMesh(std::move(mesh));
+        auto& renderer = object.AddComponent<rf::MeshRenderer>();
+        renderer.SetSharedMaterial(rf::Material::Create(name, colour));
+        return renderer;
+    };
+    place("Floor", {0, -0.05f, 0}, {10, 0.1f, 10}, rf::Mesh::Cube(), {0.6f, 0.5f, 0.4f, 1});
+    place("Box", {1.5f, 0.5f, 0.5f}, {1, 1, 1}, rf::Mesh::Cube(), {0.2f, 0.4f, 0.8f, 1});
+    auto& ball = place("Ball", {-1, 0.6f, 0}, {1, 1, 1}, rf::Mesh::Sphere(0.3f, 32), {0.9f, 0.2f, 0.3f, 1});
+    auto& shadow = ball.gameObject().AddComponent<rf::BlobShadow>();
+    shadow.radius = 0.6f;
+    shadow.follows = &ball;
+
+    harness.Step();
+    rf::Picture gl, software;
+    ASSERT_TRUE(render.backend().ReadPixels(render.drawList(), gl));
+    window->SwapBuffers();
+    ASSERT_TRUE(rf::MakeNullBackend()->ReadPixels(render.drawList(), software));
+    ASSERT_EQ(gl.width, software.width);
+    ASSERT_EQ(gl.height, software.height);
+    const rf::Camera& camera = *rf::Camera::main();
+    // Inside faces, away from edges where the two rasterisers may pick different triangles.
+    const struct {
+        const char* what;
+        rf::Vec3 world;
+    } points[] = {{"floor in the shadow", {-1, 0, 0}},   {"floor half in it", {-1.4f, 0, 0.2f}},
+                  {"floor in the light", {0.3f, 0, -1}}, {"box top", {1.5f, 1, 0.5f}},
+                  {"box front", {1.5f, 0.5f, 0}},        {"ball", {-1, 0.6f, -0.28f}}};
+    for (const auto& point : points) {
+        const rf::Vec3 screen = camera.WorldToScreenPoint(point.world);
+        const size_t at = (size_t(screen.y) * size_t(gl.width) + size_t(screen.x)) * 4;
+        for (size_t channel = 0; channel < 3; ++channel)
+            EXPECT_NEAR(int(gl.rgba.at(at + channel)), int(software.rgba.at(at + channel)), 6)
+                << point.what << " channel " << channel;
+    }
+    const auto red = [&](rf::Vec3 world) {
+        const rf::Vec3 screen = camera.WorldToScreenPoint(world);
+        return int(gl.rgba.at((size_t(screen.y) * size_t(gl.width) + size_t(screen.x)) * 4));
+    };
+    EXPECT_LT(red(points[0].world), red(points[2].world) * 3 / 4); // the shadow shows on the GPU too
     harness.engine.RemoveModule(&render);
 }
 
