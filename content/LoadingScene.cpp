@@ -55,6 +55,9 @@ float Ellipse(Vec2 q, Vec2 centre, Vec2 radii) {
 
 // Three rings of the tower seen from above the side, a dark part on the middle one, and the
 // ball bouncing over them (picture pixels, y up).
+// The pole: the rings' colour at the game pole's share of its brightness.
+constexpr rf::Color kPole{kPartTop.r * 0.42f, kPartTop.g * 0.42f, kPartTop.b * 0.42f, 1.0f};
+
 std::shared_ptr<rf::Sprite> TowerEmblem(rf::Vec2 canvasSize) {
     Painter p(int(canvasSize.x * 0.5f), int(canvasSize.y * 0.5f));
     const float w = float(p.width()), h = float(p.height());
@@ -83,8 +86,8 @@ std::shared_ptr<rf::Sprite> TowerEmblem(rf::Vec2 canvasSize) {
                     return std::max(Ellipse(q, top, radii), std::max(wedge, d.y));
                 },
                 tint(kDarkTop));
-        // The pole through the middle.
-        p.Fill([&](Vec2 q) { return Ellipse(q, top, radii * 0.3f); }, tint(kWhite));
+        // The pole through the middle, slim and in a dark shade of the rings, as in the game.
+        p.Fill([&](Vec2 q) { return Ellipse(q, top, radii * 0.22f); }, tint(kPole));
     }
     const Vec2 ball{w * 0.5f, h * 0.80f};
     const float r = w * 0.13f;
