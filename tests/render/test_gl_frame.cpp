@@ -12,8 +12,24 @@
 #include <GLFW/glfw3.h>
 #include <array>
 #include <gtest/gtest.h>
+#include <memory>
 
 namespace {
+
+// A fixed-size window for one test; null where there is no display.
+std::unique_ptr<rf::Window> OpenWindow(rftest::EngineHarness& harness, int width, int height) {
+    rf::WindowDesc desc;
+    desc.width = width;
+    desc.height = height;
+    desc.resizable = false;
+    return rf::Window::Open(desc, harness.engine);
+}
+
+// A read picture's red, green and blue at (x, y), origin bottom-left.
+std::array<int, 3> Rgb(const rf::Picture& picture, int x, int y) {
+    const uint8_t* p = &picture.rgba[(size_t(y) * size_t(picture.width) + size_t(x)) * 4];
+    return {p[0], p[1], p[2]};
+}
 
 struct Quad : rf::UiLayer {
     void BuildUi(rf::UiBatch& batch, rf::Vec2) override {
@@ -29,11 +45,7 @@ struct Quad : rf::UiLayer {
 
 TEST(GlFrame, ScreenshotHasTheSceneColours) {
     rftest::EngineHarness harness;
-    rf::WindowDesc desc;
-    desc.width = 120;
-    desc.height = 200;
-    desc.resizable = false;
-    auto window = rf::Window::Open(desc, harness.engine);
+    auto window = OpenWindow(harness, 120, 200);
     if (!window) GTEST_SKIP() << "no display for a GLES 3.0 window";
     auto backend = rf::MakeGlBackend();
     ASSERT_NE(backend, nullptr);
@@ -57,10 +69,7 @@ TEST(GlFrame, ScreenshotHasTheSceneColours) {
     ASSERT_TRUE(render.backend().ReadPixels(render.drawList(), picture));
     window->SwapBuffers();
     const int w = picture.width, h = picture.height;
-    const auto at = [&](int x, int y) {
-        const uint8_t* p = &picture.rgba[(size_t(y) * size_t(w) + size_t(x)) * 4];
-        return std::array<int, 3>{p[0], p[1], p[2]};
-    };
+    const auto at = [&](int x, int y) { return Rgb(picture, x, y); };
     EXPECT_EQ(at(w / 2, h / 2), (std::array<int, 3>{255, 0, 0})); // the cube
     EXPECT_EQ(at(w / 2, h - 5), (std::array<int, 3>{0, 0, 255})); // clear colour
     EXPECT_EQ(at(5, 5), (std::array<int, 3>{255, 255, 0}));       // UI quad at the bottom-left
@@ -72,11 +81,7 @@ TEST(GlFrame, ScreenshotHasTheSceneColours) {
 // one-channel picture draws white with its coverage as alpha, tinted by the vertex colour.
 TEST(GlFrame, SharedMeshCopiesKeepTheirColoursAndCoveragePicturesDrawWhite) {
     rftest::EngineHarness harness;
-    rf::WindowDesc desc;
-    desc.width = 160;
-    desc.height = 120;
-    desc.resizable = false;
-    auto window = rf::Window::Open(desc, harness.engine);
+    auto window = OpenWindow(harness, 160, 120);
     if (!window) GTEST_SKIP() << "no display for a GLES 3.0 window";
     rf::RenderModule render(rf::MakeGlBackend());
     harness.engine.AddModule(&render);
@@ -114,10 +119,7 @@ TEST(GlFrame, SharedMeshCopiesKeepTheirColoursAndCoveragePicturesDrawWhite) {
     rf::Picture picture;
     ASSERT_TRUE(render.backend().ReadPixels(render.drawList(), picture));
     window->SwapBuffers();
-    const auto at = [&](int x, int y) {
-        const uint8_t* p = &picture.rgba[(size_t(y) * size_t(picture.width) + size_t(x)) * 4];
-        return std::array<int, 3>{p[0], p[1], p[2]};
-    };
+    const auto at = [&](int x, int y) { return Rgb(picture, x, y); };
     const rf::Camera& camera = *rf::Camera::main();
     for (int i = 0; i < 3; ++i) {
         const rf::Vec3 screen = camera.WorldToScreenPoint({float(i - 1) * 1.5f, 0, 0});
@@ -136,11 +138,7 @@ TEST(GlFrame, SharedMeshCopiesKeepTheirColoursAndCoveragePicturesDrawWhite) {
 // shadow give the same pixels in both backends, so headless screenshots show the game's look.
 TEST(GlFrame, LightingAndBlobShadowMatchTheSoftwarePicture) {
     rftest::EngineHarness harness;
-    rf::WindowDesc desc;
-    desc.width = 160;
-    desc.height = 160;
-    desc.resizable = false;
-    auto window = rf::Window::Open(desc, harness.engine);
+    auto window = OpenWindow(harness, 160, 160);
     if (!window) GTEST_SKIP() << "no display for a GLES 3.0 window";
     auto backend = rf::MakeGlBackend();
     ASSERT_NE(backend, nullptr) << "the shaders did not build";
