@@ -1,5 +1,7 @@
 #include "platform/core/Object.hpp"
 
+#include "platform/core/SlotTable.hpp"
+
 #include <atomic>
 
 namespace rf {
@@ -28,14 +30,7 @@ ObjectTable::~ObjectTable() {
 
 void ObjectTable::Register(Object& object) {
     if (object.table_ || !object.alive_) return;
-    uint32_t index;
-    if (!free_.empty()) {
-        index = free_.back();
-        free_.pop_back();
-    } else {
-        index = uint32_t(slots_.size());
-        slots_.emplace_back();
-    }
+    const uint32_t index = TakeSlot(slots_, free_);
     Slot& slot = slots_[index];
     slot.object = &object;
     slot.generation = NextGeneration();

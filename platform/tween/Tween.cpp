@@ -1,6 +1,7 @@
 #include "platform/tween/Tween.hpp"
 
 #include "platform/core/Log.hpp"
+#include "platform/core/SlotTable.hpp"
 #include "platform/core/Transform.hpp"
 #include "platform/ui/CanvasGroup.hpp"
 #include "platform/ui/Graphic.hpp"
@@ -91,14 +92,7 @@ TweenSlot* TweenModule::At(uint32_t index, uint32_t generation) {
 }
 
 Tween TweenModule::Start(Kind kind, Object& target, Vec4 to, float duration) {
-    uint32_t index;
-    if (!free_.empty()) {
-        index = free_.back();
-        free_.pop_back();
-    } else {
-        index = uint32_t(slots_.size());
-        slots_.emplace_back();
-    }
+    const uint32_t index = TakeSlot(slots_, free_);
     TweenSlot& slot = slots_[index];
     slot.active = true;
     slot.started = false;

@@ -6,7 +6,6 @@
 #include "platform/tween/Tween.hpp"
 #include "platform/ui/Canvas.hpp"
 #include "platform/ui/CanvasGroup.hpp"
-#include "platform/ui/CanvasGroup.hpp"
 #include "platform/ui/UiModule.hpp"
 
 namespace screenstest {
