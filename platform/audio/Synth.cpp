@@ -121,46 +121,72 @@ void Synth::Mix(const Tone& tone, std::vector<float>& mix, float startTime, bool
     const size_t start = SampleCount(startTime, sampleRate_);
     // What fits: all of it on a loop, otherwise up to the end of the mix.
     const size_t made = wrap ? count : std::min(count, mix.size() - std::min(start, mix.size()));
-    const double f0 = std::max(0.0f, tone.frequency);
-    const double f1 = tone.endFrequency > 0.0f ? double(tone.endFrequency) : f0;
     // The last sample sits exactly at the tone's end, where the envelope closes.
     const double step = count > 1 ? double(tone.duration) / double(count - 1) : 0.0;
     const FittedEnvelope envelope(tone.envelope, tone.duration);
-    const bool slides = f0 > 0.0 && f1 > 0.0 && f1 != f0;
-    const double steadyIncrement = f0 / sampleRate_;
-    std::vector<float> shaped(made), level(made);
-    double phase = 0.0;
-    float held = 0.0f;
+    // The scratch buffers stay with the synthesiser, so a run of notes allocates once.
+    shaped_.resize(made);
+    level_.resize(made);
+    RenderWave(tone, count, made);
     double sum = 0.0, levelSum = 0.0;
     for (size_t i = 0; i < made; ++i) {
-        const double t = double(i) * step;
-        // An exponential slide sounds like an even glide in pitch.
-        double frequency = f0, increment = steadyIncrement;
-        if (slides) {
-            frequency = f0 * std::pow(f1 / f0, t / double(tone.duration));
-            increment = frequency / sampleRate_;
-        }
-        float value;
-        if (tone.wave == Waveform::Noise) {
-            const double before = phase;
-            phase += increment;
-            if (i == 0 || frequency <= 0.0 || std::floor(phase) != std::floor(before))
-                held = random_.Range(-1.0f, 1.0f);
-            value = held;
-        } else {
-            value = Oscillator(tone.wave, phase, tone.duty, increment);
-            phase += increment;
-            if (phase >= 1.0) phase -= std::floor(phase);
-        }
-        level[i] = envelope.Level(float(t));
-        shaped[i] = value * tone.volume * level[i];
-        sum += shaped[i];
-        levelSum += level[i];
+        level_[i] = envelope.Level(float(double(i) * step));
+        shaped_[i] = shaped_[i] * tone.volume * level_[i];
+        sum += shaped_[i];
+        levelSum += level_[i];
     }
     // A short or sliding tone, or a few noise values, averages off zero: taking that average
     // off in the envelope's shape leaves no DC offset and still starts and ends at silence.
-    const double offset = levelSum > 0.0 ? sum / levelSum : 0.0;
-    for (size_t i = 0; i < made; ++i) mix[(start + i) % mix.size()] += shaped[i] - float(offset) * level[i];
+    const float offset = float(levelSum > 0.0 ? sum / levelSum : 0.0);
+    // Walked with a wrapping index: a division per sample was a large share of the time.
+    size_t at = start % mix.size();
+    for (size_t i = 0; i < made; ++i) {
+        mix[at] += shaped_[i] - offset * level_[i];
+        if (++at == mix.size()) at = 0;
+    }
+}
+
+void Synth::RenderWave(const Tone& tone, size_t count, size_t made) {
+    const double f0 = std::max(0.0f, tone.frequency);
+    const double f1 = tone.endFrequency > 0.0f ? double(tone.endFrequency) : f0;
+    // An exponential slide sounds like an even glide in pitch: the phase step grows by the
+    // same ratio every sample, from f0 at the first sample to f1 at the last.
+    const bool slides = f0 > 0.0 && f1 > 0.0 && f1 != f0 && count > 1;
+    const double ratio = slides ? std::pow(f1 / f0, 1.0 / double(count - 1)) : 1.0;
+    double increment = f0 / sampleRate_;
+    float* out = shaped_.data();
+    if (tone.wave == Waveform::Noise) {
+        double phase = 0.0;
+        float held = 0.0f;
+        for (size_t i = 0; i < made; ++i, increment *= ratio) {
+            const double before = phase;
+            phase += increment;
+            if (i == 0 || increment <= 0.0 || std::floor(phase) != std::floor(before))
+                held = random_.Range(-1.0f, 1.0f);
+            out[i] = held;
+        }
+        return;
+    }
+    if (tone.wave == Waveform::Sine && !slides) {
+        // A steady sine turns a unit vector by the same angle each sample: no sine call per
+        // sample, and in double precision it stays on the circle far beyond a clip's length.
+        const double angle = 2.0 * std::numbers::pi * increment;
+        const double turnCos = std::cos(angle), turnSin = std::sin(angle);
+        double c = 1.0, s = 0.0;
+        for (size_t i = 0; i < made; ++i) {
+            out[i] = float(s);
+            const double nextC = c * turnCos - s * turnSin;
+            s = s * turnCos + c * turnSin;
+            c = nextC;
+        }
+        return;
+    }
+    double phase = 0.0;
+    for (size_t i = 0; i < made; ++i, increment *= ratio) {
+        out[i] = Oscillator(tone.wave, phase, tone.duty, increment);
+        phase += increment;
+        if (phase >= 1.0) phase -= std::floor(phase);
+    }
 }
 
 std::vector<float> Synth::Render(const Tone& tone) {
@@ -202,7 +228,10 @@ std::shared_ptr<AudioClip> Synth::MakeLoop(std::string name, const Sequence& seq
 std::shared_ptr<AudioClip> Synth::ToClip(std::string name, std::span<const float> samples, int sampleRate) {
     std::vector<int16_t> pcm(samples.size());
     std::transform(samples.begin(), samples.end(), pcm.begin(), [](float value) {
-        return int16_t(std::lround(std::clamp(value, -1.0f, 1.0f) * 32767.0f));
+        // Rounds half away from zero, as lround does, without a library call per sample:
+        // in double the half is added exactly.
+        const double scaled = double(std::clamp(value, -1.0f, 1.0f) * 32767.0f);
+        return int16_t(scaled >= 0.0 ? int(scaled + 0.5) : -int(0.5 - scaled));
     });
     return AudioClip::Create(std::move(name), std::move(pcm), 1, sampleRate);
 }

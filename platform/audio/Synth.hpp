@@ -77,8 +77,12 @@ public:
     static float NoteFrequency(int midiNote);
 
 private:
+    // The tone's raw waveform, -1..1, into shaped_ (made of its count samples).
+    void RenderWave(const Tone& tone, size_t count, size_t made);
+
     int sampleRate_;
     RandomSource random_;
+    std::vector<float> shaped_, level_;
 };
 
 } // namespace rf
