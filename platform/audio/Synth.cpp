@@ -40,8 +40,10 @@ double CornerResidual(double t, double dt) {
     return 0.0;
 }
 
+// A phase moved on by less than a cycle, back into 0..1: the same as subtracting its floor,
+// without a library call per sample.
 double Wrapped(double phase) {
-    return phase - std::floor(phase);
+    return phase >= 1.0 ? phase - 1.0 : phase;
 }
 
 // One cycle of a periodic waveform at phase 0..1, band-limited for a phase step of dt per
@@ -70,6 +72,27 @@ float Oscillator(Waveform wave, double phase, float duty, double dt) {
         break;
     }
     return 0.0f;
+}
+
+// In four running sums, so that the additions do not wait on one another.
+double Sum(const std::vector<float>& values) {
+    double lanes[4] = {0.0, 0.0, 0.0, 0.0};
+    size_t i = 0;
+    for (; i + 4 <= values.size(); i += 4)
+        for (size_t lane = 0; lane < 4; ++lane) lanes[lane] += values[i + lane];
+    for (; i < values.size(); ++i) lanes[0] += values[i];
+    return (lanes[0] + lanes[1]) + (lanes[2] + lanes[3]);
+}
+
+// A periodic waveform's samples, its phase step growing by ratio each sample (a slide).
+template <Waveform wave>
+void Oscillate(float* out, size_t count, double increment, double ratio, float duty) {
+    double phase = 0.0;
+    for (size_t i = 0; i < count; ++i, increment *= ratio) {
+        out[i] = Oscillator(wave, phase, duty, increment);
+        phase += increment;
+        if (phase >= 1.0) phase -= std::floor(phase);
+    }
 }
 
 } // namespace
@@ -128,15 +151,13 @@ void Synth::Mix(const Tone& tone, std::vector<float>& mix, float startTime, bool
     shaped_.resize(made);
     level_.resize(made);
     RenderWave(tone, count, made);
-    double sum = 0.0, levelSum = 0.0;
     for (size_t i = 0; i < made; ++i) {
         level_[i] = envelope.Level(float(double(i) * step));
         shaped_[i] = shaped_[i] * tone.volume * level_[i];
-        sum += shaped_[i];
-        levelSum += level_[i];
     }
     // A short or sliding tone, or a few noise values, averages off zero: taking that average
     // off in the envelope's shape leaves no DC offset and still starts and ends at silence.
+    const double levelSum = Sum(level_), sum = Sum(shaped_);
     const float offset = float(levelSum > 0.0 ? sum / levelSum : 0.0);
     // Walked with a wrapping index: a division per sample was a large share of the time.
     size_t at = start % mix.size();
@@ -181,11 +202,18 @@ void Synth::RenderWave(const Tone& tone, size_t count, size_t made) {
         }
         return;
     }
-    double phase = 0.0;
-    for (size_t i = 0; i < made; ++i, increment *= ratio) {
-        out[i] = Oscillator(tone.wave, phase, tone.duty, increment);
-        phase += increment;
-        if (phase >= 1.0) phase -= std::floor(phase);
+    // One loop per waveform, so the choice is not made again on every sample.
+    switch (tone.wave) {
+    case Waveform::Sine:
+        return Oscillate<Waveform::Sine>(out, made, increment, ratio, tone.duty);
+    case Waveform::Square:
+        return Oscillate<Waveform::Square>(out, made, increment, ratio, tone.duty);
+    case Waveform::Triangle:
+        return Oscillate<Waveform::Triangle>(out, made, increment, ratio, tone.duty);
+    case Waveform::Saw:
+        return Oscillate<Waveform::Saw>(out, made, increment, ratio, tone.duty);
+    case Waveform::Noise:
+        break;
     }
 }
 
