@@ -1,6 +1,7 @@
 #include "platform/audio/Synth.hpp"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <numbers>
 #include <stdexcept>
@@ -95,6 +96,16 @@ void Oscillate(float* out, size_t count, double increment, double ratio, float d
     }
 }
 
+bool SameTone(const Tone& a, const Tone& b) {
+    return a.wave == b.wave && a.frequency == b.frequency && a.endFrequency == b.endFrequency &&
+           a.duration == b.duration && a.volume == b.volume && a.duty == b.duty &&
+           a.envelope.attack == b.envelope.attack && a.envelope.decay == b.envelope.decay &&
+           a.envelope.sustain == b.envelope.sustain && a.envelope.release == b.envelope.release;
+}
+
+// Notes up to this long are kept to be mixed again: a few of them take little memory.
+constexpr float kKeptNoteSeconds = 0.5f;
+
 } // namespace
 
 namespace {
@@ -144,25 +155,39 @@ void Synth::Mix(const Tone& tone, std::vector<float>& mix, float startTime, bool
     const size_t start = SampleCount(startTime, sampleRate_);
     // What fits: all of it on a loop, otherwise up to the end of the mix.
     const size_t made = wrap ? count : std::min(count, mix.size() - std::min(start, mix.size()));
+    Shape(tone, count, made);
+    AddInto(mix, start, shaped_);
+}
+
+void Synth::Shape(const Tone& tone, size_t count, size_t made) {
     // The last sample sits exactly at the tone's end, where the envelope closes.
     const double step = count > 1 ? double(tone.duration) / double(count - 1) : 0.0;
     const FittedEnvelope envelope(tone.envelope, tone.duration);
     // The scratch buffers stay with the synthesiser, so a run of notes allocates once.
     shaped_.resize(made);
-    level_.resize(made);
     RenderWave(tone, count, made);
-    for (size_t i = 0; i < made; ++i) {
-        level_[i] = envelope.Level(float(double(i) * step));
-        shaped_[i] = shaped_[i] * tone.volume * level_[i];
+    // Notes played together or one after another often share their envelope and length (a
+    // chord): its levels are worked out once for all of them.
+    const LevelKey key{tone.envelope, tone.duration, count, made};
+    if (!(key == levelKey_)) {
+        level_.resize(made);
+        for (size_t i = 0; i < made; ++i) level_[i] = envelope.Level(float(double(i) * step));
+        levelSum_ = Sum(level_);
+        levelKey_ = key;
     }
+    for (size_t i = 0; i < made; ++i) shaped_[i] = shaped_[i] * tone.volume * level_[i];
     // A short or sliding tone, or a few noise values, averages off zero: taking that average
     // off in the envelope's shape leaves no DC offset and still starts and ends at silence.
-    const double levelSum = Sum(level_), sum = Sum(shaped_);
+    const double levelSum = levelSum_, sum = Sum(shaped_);
     const float offset = float(levelSum > 0.0 ? sum / levelSum : 0.0);
+    for (size_t i = 0; i < made; ++i) shaped_[i] -= offset * level_[i];
+}
+
+void Synth::AddInto(std::vector<float>& mix, size_t start, std::span<const float> samples) {
     // Walked with a wrapping index: a division per sample was a large share of the time.
     size_t at = start % mix.size();
-    for (size_t i = 0; i < made; ++i) {
-        mix[at] += shaped_[i] - offset * level_[i];
+    for (float sample : samples) {
+        mix[at] += sample;
         if (++at == mix.size()) at = 0;
     }
 }
@@ -237,6 +262,14 @@ std::shared_ptr<AudioClip> Synth::MakeClip(std::string name, std::span<const Ton
 
 std::shared_ptr<AudioClip> Synth::MakeLoop(std::string name, const Sequence& sequence) {
     std::vector<float> mix(SampleCount(sequence.length, sampleRate_), 0.0f);
+    if (mix.empty()) return ToClip(std::move(name), mix, sampleRate_);
+    // The last few short notes made, to mix again when one repeats.
+    struct KeptNote {
+        Tone tone;
+        std::vector<float> samples; // empty until filled
+    };
+    std::array<KeptNote, 8> recent;
+    size_t next = 0;
     for (const Note& note : sequence.notes) {
         if (note.instrument < 0 || size_t(note.instrument) >= sequence.instruments.size())
             throw std::out_of_range("Synth: note names instrument " + std::to_string(note.instrument) +
@@ -248,7 +281,27 @@ std::shared_ptr<AudioClip> Synth::MakeLoop(std::string name, const Sequence& seq
         tone.frequency = note.frequency;
         tone.duration = note.duration;
         tone.volume *= note.volume;
-        Mix(tone, mix, std::fmod(std::max(0.0f, note.time), std::max(sequence.length, 1e-6f)), true);
+        const float start = std::fmod(std::max(0.0f, note.time), std::max(sequence.length, 1e-6f));
+        const size_t count = SampleCount(tone.duration, sampleRate_);
+        if (count == 0) continue;
+        // A bass line, an arpeggio or a drum plays the same short note again and again: it is
+        // made once and mixed in again from its samples (noise differs every time, so not it).
+        const bool keep = tone.wave != Waveform::Noise && tone.duration <= kKeptNoteSeconds;
+        const auto kept = keep ? std::find_if(recent.begin(), recent.end(),
+                                              [&](const KeptNote& k) {
+                                                  return !k.samples.empty() && SameTone(k.tone, tone);
+                                              })
+                               : recent.end();
+        if (kept != recent.end()) {
+            AddInto(mix, SampleCount(start, sampleRate_), kept->samples);
+            continue;
+        }
+        Shape(tone, count, count);
+        AddInto(mix, SampleCount(start, sampleRate_), shaped_);
+        if (!keep) continue;
+        KeptNote& slot = recent[next++ % recent.size()];
+        slot.tone = tone;
+        slot.samples.assign(shaped_.begin(), shaped_.end());
     }
     return ToClip(std::move(name), mix, sampleRate_);
 }
