@@ -75,6 +75,29 @@ float Oscillator(Waveform wave, double phase, float duty, double dt) {
     return 0.0f;
 }
 
+// Plain arithmetic over arrays that do not overlap, four samples at a time: the compiler
+// makes each four one vector instruction (the same results as one at a time).
+void ScaleByLevel(float* __restrict out, const float* __restrict level, float volume, size_t count) {
+    size_t i = 0;
+    for (; i + 4 <= count; i += 4)
+        for (size_t lane = 0; lane < 4; ++lane) out[i + lane] = out[i + lane] * volume * level[i + lane];
+    for (; i < count; ++i) out[i] = out[i] * volume * level[i];
+}
+
+void SubtractLevel(float* __restrict out, const float* __restrict level, float offset, size_t count) {
+    size_t i = 0;
+    for (; i + 4 <= count; i += 4)
+        for (size_t lane = 0; lane < 4; ++lane) out[i + lane] -= offset * level[i + lane];
+    for (; i < count; ++i) out[i] -= offset * level[i];
+}
+
+void Accumulate(float* __restrict to, const float* __restrict from, size_t count) {
+    size_t i = 0;
+    for (; i + 4 <= count; i += 4)
+        for (size_t lane = 0; lane < 4; ++lane) to[i + lane] += from[i + lane];
+    for (; i < count; ++i) to[i] += from[i];
+}
+
 // In four running sums, so that the additions do not wait on one another.
 double Sum(const std::vector<float>& values) {
     double lanes[4] = {0.0, 0.0, 0.0, 0.0};
@@ -175,20 +198,22 @@ void Synth::Shape(const Tone& tone, size_t count, size_t made) {
         levelSum_ = Sum(level_);
         levelKey_ = key;
     }
-    for (size_t i = 0; i < made; ++i) shaped_[i] = shaped_[i] * tone.volume * level_[i];
+    ScaleByLevel(shaped_.data(), level_.data(), tone.volume, made);
     // A short or sliding tone, or a few noise values, averages off zero: taking that average
     // off in the envelope's shape leaves no DC offset and still starts and ends at silence.
     const double levelSum = levelSum_, sum = Sum(shaped_);
     const float offset = float(levelSum > 0.0 ? sum / levelSum : 0.0);
-    for (size_t i = 0; i < made; ++i) shaped_[i] -= offset * level_[i];
+    SubtractLevel(shaped_.data(), level_.data(), offset, made);
 }
 
 void Synth::AddInto(std::vector<float>& mix, size_t start, std::span<const float> samples) {
-    // Walked with a wrapping index: a division per sample was a large share of the time.
+    // In runs that do not cross the mix's end, so no index is wrapped (or divided) per sample.
     size_t at = start % mix.size();
-    for (float sample : samples) {
-        mix[at] += sample;
-        if (++at == mix.size()) at = 0;
+    while (!samples.empty()) {
+        const size_t run = std::min(samples.size(), mix.size() - at);
+        Accumulate(mix.data() + at, samples.data(), run);
+        samples = samples.subspan(run);
+        at = 0;
     }
 }
 
@@ -216,15 +241,22 @@ void Synth::RenderWave(const Tone& tone, size_t count, size_t made) {
     if (tone.wave == Waveform::Sine && !slides) {
         // A steady sine turns a unit vector by the same angle each sample: no sine call per
         // sample, and in double precision it stays on the circle far beyond a clip's length.
+        // Two vectors a sample apart, each turned two samples' angle, so that neither waits
+        // on the other.
         const double angle = 2.0 * std::numbers::pi * increment;
-        const double turnCos = std::cos(angle), turnSin = std::sin(angle);
-        double c = 1.0, s = 0.0;
-        for (size_t i = 0; i < made; ++i) {
-            out[i] = float(s);
-            const double nextC = c * turnCos - s * turnSin;
-            s = s * turnCos + c * turnSin;
-            c = nextC;
+        const double turnCos = std::cos(2.0 * angle), turnSin = std::sin(2.0 * angle);
+        double c0 = 1.0, s0 = 0.0, c1 = std::cos(angle), s1 = std::sin(angle);
+        size_t i = 0;
+        for (; i + 2 <= made; i += 2) {
+            out[i] = float(s0);
+            out[i + 1] = float(s1);
+            const double nextC0 = c0 * turnCos - s0 * turnSin, nextC1 = c1 * turnCos - s1 * turnSin;
+            s0 = s0 * turnCos + c0 * turnSin;
+            s1 = s1 * turnCos + c1 * turnSin;
+            c0 = nextC0;
+            c1 = nextC1;
         }
+        if (i < made) out[i] = float(s0);
         return;
     }
     // One loop per waveform, so the choice is not made again on every sample.
