@@ -202,7 +202,8 @@ TEST(Synth, ARepeatedNoteSoundsTheSameWhereverItFallsInTheLoop) {
         at.time = time;
         sequence.notes.push_back(at);
     }
-    const auto pcm = synth.MakeLoop("repeats", sequence)->samples();
+    const auto clip = synth.MakeLoop("repeats", sequence);
+    const auto pcm = clip->samples();
     ASSERT_EQ(pcm.size(), 8000u);
     const size_t length = 1600; // 0.2 s
     for (size_t i = 0; i < length; ++i) {
