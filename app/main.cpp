@@ -8,6 +8,9 @@
 
 #include <cstdlib>
 #include <iostream>
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
 
 namespace {
 
@@ -54,6 +57,12 @@ int Run(const app::Options& options) {
 } // namespace
 
 int main(int argc, char** argv) {
+#ifdef __GLIBC__
+    // A fixed threshold for blocks of their own: by default the first large temporary freed
+    // (the music's mixing buffer) raises it, and every large buffer after that is carved from
+    // the heap, where its pages stay after it is freed.
+    mallopt(M_MMAP_THRESHOLD, 128 * 1024);
+#endif
     app::Options options;
     try {
         options = app::ParseCommandLine(argc, argv);

@@ -93,8 +93,13 @@ rf::Vec3 Direction(float theta, float phi) {
 // A smooth surface laid out like rf::Mesh::Sphere (rings from the bottom pole), with normals
 // taken from the surface's own slopes, so the seam and the ribs shade without creases.
 std::shared_ptr<rf::Mesh> SmoothMesh(const SkinDescription& skin) {
+    // Sized once: grown by doubling, every skin kept up to twice the room it uses.
+    constexpr size_t kVertices = size_t(kRings + 1) * size_t(kSegments + 1);
     std::vector<rf::Vec3> positions, normals;
     std::vector<rf::Color> colours;
+    positions.reserve(kVertices);
+    normals.reserve(kVertices);
+    colours.reserve(kVertices);
     const float step = 1e-3f;
     for (int ring = 0; ring <= kRings; ++ring) {
         const float theta = float(ring) / float(kRings) * kPi;
@@ -113,6 +118,7 @@ std::shared_ptr<rf::Mesh> SmoothMesh(const SkinDescription& skin) {
         }
     }
     std::vector<uint32_t> indices;
+    indices.reserve(size_t(kRings) * size_t(kSegments) * 6);
     const auto stride = uint32_t(kSegments + 1);
     for (uint32_t ring = 0; ring < uint32_t(kRings); ++ring)
         for (uint32_t seg = 0; seg < uint32_t(kSegments); ++seg) {

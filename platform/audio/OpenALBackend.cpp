@@ -2,12 +2,65 @@
 
 #include "platform/core/Log.hpp"
 
+// The library is opened when the first backend is made, not linked: a run without sound
+// output (headless, tests, tools) then never maps it or the sound system libraries under it.
+#define AL_NO_PROTOTYPES
+#define ALC_NO_PROTOTYPES
 #include <AL/al.h>
 #include <AL/alc.h>
+#include <dlfcn.h>
 #include <string>
 
 namespace rf {
 namespace {
+
+#define RF_OPENAL_ENTRY_POINTS(X)                                                                            \
+    X(LPALCOPENDEVICE, alcOpenDevice)                                                                        \
+    X(LPALCCREATECONTEXT, alcCreateContext)                                                                  \
+    X(LPALCMAKECONTEXTCURRENT, alcMakeContextCurrent)                                                        \
+    X(LPALCDESTROYCONTEXT, alcDestroyContext)                                                                \
+    X(LPALCCLOSEDEVICE, alcCloseDevice)                                                                      \
+    X(LPALGETERROR, alGetError)                                                                              \
+    X(LPALGENSOURCES, alGenSources)                                                                          \
+    X(LPALDELETESOURCES, alDeleteSources)                                                                    \
+    X(LPALGENBUFFERS, alGenBuffers)                                                                          \
+    X(LPALDELETEBUFFERS, alDeleteBuffers)                                                                    \
+    X(LPALBUFFERDATA, alBufferData)                                                                          \
+    X(LPALSOURCEI, alSourcei)                                                                                \
+    X(LPALSOURCEF, alSourcef)                                                                                \
+    X(LPALSOURCE3F, alSource3f)                                                                              \
+    X(LPALGETSOURCEI, alGetSourcei)                                                                          \
+    X(LPALSOURCEPLAY, alSourcePlay)                                                                          \
+    X(LPALSOURCEPAUSE, alSourcePause)                                                                        \
+    X(LPALSOURCESTOP, alSourceStop)
+
+// OpenAL's entry points, looked up once per process; all null when the library is missing.
+struct OpenALLibrary {
+#define RF_OPENAL_MEMBER(type, name) type name = nullptr;
+    RF_OPENAL_ENTRY_POINTS(RF_OPENAL_MEMBER)
+#undef RF_OPENAL_MEMBER
+    bool loaded = false;
+};
+
+OpenALLibrary LoadOpenAL() {
+    OpenALLibrary library;
+    // Kept open for the life of the process: contexts and buffers may outlive any one backend.
+    void* handle = dlopen("libopenal.so.1", RTLD_NOW | RTLD_LOCAL);
+    if (!handle) return library;
+    bool complete = true;
+#define RF_OPENAL_LOOKUP(type, name)                                                                         \
+    library.name = reinterpret_cast<type>(dlsym(handle, #name));                                             \
+    complete = complete && library.name;
+    RF_OPENAL_ENTRY_POINTS(RF_OPENAL_LOOKUP)
+#undef RF_OPENAL_LOOKUP
+    library.loaded = complete;
+    return library;
+}
+
+const OpenALLibrary& Al() {
+    static const OpenALLibrary library = LoadOpenAL();
+    return library;
+}
 
 ALCdevice* Device(void* device) {
     return static_cast<ALCdevice*>(device);
@@ -19,27 +72,31 @@ ALCcontext* Context(void* context) {
 } // namespace
 
 OpenALBackend::OpenALBackend(const OpenALSettings& settings) : voices_(settings.voices) {
-    device_ = alcOpenDevice(settings.deviceName);
+    if (!Al().loaded) {
+        GoSilent("the OpenAL library (libopenal.so.1) could not be loaded");
+        return;
+    }
+    device_ = Al().alcOpenDevice(settings.deviceName);
     if (!device_) {
         GoSilent("no audio output device could be opened");
         return;
     }
-    context_ = alcCreateContext(Device(device_), nullptr);
-    if (!context_ || !alcMakeContextCurrent(Context(context_))) {
+    context_ = Al().alcCreateContext(Device(device_), nullptr);
+    if (!context_ || !Al().alcMakeContextCurrent(Context(context_))) {
         GoSilent("the audio device refused a context");
         return;
     }
     // Every voice is made now, so playing never creates an OpenAL object.
     sources_.resize(size_t(voices_));
-    alGenSources(ALsizei(voices_), sources_.data());
-    if (alGetError() != AL_NO_ERROR) {
+    Al().alGenSources(ALsizei(voices_), sources_.data());
+    if (Al().alGetError() != AL_NO_ERROR) {
         GoSilent("the audio device could not make its voices");
         return;
     }
     for (ALuint source : sources_) {
         // The game's sounds are not placed in space: keep every voice at the listener.
-        alSourcei(source, AL_SOURCE_RELATIVE, AL_TRUE);
-        alSource3f(source, AL_POSITION, 0.0f, 0.0f, 0.0f);
+        Al().alSourcei(source, AL_SOURCE_RELATIVE, AL_TRUE);
+        Al().alSource3f(source, AL_POSITION, 0.0f, 0.0f, 0.0f);
     }
     audio_detail::AttachBackend(*this);
 }
@@ -48,12 +105,12 @@ void OpenALBackend::GoSilent(const char* why) {
     Log::Warning(std::string("audio: ") + why + "; playing silently");
     sources_.clear();
     if (context_) {
-        alcMakeContextCurrent(nullptr);
-        alcDestroyContext(Context(context_));
+        Al().alcMakeContextCurrent(nullptr);
+        Al().alcDestroyContext(Context(context_));
         context_ = nullptr;
     }
     if (device_) {
-        alcCloseDevice(Device(device_));
+        Al().alcCloseDevice(Device(device_));
         device_ = nullptr;
     }
 }
@@ -62,26 +119,26 @@ OpenALBackend::~OpenALBackend() {
     audio_detail::DetachBackend(*this);
     if (!device_) return;
     for (ALuint source : sources_) {
-        alSourceStop(source);
-        alSourcei(source, AL_BUFFER, 0);
+        Al().alSourceStop(source);
+        Al().alSourcei(source, AL_BUFFER, 0);
     }
-    alDeleteSources(ALsizei(sources_.size()), sources_.data());
-    for (auto& [uid, buffer] : buffers_) alDeleteBuffers(1, &buffer);
-    alcMakeContextCurrent(nullptr);
-    alcDestroyContext(Context(context_));
-    alcCloseDevice(Device(device_));
+    Al().alDeleteSources(ALsizei(sources_.size()), sources_.data());
+    for (auto& [uid, buffer] : buffers_) Al().alDeleteBuffers(1, &buffer);
+    Al().alcMakeContextCurrent(nullptr);
+    Al().alcDestroyContext(Context(context_));
+    Al().alcCloseDevice(Device(device_));
 }
 
 void OpenALBackend::CreateBuffer(const AudioClip& clip) {
     if (!device_ || buffers_.count(clip.uid())) return;
     ALuint buffer = 0;
-    alGenBuffers(1, &buffer);
+    Al().alGenBuffers(1, &buffer);
     const auto samples = clip.samples();
-    alBufferData(buffer, clip.channels() == 2 ? AL_FORMAT_STEREO16 : AL_FORMAT_MONO16, samples.data(),
-                 ALsizei(samples.size_bytes()), ALsizei(clip.frequency()));
-    if (alGetError() != AL_NO_ERROR) {
+    Al().alBufferData(buffer, clip.channels() == 2 ? AL_FORMAT_STEREO16 : AL_FORMAT_MONO16, samples.data(),
+                      ALsizei(samples.size_bytes()), ALsizei(clip.frequency()));
+    if (Al().alGetError() != AL_NO_ERROR) {
         Log::Warning("audio: could not load clip '" + clip.name() + "'; it will play silently");
-        alDeleteBuffers(1, &buffer);
+        Al().alDeleteBuffers(1, &buffer);
         return;
     }
     buffers_.emplace(clip.uid(), buffer);
@@ -93,13 +150,13 @@ void OpenALBackend::ReleaseBuffer(const AudioClip& clip) {
     // A buffer still attached to a voice cannot be deleted.
     for (ALuint source : sources_) {
         ALint attached = 0;
-        alGetSourcei(source, AL_BUFFER, &attached);
+        Al().alGetSourcei(source, AL_BUFFER, &attached);
         if (ALuint(attached) == found->second) {
-            alSourceStop(source);
-            alSourcei(source, AL_BUFFER, 0);
+            Al().alSourceStop(source);
+            Al().alSourcei(source, AL_BUFFER, 0);
         }
     }
-    alDeleteBuffers(1, &found->second);
+    Al().alDeleteBuffers(1, &found->second);
     buffers_.erase(found);
 }
 
@@ -108,38 +165,38 @@ void OpenALBackend::Start(const VoiceStart& start) {
     auto found = buffers_.find(start.clip->uid());
     if (found == buffers_.end()) return;
     const ALuint source = sources_[size_t(start.voice)];
-    alSourceStop(source);
-    alSourcei(source, AL_BUFFER, ALint(found->second));
-    alSourcei(source, AL_LOOPING, start.loop ? AL_TRUE : AL_FALSE);
-    alSourcef(source, AL_GAIN, start.gain);
-    alSourcef(source, AL_SEC_OFFSET, float(start.position));
-    alSourcePlay(source);
+    Al().alSourceStop(source);
+    Al().alSourcei(source, AL_BUFFER, ALint(found->second));
+    Al().alSourcei(source, AL_LOOPING, start.loop ? AL_TRUE : AL_FALSE);
+    Al().alSourcef(source, AL_GAIN, start.gain);
+    Al().alSourcef(source, AL_SEC_OFFSET, float(start.position));
+    Al().alSourcePlay(source);
 }
 
 void OpenALBackend::Pause(int voice, double /*position*/) {
-    if (device_) alSourcePause(sources_[size_t(voice)]);
+    if (device_) Al().alSourcePause(sources_[size_t(voice)]);
 }
 
 void OpenALBackend::Resume(int voice, double /*position*/) {
-    if (device_) alSourcePlay(sources_[size_t(voice)]);
+    if (device_) Al().alSourcePlay(sources_[size_t(voice)]);
 }
 
 void OpenALBackend::Stop(int voice, double /*position*/) {
     if (!device_) return;
-    alSourceStop(sources_[size_t(voice)]);
-    alSourcei(sources_[size_t(voice)], AL_BUFFER, 0);
+    Al().alSourceStop(sources_[size_t(voice)]);
+    Al().alSourcei(sources_[size_t(voice)], AL_BUFFER, 0);
 }
 
 void OpenALBackend::Seek(int voice, double position) {
-    if (device_) alSourcef(sources_[size_t(voice)], AL_SEC_OFFSET, float(position));
+    if (device_) Al().alSourcef(sources_[size_t(voice)], AL_SEC_OFFSET, float(position));
 }
 
 void OpenALBackend::SetGain(int voice, float gain) {
-    if (device_) alSourcef(sources_[size_t(voice)], AL_GAIN, gain);
+    if (device_) Al().alSourcef(sources_[size_t(voice)], AL_GAIN, gain);
 }
 
 void OpenALBackend::SetLoop(int voice, bool loop) {
-    if (device_) alSourcei(sources_[size_t(voice)], AL_LOOPING, loop ? AL_TRUE : AL_FALSE);
+    if (device_) Al().alSourcei(sources_[size_t(voice)], AL_LOOPING, loop ? AL_TRUE : AL_FALSE);
 }
 
 } // namespace rf

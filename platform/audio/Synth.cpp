@@ -1,6 +1,7 @@
 #include "platform/audio/Synth.hpp"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <numbers>
 #include <stdexcept>
@@ -40,8 +41,10 @@ double CornerResidual(double t, double dt) {
     return 0.0;
 }
 
+// A phase moved on by less than a cycle, back into 0..1: the same as subtracting its floor,
+// without a library call per sample.
 double Wrapped(double phase) {
-    return phase - std::floor(phase);
+    return phase >= 1.0 ? phase - 1.0 : phase;
 }
 
 // One cycle of a periodic waveform at phase 0..1, band-limited for a phase step of dt per
@@ -71,6 +74,60 @@ float Oscillator(Waveform wave, double phase, float duty, double dt) {
     }
     return 0.0f;
 }
+
+// Plain arithmetic over arrays that do not overlap, four samples at a time: the compiler
+// makes each four one vector instruction (the same results as one at a time).
+void ScaleByLevel(float* __restrict out, const float* __restrict level, float volume, size_t count) {
+    size_t i = 0;
+    for (; i + 4 <= count; i += 4)
+        for (size_t lane = 0; lane < 4; ++lane) out[i + lane] = out[i + lane] * volume * level[i + lane];
+    for (; i < count; ++i) out[i] = out[i] * volume * level[i];
+}
+
+void SubtractLevel(float* __restrict out, const float* __restrict level, float offset, size_t count) {
+    size_t i = 0;
+    for (; i + 4 <= count; i += 4)
+        for (size_t lane = 0; lane < 4; ++lane) out[i + lane] -= offset * level[i + lane];
+    for (; i < count; ++i) out[i] -= offset * level[i];
+}
+
+void Accumulate(float* __restrict to, const float* __restrict from, size_t count) {
+    size_t i = 0;
+    for (; i + 4 <= count; i += 4)
+        for (size_t lane = 0; lane < 4; ++lane) to[i + lane] += from[i + lane];
+    for (; i < count; ++i) to[i] += from[i];
+}
+
+// In four running sums, so that the additions do not wait on one another.
+double Sum(const std::vector<float>& values) {
+    double lanes[4] = {0.0, 0.0, 0.0, 0.0};
+    size_t i = 0;
+    for (; i + 4 <= values.size(); i += 4)
+        for (size_t lane = 0; lane < 4; ++lane) lanes[lane] += values[i + lane];
+    for (; i < values.size(); ++i) lanes[0] += values[i];
+    return (lanes[0] + lanes[1]) + (lanes[2] + lanes[3]);
+}
+
+// A periodic waveform's samples, its phase step growing by ratio each sample (a slide).
+template <Waveform wave>
+void Oscillate(float* out, size_t count, double increment, double ratio, float duty) {
+    double phase = 0.0;
+    for (size_t i = 0; i < count; ++i, increment *= ratio) {
+        out[i] = Oscillator(wave, phase, duty, increment);
+        phase += increment;
+        if (phase >= 1.0) phase -= std::floor(phase);
+    }
+}
+
+bool SameTone(const Tone& a, const Tone& b) {
+    return a.wave == b.wave && a.frequency == b.frequency && a.endFrequency == b.endFrequency &&
+           a.duration == b.duration && a.volume == b.volume && a.duty == b.duty &&
+           a.envelope.attack == b.envelope.attack && a.envelope.decay == b.envelope.decay &&
+           a.envelope.sustain == b.envelope.sustain && a.envelope.release == b.envelope.release;
+}
+
+// Notes up to this long are kept to be mixed again: a few of them take little memory.
+constexpr float kKeptNoteSeconds = 0.5f;
 
 } // namespace
 
@@ -121,46 +178,100 @@ void Synth::Mix(const Tone& tone, std::vector<float>& mix, float startTime, bool
     const size_t start = SampleCount(startTime, sampleRate_);
     // What fits: all of it on a loop, otherwise up to the end of the mix.
     const size_t made = wrap ? count : std::min(count, mix.size() - std::min(start, mix.size()));
-    const double f0 = std::max(0.0f, tone.frequency);
-    const double f1 = tone.endFrequency > 0.0f ? double(tone.endFrequency) : f0;
+    Shape(tone, count, made);
+    AddInto(mix, start, shaped_);
+}
+
+void Synth::Shape(const Tone& tone, size_t count, size_t made) {
     // The last sample sits exactly at the tone's end, where the envelope closes.
     const double step = count > 1 ? double(tone.duration) / double(count - 1) : 0.0;
     const FittedEnvelope envelope(tone.envelope, tone.duration);
-    const bool slides = f0 > 0.0 && f1 > 0.0 && f1 != f0;
-    const double steadyIncrement = f0 / sampleRate_;
-    std::vector<float> shaped(made), level(made);
-    double phase = 0.0;
-    float held = 0.0f;
-    double sum = 0.0, levelSum = 0.0;
-    for (size_t i = 0; i < made; ++i) {
-        const double t = double(i) * step;
-        // An exponential slide sounds like an even glide in pitch.
-        double frequency = f0, increment = steadyIncrement;
-        if (slides) {
-            frequency = f0 * std::pow(f1 / f0, t / double(tone.duration));
-            increment = frequency / sampleRate_;
-        }
-        float value;
-        if (tone.wave == Waveform::Noise) {
-            const double before = phase;
-            phase += increment;
-            if (i == 0 || frequency <= 0.0 || std::floor(phase) != std::floor(before))
-                held = random_.Range(-1.0f, 1.0f);
-            value = held;
-        } else {
-            value = Oscillator(tone.wave, phase, tone.duty, increment);
-            phase += increment;
-            if (phase >= 1.0) phase -= std::floor(phase);
-        }
-        level[i] = envelope.Level(float(t));
-        shaped[i] = value * tone.volume * level[i];
-        sum += shaped[i];
-        levelSum += level[i];
+    // The scratch buffers stay with the synthesiser, so a run of notes allocates once.
+    shaped_.resize(made);
+    RenderWave(tone, count, made);
+    // Notes played together or one after another often share their envelope and length (a
+    // chord): its levels are worked out once for all of them.
+    const LevelKey key{tone.envelope, tone.duration, count, made};
+    if (!(key == levelKey_)) {
+        level_.resize(made);
+        for (size_t i = 0; i < made; ++i) level_[i] = envelope.Level(float(double(i) * step));
+        levelSum_ = Sum(level_);
+        levelKey_ = key;
     }
+    ScaleByLevel(shaped_.data(), level_.data(), tone.volume, made);
     // A short or sliding tone, or a few noise values, averages off zero: taking that average
     // off in the envelope's shape leaves no DC offset and still starts and ends at silence.
-    const double offset = levelSum > 0.0 ? sum / levelSum : 0.0;
-    for (size_t i = 0; i < made; ++i) mix[(start + i) % mix.size()] += shaped[i] - float(offset) * level[i];
+    const double levelSum = levelSum_, sum = Sum(shaped_);
+    const float offset = float(levelSum > 0.0 ? sum / levelSum : 0.0);
+    SubtractLevel(shaped_.data(), level_.data(), offset, made);
+}
+
+void Synth::AddInto(std::vector<float>& mix, size_t start, std::span<const float> samples) {
+    // In runs that do not cross the mix's end, so no index is wrapped (or divided) per sample.
+    size_t at = start % mix.size();
+    while (!samples.empty()) {
+        const size_t run = std::min(samples.size(), mix.size() - at);
+        Accumulate(mix.data() + at, samples.data(), run);
+        samples = samples.subspan(run);
+        at = 0;
+    }
+}
+
+void Synth::RenderWave(const Tone& tone, size_t count, size_t made) {
+    const double f0 = std::max(0.0f, tone.frequency);
+    const double f1 = tone.endFrequency > 0.0f ? double(tone.endFrequency) : f0;
+    // An exponential slide sounds like an even glide in pitch: the phase step grows by the
+    // same ratio every sample, from f0 at the first sample to f1 at the last.
+    const bool slides = f0 > 0.0 && f1 > 0.0 && f1 != f0 && count > 1;
+    const double ratio = slides ? std::pow(f1 / f0, 1.0 / double(count - 1)) : 1.0;
+    double increment = f0 / sampleRate_;
+    float* out = shaped_.data();
+    if (tone.wave == Waveform::Noise) {
+        double phase = 0.0;
+        float held = 0.0f;
+        for (size_t i = 0; i < made; ++i, increment *= ratio) {
+            const double before = phase;
+            phase += increment;
+            if (i == 0 || increment <= 0.0 || std::floor(phase) != std::floor(before))
+                held = random_.Range(-1.0f, 1.0f);
+            out[i] = held;
+        }
+        return;
+    }
+    if (tone.wave == Waveform::Sine && !slides) {
+        // A steady sine turns a unit vector by the same angle each sample: no sine call per
+        // sample, and in double precision it stays on the circle far beyond a clip's length.
+        // Two vectors a sample apart, each turned two samples' angle, so that neither waits
+        // on the other.
+        const double angle = 2.0 * std::numbers::pi * increment;
+        const double turnCos = std::cos(2.0 * angle), turnSin = std::sin(2.0 * angle);
+        double c0 = 1.0, s0 = 0.0, c1 = std::cos(angle), s1 = std::sin(angle);
+        size_t i = 0;
+        for (; i + 2 <= made; i += 2) {
+            out[i] = float(s0);
+            out[i + 1] = float(s1);
+            const double nextC0 = c0 * turnCos - s0 * turnSin, nextC1 = c1 * turnCos - s1 * turnSin;
+            s0 = s0 * turnCos + c0 * turnSin;
+            s1 = s1 * turnCos + c1 * turnSin;
+            c0 = nextC0;
+            c1 = nextC1;
+        }
+        if (i < made) out[i] = float(s0);
+        return;
+    }
+    // One loop per waveform, so the choice is not made again on every sample.
+    switch (tone.wave) {
+    case Waveform::Sine:
+        return Oscillate<Waveform::Sine>(out, made, increment, ratio, tone.duty);
+    case Waveform::Square:
+        return Oscillate<Waveform::Square>(out, made, increment, ratio, tone.duty);
+    case Waveform::Triangle:
+        return Oscillate<Waveform::Triangle>(out, made, increment, ratio, tone.duty);
+    case Waveform::Saw:
+        return Oscillate<Waveform::Saw>(out, made, increment, ratio, tone.duty);
+    case Waveform::Noise:
+        break;
+    }
 }
 
 std::vector<float> Synth::Render(const Tone& tone) {
@@ -183,6 +294,14 @@ std::shared_ptr<AudioClip> Synth::MakeClip(std::string name, std::span<const Ton
 
 std::shared_ptr<AudioClip> Synth::MakeLoop(std::string name, const Sequence& sequence) {
     std::vector<float> mix(SampleCount(sequence.length, sampleRate_), 0.0f);
+    if (mix.empty()) return ToClip(std::move(name), mix, sampleRate_);
+    // The last few short notes made, to mix again when one repeats.
+    struct KeptNote {
+        Tone tone;
+        std::vector<float> samples; // empty until filled
+    };
+    std::array<KeptNote, 8> recent;
+    size_t next = 0;
     for (const Note& note : sequence.notes) {
         if (note.instrument < 0 || size_t(note.instrument) >= sequence.instruments.size())
             throw std::out_of_range("Synth: note names instrument " + std::to_string(note.instrument) +
@@ -194,7 +313,27 @@ std::shared_ptr<AudioClip> Synth::MakeLoop(std::string name, const Sequence& seq
         tone.frequency = note.frequency;
         tone.duration = note.duration;
         tone.volume *= note.volume;
-        Mix(tone, mix, std::fmod(std::max(0.0f, note.time), std::max(sequence.length, 1e-6f)), true);
+        const float start = std::fmod(std::max(0.0f, note.time), std::max(sequence.length, 1e-6f));
+        const size_t count = SampleCount(tone.duration, sampleRate_);
+        if (count == 0) continue;
+        // A bass line, an arpeggio or a drum plays the same short note again and again: it is
+        // made once and mixed in again from its samples (noise differs every time, so not it).
+        const bool keep = tone.wave != Waveform::Noise && tone.duration <= kKeptNoteSeconds;
+        const auto kept = keep ? std::find_if(recent.begin(), recent.end(),
+                                              [&](const KeptNote& k) {
+                                                  return !k.samples.empty() && SameTone(k.tone, tone);
+                                              })
+                               : recent.end();
+        if (kept != recent.end()) {
+            AddInto(mix, SampleCount(start, sampleRate_), kept->samples);
+            continue;
+        }
+        Shape(tone, count, count);
+        AddInto(mix, SampleCount(start, sampleRate_), shaped_);
+        if (!keep) continue;
+        KeptNote& slot = recent[next++ % recent.size()];
+        slot.tone = tone;
+        slot.samples.assign(shaped_.begin(), shaped_.end());
     }
     return ToClip(std::move(name), mix, sampleRate_);
 }
@@ -202,7 +341,10 @@ std::shared_ptr<AudioClip> Synth::MakeLoop(std::string name, const Sequence& seq
 std::shared_ptr<AudioClip> Synth::ToClip(std::string name, std::span<const float> samples, int sampleRate) {
     std::vector<int16_t> pcm(samples.size());
     std::transform(samples.begin(), samples.end(), pcm.begin(), [](float value) {
-        return int16_t(std::lround(std::clamp(value, -1.0f, 1.0f) * 32767.0f));
+        // Rounds half away from zero, as lround does, without a library call per sample:
+        // in double the half is added exactly.
+        const double scaled = double(std::clamp(value, -1.0f, 1.0f) * 32767.0f);
+        return int16_t(scaled >= 0.0 ? int(scaled + 0.5) : -int(0.5 - scaled));
     });
     return AudioClip::Create(std::move(name), std::move(pcm), 1, sampleRate);
 }

@@ -77,8 +77,30 @@ public:
     static float NoteFrequency(int midiNote);
 
 private:
+    // The first made of a tone's count samples, as they are added to a mix, into shaped_.
+    void Shape(const Tone& tone, size_t count, size_t made);
+    // The tone's raw waveform, -1..1, into shaped_ (made of its count samples).
+    void RenderWave(const Tone& tone, size_t count, size_t made);
+    // Adds samples into mix from start on, continuing from its beginning past its end.
+    static void AddInto(std::vector<float>& mix, size_t start, std::span<const float> samples);
+
     int sampleRate_;
     RandomSource random_;
+    // What level_ holds the envelope of.
+    struct LevelKey {
+        Envelope envelope{.attack = -1.0f}; // matches no tone
+        float duration = 0.0f;
+        size_t count = 0, made = 0;
+        bool operator==(const LevelKey& other) const {
+            return envelope.attack == other.envelope.attack && envelope.decay == other.envelope.decay &&
+                   envelope.sustain == other.envelope.sustain && envelope.release == other.envelope.release &&
+                   duration == other.duration && count == other.count && made == other.made;
+        }
+    };
+
+    std::vector<float> shaped_, level_;
+    LevelKey levelKey_;
+    double levelSum_ = 0.0;
 };
 
 } // namespace rf

@@ -8,12 +8,95 @@
 
 #include <GLES3/gl3.h>
 #include <algorithm>
+#ifndef __EMSCRIPTEN__
+#include <dlfcn.h>
+#endif
 #include <string>
 #include <unordered_map>
 
 namespace rf {
 
 namespace {
+
+#ifndef __EMSCRIPTEN__
+// On the desktop the GL library is opened when the first GL backend is made, not linked: a
+// run without a window never maps it or its dispatch layer. Its entry points are kept under
+// the GL names, in this file only, so the drawing code reads as plain GL.
+#define RF_GL_ENTRY_POINTS(X)                                                                                \
+    X(glActiveTexture)                                                                                       \
+    X(glAttachShader)                                                                                        \
+    X(glBindBuffer)                                                                                          \
+    X(glBindTexture)                                                                                         \
+    X(glBindVertexArray)                                                                                     \
+    X(glBlendFunc)                                                                                           \
+    X(glBufferData)                                                                                          \
+    X(glBufferSubData)                                                                                       \
+    X(glClear)                                                                                               \
+    X(glClearColor)                                                                                          \
+    X(glCompileShader)                                                                                       \
+    X(glCreateProgram)                                                                                       \
+    X(glCreateShader)                                                                                        \
+    X(glDeleteBuffers)                                                                                       \
+    X(glDeleteProgram)                                                                                       \
+    X(glDeleteShader)                                                                                        \
+    X(glDeleteTextures)                                                                                      \
+    X(glDeleteVertexArrays)                                                                                  \
+    X(glDepthFunc)                                                                                           \
+    X(glDepthMask)                                                                                           \
+    X(glDisable)                                                                                             \
+    X(glDrawArrays)                                                                                          \
+    X(glDrawElementsInstanced)                                                                               \
+    X(glEnable)                                                                                              \
+    X(glEnableVertexAttribArray)                                                                             \
+    X(glGenBuffers)                                                                                          \
+    X(glGenTextures)                                                                                         \
+    X(glGenVertexArrays)                                                                                     \
+    X(glGetError)                                                                                            \
+    X(glGetProgramInfoLog)                                                                                   \
+    X(glGetProgramiv)                                                                                        \
+    X(glGetShaderInfoLog)                                                                                    \
+    X(glGetShaderiv)                                                                                         \
+    X(glGetUniformLocation)                                                                                  \
+    X(glLinkProgram)                                                                                         \
+    X(glPixelStorei)                                                                                         \
+    X(glReadPixels)                                                                                          \
+    X(glShaderSource)                                                                                        \
+    X(glTexImage2D)                                                                                          \
+    X(glTexParameteri)                                                                                       \
+    X(glUniform1i)                                                                                           \
+    X(glUniform3f)                                                                                           \
+    X(glUniform4f)                                                                                           \
+    X(glUniformMatrix4fv)                                                                                    \
+    X(glUseProgram)                                                                                          \
+    X(glVertexAttribDivisor)                                                                                 \
+    X(glVertexAttribPointer)                                                                                 \
+    X(glViewport)
+
+#define RF_GL_POINTER(name) decltype(&::name) name = nullptr;
+RF_GL_ENTRY_POINTS(RF_GL_POINTER)
+#undef RF_GL_POINTER
+
+// Looks the entry points up once per process (the library stays open); false when the
+// library or one of them is missing.
+bool LoadGl() {
+    static const bool loaded = [] {
+        void* handle = dlopen("libGLESv2.so.2", RTLD_NOW | RTLD_LOCAL);
+        if (!handle) return false;
+        bool complete = true;
+#define RF_GL_LOOKUP(name)                                                                                   \
+    name = reinterpret_cast<decltype(&::name)>(dlsym(handle, #name));                                        \
+    complete = complete && name;
+        RF_GL_ENTRY_POINTS(RF_GL_LOOKUP)
+#undef RF_GL_LOOKUP
+        return complete;
+    }();
+    return loaded;
+}
+#else
+bool LoadGl() {
+    return true; // WebGL comes with the page
+}
+#endif
 
 // Per instance: the model matrix (locations 4-7), the normal matrix (8-10) and the colour (11).
 // Lighting is made per vertex (the tower's meshes are smooth and fine enough for it, and a
@@ -604,6 +687,10 @@ bool GlBackend::ReadPixels(const DrawList& list, Picture& out) {
 } // namespace
 
 std::unique_ptr<RenderBackend> MakeGlBackend() {
+    if (!LoadGl()) {
+        Log::Error("GL: the OpenGL ES library (libGLESv2.so.2) could not be loaded");
+        return nullptr;
+    }
     auto backend = std::make_unique<GlBackend>();
     if (!backend->Init()) return nullptr;
     return backend;

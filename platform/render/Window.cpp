@@ -6,53 +6,115 @@
 
 #include <GLFW/glfw3.h>
 #include <algorithm>
+#include <dlfcn.h>
 
 namespace rf {
 
 namespace {
 int openWindows = 0;
 
+// GLFW (and the X libraries under it) is opened when the first window is, not linked: a run
+// without a window (headless, tests, tools) never maps them.
+#define RF_GLFW_ENTRY_POINTS(X)                                                                              \
+    X(glfwCreateWindow)                                                                                      \
+    X(glfwDefaultWindowHints)                                                                                \
+    X(glfwDestroyWindow)                                                                                     \
+    X(glfwGetCursorPos)                                                                                      \
+    X(glfwGetFramebufferSize)                                                                                \
+    X(glfwGetPrimaryMonitor)                                                                                 \
+    X(glfwGetVideoMode)                                                                                      \
+    X(glfwGetWindowContentScale)                                                                             \
+    X(glfwGetWindowSize)                                                                                     \
+    X(glfwGetWindowUserPointer)                                                                              \
+    X(glfwInit)                                                                                              \
+    X(glfwMakeContextCurrent)                                                                                \
+    X(glfwPollEvents)                                                                                        \
+    X(glfwSetCursorPosCallback)                                                                              \
+    X(glfwSetFramebufferSizeCallback)                                                                        \
+    X(glfwSetMouseButtonCallback)                                                                            \
+    X(glfwSetWindowCloseCallback)                                                                            \
+    X(glfwSetWindowFocusCallback)                                                                            \
+    X(glfwSetWindowIconifyCallback)                                                                          \
+    X(glfwSetWindowUserPointer)                                                                              \
+    X(glfwSwapBuffers)                                                                                       \
+    X(glfwSwapInterval)                                                                                      \
+    X(glfwTerminate)                                                                                         \
+    X(glfwWindowHint)                                                                                        \
+    X(glfwWindowShouldClose)
+
+// GLFW's entry points, looked up once per process; all null when the library is missing.
+struct GlfwLibrary {
+#define RF_GLFW_MEMBER(name) decltype(&::name) name = nullptr;
+    RF_GLFW_ENTRY_POINTS(RF_GLFW_MEMBER)
+#undef RF_GLFW_MEMBER
+    bool loaded = false;
+};
+
+GlfwLibrary LoadGlfw() {
+    GlfwLibrary library;
+    // Kept open for the life of the process, as a linked library would be.
+    void* handle = dlopen("libglfw.so.3", RTLD_NOW | RTLD_LOCAL);
+    if (!handle) return library;
+    bool complete = true;
+#define RF_GLFW_LOOKUP(name)                                                                                 \
+    library.name = reinterpret_cast<decltype(&::name)>(dlsym(handle, #name));                                \
+    complete = complete && library.name;
+    RF_GLFW_ENTRY_POINTS(RF_GLFW_LOOKUP)
+#undef RF_GLFW_LOOKUP
+    library.loaded = complete;
+    return library;
+}
+
+const GlfwLibrary& Glfw() {
+    static const GlfwLibrary library = LoadGlfw();
+    return library;
+}
+
 Window* From(GLFWwindow* window) {
-    return static_cast<Window*>(glfwGetWindowUserPointer(window));
+    return static_cast<Window*>(Glfw().glfwGetWindowUserPointer(window));
 }
 } // namespace
 
 std::unique_ptr<Window> Window::Open(const WindowDesc& desc, Engine& engine) {
-    if (openWindows == 0 && !glfwInit()) {
+    if (!Glfw().loaded) {
+        Log::Warning("Window: the GLFW library (libglfw.so.3) could not be loaded");
+        return nullptr;
+    }
+    if (openWindows == 0 && !Glfw().glfwInit()) {
         Log::Warning("Window: GLFW could not start (no display?)");
         return nullptr;
     }
-    glfwDefaultWindowHints();
-    glfwWindowHint(GLFW_CLIENT_API, GLFW_OPENGL_ES_API);
+    Glfw().glfwDefaultWindowHints();
+    Glfw().glfwWindowHint(GLFW_CLIENT_API, GLFW_OPENGL_ES_API);
 #ifndef __EMSCRIPTEN__
-    glfwWindowHint(GLFW_CONTEXT_CREATION_API, GLFW_EGL_CONTEXT_API);
+    Glfw().glfwWindowHint(GLFW_CONTEXT_CREATION_API, GLFW_EGL_CONTEXT_API);
 #endif
-    glfwWindowHint(GLFW_CONTEXT_VERSION_MAJOR, 3);
-    glfwWindowHint(GLFW_CONTEXT_VERSION_MINOR, 0);
-    glfwWindowHint(GLFW_RESIZABLE, desc.resizable ? GLFW_TRUE : GLFW_FALSE);
-    glfwWindowHint(GLFW_VISIBLE, desc.visible ? GLFW_TRUE : GLFW_FALSE);
-    glfwWindowHint(GLFW_DEPTH_BITS, 24);
+    Glfw().glfwWindowHint(GLFW_CONTEXT_VERSION_MAJOR, 3);
+    Glfw().glfwWindowHint(GLFW_CONTEXT_VERSION_MINOR, 0);
+    Glfw().glfwWindowHint(GLFW_RESIZABLE, desc.resizable ? GLFW_TRUE : GLFW_FALSE);
+    Glfw().glfwWindowHint(GLFW_VISIBLE, desc.visible ? GLFW_TRUE : GLFW_FALSE);
+    Glfw().glfwWindowHint(GLFW_DEPTH_BITS, 24);
 
     GLFWmonitor* monitor = nullptr;
     int width = desc.width > 0 ? desc.width : 540, height = desc.height > 0 ? desc.height : 960;
 #ifndef __EMSCRIPTEN__
     if (desc.fullscreen) {
-        monitor = glfwGetPrimaryMonitor();
-        if (const GLFWvidmode* mode = monitor ? glfwGetVideoMode(monitor) : nullptr) {
+        monitor = Glfw().glfwGetPrimaryMonitor();
+        if (const GLFWvidmode* mode = monitor ? Glfw().glfwGetVideoMode(monitor) : nullptr) {
             width = mode->width;
             height = mode->height;
         }
     }
 #endif
-    GLFWwindow* window = glfwCreateWindow(width, height, desc.title.c_str(), monitor, nullptr);
+    GLFWwindow* window = Glfw().glfwCreateWindow(width, height, desc.title.c_str(), monitor, nullptr);
     if (!window) {
         Log::Warning("Window: no OpenGL ES 3.0 window could be opened");
-        if (openWindows == 0) glfwTerminate();
+        if (openWindows == 0) Glfw().glfwTerminate();
         return nullptr;
     }
     ++openWindows;
-    glfwMakeContextCurrent(window);
-    glfwSwapInterval(desc.swapInterval);
+    Glfw().glfwMakeContextCurrent(window);
+    Glfw().glfwSwapInterval(desc.swapInterval);
     // From here on the engine's vertical-sync setting rules (Time::SetVSyncCount).
     engine.time().vSyncCount = desc.swapInterval;
     auto opened = std::unique_ptr<Window>(new Window(window, engine, desc.insets));
@@ -63,38 +125,38 @@ std::unique_ptr<Window> Window::Open(const WindowDesc& desc, Engine& engine) {
 
 Window::Window(GLFWwindow* window, Engine& engine, const ScreenInsets& insets)
     : window_(window), engine_(&engine), insets_(insets) {
-    glfwSetWindowUserPointer(window_, this);
-    glfwSetFramebufferSizeCallback(window_, OnFramebufferSize);
-    glfwSetCursorPosCallback(window_, OnCursor);
-    glfwSetMouseButtonCallback(window_, OnButton);
-    glfwSetWindowFocusCallback(window_, OnFocus);
-    glfwSetWindowIconifyCallback(window_, OnIconify);
-    glfwSetWindowCloseCallback(window_, OnClose);
+    Glfw().glfwSetWindowUserPointer(window_, this);
+    Glfw().glfwSetFramebufferSizeCallback(window_, OnFramebufferSize);
+    Glfw().glfwSetCursorPosCallback(window_, OnCursor);
+    Glfw().glfwSetMouseButtonCallback(window_, OnButton);
+    Glfw().glfwSetWindowFocusCallback(window_, OnFocus);
+    Glfw().glfwSetWindowIconifyCallback(window_, OnIconify);
+    Glfw().glfwSetWindowCloseCallback(window_, OnClose);
     UpdateScreen();
 }
 
 Window::~Window() {
-    glfwDestroyWindow(window_);
-    if (--openWindows == 0) glfwTerminate();
+    Glfw().glfwDestroyWindow(window_);
+    if (--openWindows == 0) Glfw().glfwTerminate();
 }
 
 void Window::PollEvents() {
-    glfwPollEvents();
+    Glfw().glfwPollEvents();
 }
 void Window::SwapBuffers() {
     const int wanted = engine_->time().vSyncCount;
     if (wanted != swapInterval_) {
         swapInterval_ = wanted;
-        glfwSwapInterval(wanted);
+        Glfw().glfwSwapInterval(wanted);
     }
-    glfwSwapBuffers(window_);
+    Glfw().glfwSwapBuffers(window_);
 }
 bool Window::ShouldClose() const {
-    return glfwWindowShouldClose(window_) != 0;
+    return Glfw().glfwWindowShouldClose(window_) != 0;
 }
 
 void Window::UpdateScreen() {
-    glfwGetFramebufferSize(window_, &framebufferWidth_, &framebufferHeight_);
+    Glfw().glfwGetFramebufferSize(window_, &framebufferWidth_, &framebufferHeight_);
     if (framebufferWidth_ <= 0 || framebufferHeight_ <= 0) return; // iconified: keep the last size
     ScreenMetrics metrics = Screen::metrics();
     metrics.width = framebufferWidth_;
@@ -107,7 +169,7 @@ void Window::UpdateScreen() {
                                                                  : ScreenOrientation::Portrait;
 #ifndef __EMSCRIPTEN__
     float scaleX = 1.0f, scaleY = 1.0f;
-    glfwGetWindowContentScale(window_, &scaleX, &scaleY);
+    Glfw().glfwGetWindowContentScale(window_, &scaleX, &scaleY);
     metrics.dpi = 96.0f * scaleY;
 #endif
     Screen::Of(*engine_) = metrics;
@@ -117,7 +179,7 @@ Vec2 Window::ToPixels(double x, double y) const {
     // GLFW reports window coordinates from the top left; input wants framebuffer pixels from
     // the bottom left (they differ on high-density screens).
     int windowWidth = 1, windowHeight = 1;
-    glfwGetWindowSize(window_, &windowWidth, &windowHeight);
+    Glfw().glfwGetWindowSize(window_, &windowWidth, &windowHeight);
     const double sx = windowWidth > 0 ? double(framebufferWidth_) / windowWidth : 1.0;
     const double sy = windowHeight > 0 ? double(framebufferHeight_) / windowHeight : 1.0;
     return {float(x * sx), float(double(framebufferHeight_) - y * sy)};
@@ -136,7 +198,7 @@ void Window::OnButton(GLFWwindow* window, int button, int action, int) {
     Window* self = From(window);
     if (button != GLFW_MOUSE_BUTTON_LEFT || !self->pointerInput_) return;
     double x = 0, y = 0;
-    glfwGetCursorPos(window, &x, &y);
+    Glfw().glfwGetCursorPos(window, &x, &y);
     const Vec2 position = self->ToPixels(x, y);
     if (action == GLFW_PRESS)
         self->engine_->input().PushDown(position);

@@ -186,6 +186,44 @@ TEST(Synth, SequenceLoopWrapsANoteOverTheEndAndKeepsItsLength) {
     EXPECT_THROW(synth.MakeLoop("bad", sequence), std::out_of_range);
 }
 
+// A note that comes back is mixed again from the samples made the first time: it must sound
+// the same at each place, also where it runs over the loop's end and goes on from its start.
+TEST(Synth, ARepeatedNoteSoundsTheSameWhereverItFallsInTheLoop) {
+    Synth synth(8000);
+    Sequence sequence;
+    sequence.length = 1.0f;
+    sequence.instruments.push_back(
+        {.wave = Waveform::Triangle,
+         .volume = 0.5f,
+         .envelope = {.attack = 0.01f, .decay = 0.02f, .sustain = 0.6f, .release = 0.05f}});
+    const Note note{.time = 0.1f, .duration = 0.2f, .frequency = 330.0f};
+    for (float time : {0.1f, 0.5f, 0.9f}) {
+        Note at = note;
+        at.time = time;
+        sequence.notes.push_back(at);
+    }
+    const auto clip = synth.MakeLoop("repeats", sequence);
+    const auto pcm = clip->samples();
+    ASSERT_EQ(pcm.size(), 8000u);
+    const size_t length = 1600; // 0.2 s
+    for (size_t i = 0; i < length; ++i) {
+        SCOPED_TRACE(i);
+        ASSERT_EQ(pcm[800 + i], pcm[4000 + i]);
+        ASSERT_EQ(pcm[800 + i], pcm[(7200 + i) % 8000]);
+    }
+    EXPECT_GT(std::abs(int(pcm[800 + 400])), 1000) << "the note is heard";
+}
+
+// Samples become 16-bit by rounding half away from zero, clamped to the range.
+TEST(Synth, ClipSamplesRoundToTheNearestStepAndClamp) {
+    const float step = 1.0f / 32767.0f;
+    const std::vector<float> samples{0.0f,         0.49f * step, 0.51f * step, -0.51f * step, 2.5f * step,
+                                     -2.5f * step, 1.0f,         -1.0f,        1.5f,          -3.0f};
+    const std::vector<int16_t> expected{0, 0, 1, -1, 3, -3, 32767, -32767, 32767, -32767};
+    const auto clip = Synth::ToClip("steps", samples, 8000);
+    EXPECT_EQ(std::vector<int16_t>(clip->samples().begin(), clip->samples().end()), expected);
+}
+
 TEST(Synth, NoteFrequenciesFollowEqualTemperament) {
     EXPECT_FLOAT_EQ(Synth::NoteFrequency(69), 440.0f);
     EXPECT_FLOAT_EQ(Synth::NoteFrequency(81), 880.0f);
