@@ -339,6 +339,11 @@ void GameUI::PutAwayPopup(rf::GameObject& popup) {
     spareInUse_ = false;
 }
 
+void GameUI::OnDestroy() {
+    // A parked popup is no child of the controller, so it does not go with it by itself.
+    if (rf::GameObject* spare = sparePopup_.Get(); spare && !spareInUse_) rf::Destroy(*spare);
+}
+
 void GameUI::CantGetRewardAd() {
     if (!warning) return;
     rf::GameObject& popup = TakePopup();

@@ -101,6 +101,7 @@ public:
     void Awake() override;
     void Start() override;
     void Update() override;
+    void OnDestroy() override;
     void VisitRefs(rf::RefVisitor& visit) override { GameUIDesc::VisitRefs(visit); }
 
     // Level progress bar; the ball sets the fill's amount directly as well.

@@ -34,7 +34,7 @@ Pool* MakePool() {
         const std::size_t blockSize = kSmallest << index;
         if (kStock[index] == 0) continue;
         // One slab per class, never returned: the pool itself lives as long as the process.
-        auto* slab = static_cast<unsigned char*>(::operator new(blockSize* kStock[index]));
+        auto* slab = static_cast<unsigned char*>(::operator new(kStock[index] * blockSize));
         for (std::size_t block = kStock[index]; block-- > 0;) {
             auto* freed = reinterpret_cast<FreeBlock*>(slab + block * blockSize);
             freed->next = pool->free[index];
