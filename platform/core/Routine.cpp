@@ -26,7 +26,7 @@ struct Pool {
 // Blocks laid in for each size class when the pool is made, so that the first burst of
 // routines in play (a smashed ring starts one per part) draws on storage that already exists.
 // A long level-100 run keeps about two hundred 128-byte blocks in use at its busiest.
-constexpr std::size_t kStock[kClasses] = {64, 320, 32, 16, 0, 0, 0};
+constexpr std::size_t kStock[kClasses] = {16, 256, 8, 4, 0, 0, 0};
 
 Pool* MakePool() {
     auto* pool = new Pool;
