@@ -20,6 +20,13 @@ namespace {
 constexpr rf::Color kOverpoweredTint{1, 0, 0, 1};
 constexpr rf::Color kNormalTint{1, 1, 1, 1};
 
+// The ball's paint as drawn. Read from the material in use, so that a bounce does not make the
+// renderer a copy of its own (the copy is made when something writes to it).
+rf::Color PaintOf(rf::MeshRenderer& mesh) {
+    const rf::Material* drawn = mesh.activeMaterial();
+    return drawn ? drawn->GetColor(rf::Material::kColor) : mesh.material().GetColor(rf::Material::kColor);
+}
+
 // The engine's colour equality: nearly equal channels count as the same colour.
 bool SameColor(const rf::Color& a, const rf::Color& b) {
     const float dr = a.r - b.r, dg = a.g - b.g, db = a.b - b.b, da = a.a - b.a;
@@ -191,7 +198,7 @@ void Player::Bounce(const rf::Collision& collision, rf::GameObject& other) {
             splash->transform().SetParent(&other.transform(), true);
             splash->transform().SetLocalEulerAngles(rf::Vec3(90, float(rf::Random::Range(0, 358)), 0));
             if (auto* particles = splash->GetComponent<rf::ParticleSystem>())
-                if (playerMesh) particles->startColor = playerMesh->material().GetColor(rf::Material::kColor);
+                if (playerMesh) particles->startColor = PaintOf(*playerMesh);
             StartCoroutine(delayParticle(splash));
         }
     }
@@ -227,8 +234,7 @@ void Player::ShowDeath() {
     // read as the ball's.
     const float radius = transform().lossyScale().y * 0.5f;
     effect.SetPosition(transform().position() - rf::Vec3(0, radius, 0));
-    const rf::Color colour =
-        playerMesh ? playerMesh->material().GetColor(rf::Material::kColor) : rf::Color::White();
+    const rf::Color colour = playerMesh ? PaintOf(*playerMesh) : rf::Color::White();
     if (auto* root = deathEffect->GetComponent<rf::ParticleSystem>()) root->startColor = colour;
     for (rf::Transform* child : effect.children())
         if (auto* system = child->gameObject().GetComponent<rf::ParticleSystem>())

@@ -13,6 +13,7 @@
 #include "game/skins/UnlockSkin.hpp"
 #include "game/tower/LevelSpawner.hpp"
 #include "platform/tween/Tween.hpp"
+#include "platform/ui/UiModule.hpp"
 
 #include <charconv>
 
@@ -80,6 +81,8 @@ void GameUI::Awake() {
     // One controller per loaded game scene; a scene reload destroys the old one first.
     current_.KeepFirst(*this, {.later = LaterCopy::StaysUnregistered, .survivesLoads = false});
     _hits.reserve(16);
+    eventParameters_.reserve(4);
+    MakeSparePopup();
     if (!_levelSpawner) _levelSpawner = rf::FindObjectOfType<LevelSpawner>();
     if (_levelSpawner) {
         _plateMaterial = _levelSpawner->plateMaterial;
@@ -250,8 +253,8 @@ void GameUI::Replay() {
 void GameUI::GameOver() {
     SetActive(reviveUI, false);
     SetActive(gameOverUI, true);
-    GameFirebase::SendEvent("best_score",
-                            {"best_score", StoredInt(kHighscorePref), "id_level", StoredInt(kLevelPref)});
+    eventParameters_.assign({"best_score", StoredInt(kHighscorePref), "id_level", StoredInt(kLevelPref)});
+    GameFirebase::SendEvent("best_score", eventParameters_);
 }
 
 // ---------------------------------------------------------------- revive offer
@@ -299,12 +302,51 @@ void GameUI::GetARevive() {
 void GameUI::RevivePlayer() {
     revived = true;
     if (_player) _player->playerState = PlayerState::Revived;
-    GameFirebase::SendEvent("revive", {"id_level", StoredInt(kLevelPref)});
+    eventParameters_.assign({"id_level", StoredInt(kLevelPref)});
+    GameFirebase::SendEvent("revive", eventParameters_);
+}
+
+void GameUI::MakeSparePopup() {
+    if (!warning) return;
+    // Made with the scene and parked hidden at its root; the first popup of an attempt shows it.
+    rf::GameObject& spare = rf::Instantiate(*warning, nullptr, false);
+    if (spare.activeSelf()) spare.SetActive(false);
+    sparePopup_ = &spare;
+    if (rf::UiModule* ui = gameObject().engine().Module<rf::UiModule>())
+        if (rf::Text* text = WarningText(spare)) text->PrepareLayout(*ui);
+}
+
+rf::GameObject& GameUI::TakePopup() {
+    rf::GameObject* spare = sparePopup_.Get();
+    if (!spare || spareInUse_) return rf::Instantiate(*warning, &transform(), false);
+    spareInUse_ = true;
+    // As a fresh copy would be: the template's colours, under the screen controller, last.
+    if (auto* image = spare->GetComponent<rf::Image>())
+        if (const auto* original = warning->GetComponent<rf::Image>()) image->color = original->color;
+    if (rf::Text* text = WarningText(*spare))
+        if (const rf::Text* original = WarningText(*warning)) text->color = original->color;
+    spare->transform().SetParent(&transform(), false);
+    return *spare;
+}
+
+void GameUI::PutAwayPopup(rf::GameObject& popup) {
+    if (&popup != sparePopup_.Get()) {
+        rf::Destroy(popup);
+        return;
+    }
+    popup.SetActive(false);
+    popup.transform().SetParent(nullptr, false);
+    spareInUse_ = false;
+}
+
+void GameUI::OnDestroy() {
+    // A parked popup is no child of the controller, so it does not go with it by itself.
+    if (rf::GameObject* spare = sparePopup_.Get(); spare && !spareInUse_) rf::Destroy(*spare);
 }
 
 void GameUI::CantGetRewardAd() {
     if (!warning) return;
-    rf::GameObject& popup = rf::Instantiate(*warning, &transform(), false);
+    rf::GameObject& popup = TakePopup();
     popup.transform().SetRotation(rf::QuatIdentity());
     // Interface elements are placed by their layout rectangles: put the popup's pivot where
     // the spawn rectangle's centre is on the canvas.
@@ -330,8 +372,12 @@ rf::Routine GameUI::HideWarning(rf::Ref<rf::GameObject> popup) {
     if (rf::Image* image = popup->GetComponent<rf::Image>())
         rf::Tweens::Fade(*image, 0.0f, kWarningFadeSeconds);
     if (rf::Text* text = WarningText(*popup))
-        rf::Tweens::Fade(*text, 0.0f, kWarningFadeSeconds).OnComplete([popup] {
-            if (popup) rf::Destroy(*popup);
+        rf::Tweens::Fade(*text, 0.0f, kWarningFadeSeconds).OnComplete([self = rf::Ref<GameUI>(this), popup] {
+            if (!popup) return;
+            if (GameUI* ui = self.Get())
+                ui->PutAwayPopup(*popup);
+            else
+                rf::Destroy(*popup);
         });
 }
 

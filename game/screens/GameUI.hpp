@@ -14,6 +14,7 @@
 #include "platform/ui/Text.hpp"
 
 #include <memory>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -100,6 +101,7 @@ public:
     void Awake() override;
     void Start() override;
     void Update() override;
+    void OnDestroy() override;
     void VisitRefs(rf::RefVisitor& visit) override { GameUIDesc::VisitRefs(visit); }
 
     // Level progress bar; the ball sets the fill's amount directly as well.
@@ -138,13 +140,21 @@ private:
     void BindButtons();
     rf::Routine ShowDecline();
     rf::Routine HideWarning(rf::Ref<rf::GameObject> popup);
+    // The warning popup: one copy is made with the scene and reused, so that the usual single
+    // popup of an attempt creates nothing in play; a second one shown at once is a new copy.
+    void MakeSparePopup();
+    rf::GameObject& TakePopup();
+    void PutAwayPopup(rf::GameObject& popup);
 
     static inline SingleInstance<GameUI> current_;
     bool _buttons = false; // whether allButtons is shown
     std::shared_ptr<rf::Material> _plateMaterial;
-    bool revived = false;                 // a revive was granted in this scene
-    bool _isShowAdsFinished = false;      // an interstitial was requested in this scene
-    std::vector<rf::RaycastResult> _hits; // reused by every starting-tap test
+    bool revived = false;                      // a revive was granted in this scene
+    bool _isShowAdsFinished = false;           // an interstitial was requested in this scene
+    std::vector<rf::RaycastResult> _hits;      // reused by every starting-tap test
+    std::vector<std::string> eventParameters_; // reused by the game-over and revive reports
+    rf::Ref<rf::GameObject> sparePopup_;
+    bool spareInUse_ = false;
 };
 
 } // namespace game

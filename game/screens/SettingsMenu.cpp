@@ -18,6 +18,11 @@ rf::Tween& Eased(rf::Tween& tween, const std::optional<rf::Ease>& ease) {
 void SettingsMenu::Awake() {
     // Room for the items while the scene loads; they are taken before the first frame.
     menuItems.reserve(size_t(std::max(0, transform().childCount() - 1)));
+    // Bound while the scene loads, so the first frame of play adds no listener storage.
+    if (mainButton) {
+        toggleToken_ = mainButton->onClick.AddListener([this] { ToggleMenu(); });
+        toggleBound_ = true;
+    }
 }
 
 void SettingsMenu::Start() {
@@ -27,8 +32,6 @@ void SettingsMenu::Start() {
     for (int i = 0; i < itemsCount; ++i)
         menuItems.emplace_back(group.GetChild(i + 1).gameObject().GetComponent<SettingsMenuItem>());
     if (mainButton) {
-        toggleToken_ = mainButton->onClick.AddListener([this] { ToggleMenu(); });
-        toggleBound_ = true;
         // Drawn last, so the items slide out from under it.
         mainButton->transform().SetAsLastSibling();
         if (auto* rect = mainButton->GetComponent<rf::RectTransform>())

@@ -25,11 +25,23 @@ std::string DateTimeText(std::chrono::system_clock::time_point when) {
     return text;
 }
 
+// An event's parameters, kept between events on the frame thread: an event sent in play (game
+// over, a revive) reuses the room laid in when the services' component woke.
+std::vector<rf::AnalyticsParameter>& EventParameters() {
+    thread_local std::vector<rf::AnalyticsParameter> list = [] {
+        std::vector<rf::AnalyticsParameter> room;
+        room.reserve(8);
+        return room;
+    }();
+    return list;
+}
+
 } // namespace
 
 void GameFirebase::Awake() {
     // The services start once per run: a copy from a later scene removes itself.
     api.KeepFirst(*this, {.later = LaterCopy::DestroysItself, .survivesLoads = true});
+    EventParameters();
 }
 
 void GameFirebase::InitFirebase() {
@@ -76,7 +88,8 @@ std::string GameFirebase::EventValue(std::string value) {
 
 void GameFirebase::SendEventFirebase(std::string_view nameEvent, const std::vector<std::string>& parameters) {
     if (parameters.size() % 2 != 0) return;
-    std::vector<rf::AnalyticsParameter> list;
+    std::vector<rf::AnalyticsParameter>& list = EventParameters();
+    list.clear();
     list.reserve(parameters.size() / 2);
     for (size_t i = 0; i < parameters.size(); i += 2)
         list.push_back({parameters[i], EventValue(parameters[i + 1])});

@@ -4,7 +4,9 @@ namespace rf {
 
 NullAudioBackend::NullAudioBackend(int voices)
     : voices_(voices), clipOnVoice_(size_t(voices), nullptr), gainOnVoice_(size_t(voices), 0.0f) {
-    events_.reserve(256);
+    // The whole record's room at once: untouched pages cost no memory, and recording in play
+    // never grows (and copies) the list.
+    events_.reserve(kMaxEvents);
     audio_detail::AttachBackend(*this);
 }
 

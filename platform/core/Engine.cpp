@@ -21,6 +21,7 @@ Engine::Engine(Clock* clock) : frameThread_(std::this_thread::get_id()), scenes_
     clock_ = clock;
     lastClock_ = clock_->Now();
     MakeCurrent();
+    routine_memory::Prepare();
     update_.reserve(1024);
     fixedUpdate_.reserve(256);
     lateUpdate_.reserve(256);

@@ -58,8 +58,15 @@ std::string_view Label(LogType type) {
     return "info";
 }
 
-std::string FormatLine(const LogMessage& message) {
-    std::string line;
+// Formats into this thread's line buffer, kept between lines, so that a warning in play does
+// not allocate unless it is longer than any line before it.
+const std::string& FormatLine(const LogMessage& message) {
+    thread_local std::string line = [] {
+        std::string text;
+        text.reserve(512);
+        return text;
+    }();
+    line.clear();
     line.reserve(message.message.size() + message.stackTrace.size() + 16);
     line += '[';
     line += Label(message.type);
@@ -75,7 +82,7 @@ std::string FormatLine(const LogMessage& message) {
 
 void Write(const LogMessage& message) {
     LogState& state = State();
-    const std::string line = FormatLine(message);
+    const std::string& line = FormatLine(message);
     std::shared_ptr<const ListenerList> snapshot;
     {
         std::lock_guard lock(state.mutex);

@@ -206,13 +206,32 @@ bool PrefsStore::SetAsideUnreadableFile(const std::string& reason) {
     return true;
 }
 
+PrefsStore::SpareEntries::SpareEntries() {
+    ValueMap made;
+    nodes.reserve(kCount);
+    for (int index = 0; index < kCount; ++index) {
+        std::string key(1, char('0' + index));
+        key.reserve(kKeyRoom);
+        made.emplace(std::move(key), 0);
+    }
+    while (!made.empty()) nodes.push_back(made.extract(made.begin()));
+}
+
 template <typename T>
 void PrefsStore::Set(std::string_view key, T&& value) {
     // Assigning in place keeps an update of an existing key free of allocation.
     if (auto it = values_.find(key); it != values_.end()) {
         it->second = std::forward<T>(value);
     } else if (Admits(key)) {
-        values_.emplace(std::string(key), std::forward<T>(value));
+        if (spares_.nodes.empty() || key.size() > SpareEntries::kKeyRoom) {
+            values_.emplace(std::string(key), std::forward<T>(value));
+            return;
+        }
+        ValueMap::node_type entry = std::move(spares_.nodes.back());
+        spares_.nodes.pop_back();
+        entry.key().assign(key);
+        entry.mapped() = std::forward<T>(value);
+        values_.insert(std::move(entry));
     }
 }
 

@@ -84,7 +84,21 @@ private:
     template <typename T>
     void Set(std::string_view key, T&& value);
 
+    // A few map entries made with the store, so that a key set for the first time in play (the
+    // first high score) takes no heap. A copy of the store makes its own.
+    struct SpareEntries {
+        static constexpr int kCount = 4;
+        static constexpr size_t kKeyRoom = 48;
+        std::vector<ValueMap::node_type> nodes;
+        SpareEntries();
+        SpareEntries(const SpareEntries&) : SpareEntries() {}
+        SpareEntries& operator=(const SpareEntries&) { return *this; }
+        SpareEntries(SpareEntries&&) noexcept = default;
+        SpareEntries& operator=(SpareEntries&&) noexcept = default;
+    };
+
     ValueMap values_;
+    SpareEntries spares_;
     std::filesystem::path file_;
     FileCalls* calls_ = nullptr;
     // An unreadable file could not be moved aside: Save must not replace it until it has been.

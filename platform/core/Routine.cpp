@@ -23,8 +23,29 @@ struct Pool {
     FreeBlock* free[kClasses] = {};
 };
 
+// Blocks laid in for each size class when the pool is made, so that the first burst of
+// routines in play (a smashed ring starts one per part) draws on storage that already exists.
+// A long level-100 run keeps about two hundred 128-byte blocks in use at its busiest.
+constexpr std::size_t kStock[kClasses] = {16, 256, 8, 4, 0, 0, 0};
+
+Pool* MakePool() {
+    auto* pool = new Pool;
+    for (int index = 0; index < kClasses; ++index) {
+        const std::size_t blockSize = kSmallest << index;
+        if (kStock[index] == 0) continue;
+        // One slab per class, never returned: the pool itself lives as long as the process.
+        auto* slab = static_cast<unsigned char*>(::operator new(kStock[index] * blockSize));
+        for (std::size_t block = kStock[index]; block-- > 0;) {
+            auto* freed = reinterpret_cast<FreeBlock*>(slab + block * blockSize);
+            freed->next = pool->free[index];
+            pool->free[index] = freed;
+        }
+    }
+    return pool;
+}
+
 Pool& ThePool() {
-    static Pool* pool = new Pool; // never destroyed: frames may be freed during static destruction
+    static Pool* pool = MakePool(); // never destroyed: frames may be freed during static destruction
     return *pool;
 }
 
@@ -36,6 +57,10 @@ int ClassOf(std::size_t size) {
 }
 
 } // namespace
+
+void Prepare() {
+    ThePool();
+}
 
 void* Allocate(std::size_t size) {
     const int index = ClassOf(size);

@@ -18,6 +18,9 @@ namespace rf {
 namespace routine_memory {
 void* Allocate(std::size_t size);
 void Release(void* block, std::size_t size) noexcept;
+// Lays in the pool's stock now (an engine does so when it is made) rather than in the frame
+// that starts the process's first routine.
+void Prepare();
 
 template <class T>
 struct PoolAllocator {

@@ -1,6 +1,7 @@
 #pragma once
 // Tables of slots addressed by index with a free list (objects, tweens): the place for a new
 // entry is the last freed slot when there is one, so indices stay small and storage is reused.
+// The free list keeps room for every slot, so freeing one (in a frame of play) never allocates.
 #include <cstdint>
 #include <vector>
 
@@ -14,6 +15,7 @@ uint32_t TakeSlot(std::vector<Slot>& slots, std::vector<uint32_t>& freed) {
         return index;
     }
     slots.emplace_back();
+    if (freed.capacity() < slots.capacity()) freed.reserve(slots.capacity());
     return uint32_t(slots.size() - 1);
 }
 

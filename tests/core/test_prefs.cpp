@@ -92,6 +92,33 @@ TEST_F(PrefsTest, ValuesSurviveARestartBitForBit) {
     EXPECT_FALSE(fs::exists(dir / "prefs.json.tmp"));
 }
 
+TEST_F(PrefsTest, NewKeysOfAnyLengthAndTypeReadBackSortedAndACopyStandsApart) {
+    // More new keys than the store lays in room for, and keys longer than that room.
+    const std::string longKey(PrefsStore::kMaxKeyBytes, 'k');
+    PrefsStore store;
+    std::map<std::string, int> expected;
+    for (const std::string& key : {std::string("Level"), std::string("Highscore"), longKey, std::string("a"),
+                                   std::string(60, 'm'), std::string("CurrentScore"), std::string("z")}) {
+        const int value = int(expected.size()) + 1;
+        store.SetInt(key, value);
+        expected[key] = value;
+    }
+    store.SetString("text", "kept");
+    store.SetFloat("volume", 0.5f);
+    PrefsStore copy = store;
+    copy.SetInt("onlyInTheCopy", 9);
+    copy.SetInt("Level", 42);
+    for (const auto& [key, value] : expected) EXPECT_EQ(store.GetInt(key), value) << key.size();
+    EXPECT_EQ(store.GetString("text"), "kept");
+    EXPECT_EQ(store.GetFloat("volume"), 0.5f);
+    EXPECT_FALSE(store.HasKey("onlyInTheCopy"));
+    EXPECT_EQ(copy.GetInt("Level"), 42);
+    EXPECT_EQ(copy.GetInt(longKey), expected[longKey]);
+    const std::vector<PrefsStore::Entry> entries = store.Entries();
+    ASSERT_EQ(entries.size(), expected.size() + 2);
+    for (size_t i = 1; i < entries.size(); ++i) EXPECT_LT(entries[i - 1].key, entries[i].key);
+}
+
 TEST_F(PrefsTest, WrongTypeOrMissingKeyReadsTheDefault) {
     PrefsStore store(file);
     store.SetInt("level", 3);

@@ -18,6 +18,14 @@ int WarningsShown(game::GameUI& ui) {
     return count;
 }
 
+// The popup on show: the last child of the screen controller, when it is a warning.
+rf::GameObject* ShownWarning(game::GameUI& ui) {
+    const auto& children = ui.transform().children();
+    if (children.empty()) return nullptr;
+    rf::GameObject& last = children.back()->gameObject();
+    return last.name() == "Warning(Clone)" && last.activeInHierarchy() ? &last : nullptr;
+}
+
 struct ReviveFixture : ScreensFixture {
     void SetUp() override {
         Tap({540, 1000}); // start the run
@@ -119,6 +127,41 @@ TEST_F(ReviveFixture, NoAdvertShowsAWarningAndTheOfferStays) {
     Step(int(1.0f / kGameFrame) + 4);
     EXPECT_EQ(WarningsShown(ui), 0);
     EXPECT_TRUE(ui.desc().reviveUI->activeSelf());
+}
+
+TEST_F(ReviveFixture, AWarningShownAgainLooksAndFadesAsTheFirstDid) {
+    game::GameUI& ui = this->ui();
+    Die();
+    ASSERT_TRUE(UntilItTakesTaps(*ui.desc().reviveUI));
+    struct Look {
+        float alphaAtOnce, alphaFadedIn;
+        rf::Vec2 position;
+        std::string message;
+    };
+    auto showOnce = [&] {
+        Tap(ui.desc().reviveBtn->gameObject());
+        rf::GameObject* popup = ShownWarning(ui);
+        EXPECT_NE(popup, nullptr);
+        if (!popup) return Look{};
+        Look look{popup->GetComponent<rf::Image>()->color.a, 0,
+                  popup->GetComponent<rf::RectTransform>()->anchoredPosition,
+                  popup->transform().GetChild(0).gameObject().GetComponent<rf::Text>()->text};
+        Step(int(0.25f / kGameFrame) + 1);
+        look.alphaFadedIn = popup->GetComponent<rf::Image>()->color.a;
+        Step(int(1.0f / kGameFrame) + 4); // held, faded out and put away
+        EXPECT_EQ(WarningsShown(ui), 0);
+        return look;
+    };
+    const Look first = showOnce();
+    const Look again = showOnce();
+    EXPECT_LT(first.alphaAtOnce, 1.0f) << "still fading in";
+    EXPECT_FLOAT_EQ(first.alphaFadedIn, 1.0f);
+    EXPECT_FLOAT_EQ(again.alphaAtOnce, first.alphaAtOnce)
+        << "the second popup starts from the template's look";
+    EXPECT_FLOAT_EQ(again.alphaFadedIn, first.alphaFadedIn);
+    EXPECT_EQ(again.position, first.position);
+    EXPECT_EQ(again.message, first.message);
+    EXPECT_FALSE(first.message.empty());
 }
 
 } // namespace
