@@ -202,6 +202,7 @@ void PhysicsWorld::GiveSpareStorage(std::vector<std::vector<int>>& spare) {
     std::vector<std::vector<int>>& lists = state_->spareColliderLists;
     for (physics::BodyRecord& entry : state_->bodies.all())
         if (!entry.body && entry.colliders.capacity() > 0) lists.push_back(std::move(entry.colliders));
+    for (std::vector<int>& list : spare) lists.push_back(std::move(list)); // another world's, if any
     spare.swap(lists);
 }
 
