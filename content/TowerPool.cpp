@@ -106,32 +106,46 @@ rf::GameObject& TowerPool::Take(const rf::GameObject& stackTemplate, rf::Transfo
     rf::GameObject& original = const_cast<rf::GameObject&>(stackTemplate);
     for (size_t i = 0; i < kept_.size(); ++i) {
         if (kept_[i].original.Get() != &original) continue;
-        rf::GameObject* copy = kept_[i].copy.Get();
-        const Stack taken = kept_[i];
+        Stack taken = std::move(kept_[i]);
         kept_.erase(kept_.begin() + std::ptrdiff_t(i));
+        rf::GameObject* copy = taken.copy.Get();
         if (!copy) break;
         // The level's colours: the template's shared material now, an own copy made afresh
         // from it (the builder colours the parts again).
-        const auto* stack = copy->GetComponent<game::StackManager>();
-        const auto* model = original.GetComponent<game::StackManager>();
-        for (size_t r = 0; r < stack->platformArray.size(); ++r) {
-            const auto& parts = *PartsOf(*stack->platformArray[r]);
-            const auto& modelParts = *PartsOf(*model->platformArray[r]);
-            for (size_t p = 0; p < parts.size(); ++p) {
-                auto* renderer = PartObject(parts[p])->GetComponent<rf::MeshRenderer>();
-                const auto* modelRenderer = PartObject(modelParts[p])->GetComponent<rf::MeshRenderer>();
-                if (renderer && modelRenderer) renderer->ResetMaterials(modelRenderer->materialForCopies());
-            }
-        }
+        for (const Paint& paint : taken.paints)
+            paint.renderer->ResetMaterials(paint.model->materialForCopies());
         // Left inactive: the builder deactivates every stack it takes at once, so enabling its
         // components here would only have them disabled again.
         copy->transform().SetParent(parent, false);
-        lent_.push_back(taken);
+        lent_.push_back(std::move(taken));
         return *copy;
     }
     rf::GameObject& made = rf::Instantiate(stackTemplate, parent, false);
-    lent_.push_back({&original, &made});
+    lent_.push_back({&original, &made, {}});
     return made;
+}
+
+bool TowerPool::PaintsStillHold(const Stack& stack) {
+    if (stack.paints.empty()) return false;
+    for (const Paint& paint : stack.paints)
+        if (!paint.renderer || !paint.model) return false;
+    return true;
+}
+
+// Called on a stack whose shape matches its template's (Recall checked), so the parts pair up.
+void TowerPool::FindPaints(Stack& stack) {
+    stack.paints.clear();
+    const auto* copy = stack.copy->GetComponent<game::StackManager>();
+    const auto* model = stack.original->GetComponent<game::StackManager>();
+    for (size_t r = 0; r < copy->platformArray.size(); ++r) {
+        const auto& parts = *PartsOf(*copy->platformArray[r]);
+        const auto& modelParts = *PartsOf(*model->platformArray[r]);
+        for (size_t p = 0; p < parts.size(); ++p) {
+            auto* renderer = PartObject(parts[p])->GetComponent<rf::MeshRenderer>();
+            auto* modelRenderer = PartObject(modelParts[p])->GetComponent<rf::MeshRenderer>();
+            if (renderer && modelRenderer) stack.paints.push_back({renderer, modelRenderer});
+        }
+    }
 }
 
 bool TowerPool::Recall(rf::GameObject& copy, const rf::GameObject& original) {
@@ -165,11 +179,14 @@ bool TowerPool::Recall(rf::GameObject& copy, const rf::GameObject& original) {
 }
 
 void TowerPool::BeforeSceneUnload(rf::Scene& scene) {
-    for (const Stack& stack : lent_) {
+    for (Stack& stack : lent_) {
         rf::GameObject* copy = stack.copy.Get();
         const rf::GameObject* original = stack.original.Get();
         if (!copy || !original || &copy->scene() != &scene) continue;
-        if (Recall(*copy, *original)) kept_.push_back(stack);
+        if (!Recall(*copy, *original)) continue;
+        // A renderer replaced in play (none is today) would read empty: pair them afresh.
+        if (!PaintsStillHold(stack)) FindPaints(stack);
+        kept_.push_back(std::move(stack));
     }
     lent_.clear();
 }

@@ -14,6 +14,7 @@
 // nothing in a stack keeps what it found); they are enabled, in a copy's order, when the
 // builder activates the stack.
 #include "platform/core/Core.hpp"
+#include "platform/render/MeshRenderer.hpp"
 
 #include <vector>
 
@@ -34,11 +35,20 @@ public:
     size_t keptCount() const { return kept_.size(); }
 
 private:
+    // A part's renderer beside the template's: found once per kept stack, not looked up again
+    // on every level (the walk over every part's components was a tenth of a reload).
+    struct Paint {
+        rf::Ref<rf::MeshRenderer> renderer;
+        rf::Ref<rf::MeshRenderer> model;
+    };
     struct Stack {
         rf::Ref<rf::GameObject> original; // in the templates scene
         rf::Ref<rf::GameObject> copy;
+        std::vector<Paint> paints; // filled when the stack is first kept
     };
     bool Recall(rf::GameObject& copy, const rf::GameObject& original);
+    static bool PaintsStillHold(const Stack& stack);
+    static void FindPaints(Stack& stack);
     rf::Transform& Holder();
 
     std::vector<Stack> lent_; // in the game scene now

@@ -5,7 +5,6 @@
 #include <algorithm>
 #include <stdexcept>
 #include <string_view>
-#include <unordered_map>
 
 namespace rf {
 
@@ -480,24 +479,51 @@ void Engine::DontDestroyOnLoad(GameObject& object) {
 
 namespace {
 
-class RemapVisitor final : public RefVisitor {
+// Each object and component of a template against its copy, by handle key. Filled while
+// copying and sorted once: a copy allocates its table once, not a node per object (a tower
+// stack is some six hundred of them).
+class CopyMap {
 public:
-    explicit RemapVisitor(const std::unordered_map<uint64_t, Object*>& map) : map_(map) {}
-    void Visit(RefBase& ref) override {
-        auto it = map_.find(ref.Id().Key());
-        if (it != map_.end()) ref.Reset(it->second);
+    explicit CopyMap(size_t expected) { entries_.reserve(expected); }
+    void Add(const Object& original, Object& copy) { entries_.push_back({original.Id().Key(), &copy}); }
+    void Seal() {
+        std::sort(entries_.begin(), entries_.end(),
+                  [](const Entry& a, const Entry& b) { return a.first < b.first; });
+    }
+    Object* Find(uint64_t key) const {
+        auto it = std::lower_bound(entries_.begin(), entries_.end(), key,
+                                   [](const Entry& entry, uint64_t wanted) { return entry.first < wanted; });
+        return it != entries_.end() && it->first == key ? it->second : nullptr;
     }
 
 private:
-    const std::unordered_map<uint64_t, Object*>& map_;
+    using Entry = std::pair<uint64_t, Object*>;
+    std::vector<Entry> entries_;
 };
 
-GameObject& CopyHierarchy(const GameObject& original, Scene& scene, Transform* parent,
-                          std::unordered_map<uint64_t, Object*>& map) {
+// Objects, transforms and components under original, itself included.
+size_t CountCopies(const GameObject& original) {
+    size_t count = 2 + original.components().size();
+    for (const Transform* child : original.transform().children()) count += CountCopies(child->gameObject());
+    return count;
+}
+
+class RemapVisitor final : public RefVisitor {
+public:
+    explicit RemapVisitor(const CopyMap& map) : map_(map) {}
+    void Visit(RefBase& ref) override {
+        if (Object* copy = map_.Find(ref.Id().Key())) ref.Reset(copy);
+    }
+
+private:
+    const CopyMap& map_;
+};
+
+GameObject& CopyHierarchy(const GameObject& original, Scene& scene, Transform* parent, CopyMap& map) {
     GameObject& copy = scene.CreateObject(original.name(), nullptr);
     copy.SetTag(original.tag());
-    map[original.Id().Key()] = &copy;
-    map[original.transform().Id().Key()] = &copy.transform();
+    map.Add(original, copy);
+    map.Add(original.transform(), copy.transform());
     Transform& transform = copy.transform();
     transform.SetLocalPosition(original.transform().localPosition());
     transform.SetLocalRotation(original.transform().localRotation());
@@ -507,7 +533,7 @@ GameObject& CopyHierarchy(const GameObject& original, Scene& scene, Transform* p
     for (const auto& component : original.components()) {
         if (ComponentCast<Transform>(component.get())) continue;
         std::unique_ptr<Component> clone = component->CloneComponent();
-        map[component->Id().Key()] = clone.get();
+        map.Add(*component, *clone);
         copy.Attach(std::move(clone)); // creation waits: the scene defers it during the copy
     }
     for (Transform* child : original.transform().children())
@@ -548,8 +574,9 @@ GameObject& Engine::InstantiatePlaced(const GameObject& original, Transform* par
     {
         // The copy is complete, placed and remapped before any of its creation callbacks run.
         DeferredCreation defer(scene);
-        std::unordered_map<uint64_t, Object*> map;
+        CopyMap map(CountCopies(original));
         copy = &CopyHierarchy(original, scene, nullptr, map);
+        map.Seal();
         copy->SetName(original.name() + "(Clone)");
         if (parent) copy->transform().SetParent(parent, worldPositionStays);
         if (pose) copy->transform().SetPositionAndRotation(pose->position, pose->rotation);

@@ -15,6 +15,11 @@ void PhysicsModule::FixedStep(Scene& scene, float dt) {
     if (PhysicsWorld* world = scene.FindExtension<PhysicsWorld>()) world->Step(dt, settings);
 }
 
+void PhysicsModule::SceneUnloading(Scene& scene) {
+    if (PhysicsWorld* world = scene.FindExtension<PhysicsWorld>())
+        world->GiveSpareStorage(spareColliderLists_);
+}
+
 PhysicsWorld* Physics::ActiveWorld() {
     Engine* engine = Engine::TryGet();
     if (!engine) return nullptr;

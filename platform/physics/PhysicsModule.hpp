@@ -5,6 +5,8 @@
 #include "platform/core/Engine.hpp"
 #include "platform/physics/PhysicsTypes.hpp"
 
+#include <vector>
+
 namespace rf {
 
 class PhysicsWorld;
@@ -14,6 +16,15 @@ public:
     PhysicsSettings settings;
 
     void FixedStep(Scene& scene, float dt) override;
+    // A world going with its scene leaves its bodies' collider lists here for the next one.
+    void SceneUnloading(Scene& scene) override;
+
+    // Collider lists with room in them, from worlds that are gone: a world made for the next
+    // level takes these instead of a new list for each of its thousands of tower parts.
+    std::vector<std::vector<int>>& spareColliderLists() { return spareColliderLists_; }
+
+private:
+    std::vector<std::vector<int>> spareColliderLists_;
 };
 
 // Queries on the current engine's active scene, in the spirit of the usual engines' static API.

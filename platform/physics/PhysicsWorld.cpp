@@ -1,5 +1,6 @@
 #include "platform/physics/PhysicsWorld.hpp"
 
+#include "platform/physics/PhysicsModule.hpp"
 #include "platform/physics/detail/Access.hpp"
 #include "platform/physics/detail/WorldState.hpp"
 
@@ -54,6 +55,10 @@ void PhysicsWorld::State::AddBodyNow(Rigidbody& body) {
     entry.body = &body;
     entry.transform = &body.transform();
     entry.serial = nextSerial++;
+    if (entry.colliders.capacity() == 0 && !spareColliderLists.empty()) {
+        entry.colliders = std::move(spareColliderLists.back());
+        spareColliderLists.pop_back();
+    }
     entry.colliders.reserve(4); // a part that breaks loose moves its collider here in play
     PhysicsSlot& slot = Access::Slot(body);
     slot.world = &world;
@@ -187,7 +192,19 @@ void PhysicsWorld::State::Unqueue(const Component& component) {
 
 // ---------------------------------------------------------------- the world
 
-PhysicsWorld::PhysicsWorld(Scene& scene) : state_(std::make_unique<State>(*this, scene)) {}
+PhysicsWorld::PhysicsWorld(Scene& scene) : state_(std::make_unique<State>(*this, scene)) {
+    if (PhysicsModule* module = scene.engine().Module<PhysicsModule>())
+        state_->spareColliderLists.swap(module->spareColliderLists());
+}
+
+void PhysicsWorld::GiveSpareStorage(std::vector<std::vector<int>>& spare) {
+    // Gathered in the list this world took (it has the room for them once warm), then handed over.
+    std::vector<std::vector<int>>& lists = state_->spareColliderLists;
+    for (physics::BodyRecord& entry : state_->bodies.all())
+        if (!entry.body && entry.colliders.capacity() > 0) lists.push_back(std::move(entry.colliders));
+    for (std::vector<int>& list : spare) lists.push_back(std::move(list)); // another world's, if any
+    spare.swap(lists);
+}
 
 PhysicsWorld::~PhysicsWorld() {
     // Components can outlive the world while their scene is torn down: forget them here.

@@ -60,6 +60,10 @@ public:
     // The registered body a registered collider moves with, or null.
     Rigidbody* AttachedRigidbody(const Collider& collider) const;
 
+    // Hands the collider lists of the bodies that have left to the next world (its scene is
+    // going); a world takes the engine module's spare lists when it is made.
+    void GiveSpareStorage(std::vector<std::vector<int>>& spare);
+
     struct State;
 
 private:

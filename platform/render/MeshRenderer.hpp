@@ -24,7 +24,9 @@ private:
     std::shared_ptr<Mesh> mesh_;
 };
 
-class MeshRenderer : public Behaviour<MeshRenderer> {
+// Final: a lookup by type then rules other components out at once, with no cast (a tower
+// part asks for its renderer on every level).
+class MeshRenderer final : public Behaviour<MeshRenderer> {
 public:
     MeshRenderer() = default;
     // A copy shares whatever this renderer draws with; it makes its own copy when asked.
