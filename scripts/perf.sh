@@ -83,6 +83,18 @@ done
 for i in $(seq "$runs"); do
   bench bench/play/bench_window 'BM_WindowAutoplay' "$scratch/window_$i.json" xvfb-run -a; windows+=("$scratch/window_$i.json")
 done
+# The same window unpinned: llvmpipe spreads its rasteriser over every core the machine has
+# (with --cpus it gets only those two). The figure moves with the machine's load.
+free_windows=()
+if [ -n "$cpus" ]; then
+  pinned=("${pin[@]}")
+  pin=()
+  for i in $(seq "$runs"); do
+    bench bench/play/bench_window 'BM_WindowAutoplay' "$scratch/free_window_$i.json" xvfb-run -a
+    free_windows+=("$scratch/free_window_$i.json")
+  done
+  pin=("${pinned[@]}")
+fi
 
 auto=BM_AutoplayLevel100/iterations:3000
 echo "frame at level 100, bot playing: median $(counter $auto median_us "${frames[@]}" | summary %.0f) us"
@@ -113,6 +125,11 @@ done
 for level in 1 100; do
   echo "window 540x960 on llvmpipe, level $level: $(counter BM_WindowAutoplay/$level/iterations:600 fps "${windows[@]}" | summary %.1f) fps"
 done
+if [ ${#free_windows[@]} -gt 0 ]; then
+  for level in 1 100; do
+    echo "  the same, unpinned ($(nproc) cores), level $level: $(counter BM_WindowAutoplay/$level/iterations:600 fps "${free_windows[@]}" | summary %.1f) fps"
+  done
+fi
 
 for i in $(seq "$runs"); do
   /usr/bin/time -f '%M' "${pin[@]}" "$build/app/ringfall" --headless --autoplay 20 --seed 1 --data-dir "$(fresh_data)" \
