@@ -6,9 +6,11 @@
 #include "app/ScreenshotPlan.hpp"
 #include "app/Session.hpp"
 #include "app/StartupReport.hpp"
+#include "content/LoadingScene.hpp"
 #include "content/Scenes.hpp"
 #include "platform/render/Window.hpp"
 
+#include <future>
 #include <iostream>
 
 namespace app {
@@ -21,10 +23,17 @@ int RunDesktop(const Options& options) {
         std::cerr << "ringfall: could not open a window (no OpenGL ES 3 display?); try --headless\n";
         return 1;
     }
-    Modules modules(engine, Presentation::Window, session.Services(true));
+    // While the driver links the first GL program, paint the loading screen and open the sound
+    // device (which waits on the sound server) on threads of their own. Started only once the
+    // window is open: beside the window's own start-up they slow it more than they save.
+    std::future<void> loadingArt = std::async(std::launch::async, content::PaintLoadingArt);
+    std::future<std::unique_ptr<rf::AudioBackend>> audio =
+        std::async(std::launch::async, [] { return rf::AudioModule::DefaultBackend(); });
+    Modules modules(engine, Presentation::Window, session.Services(true), audio.get());
     std::unique_ptr<InputRecorder> recorder =
         InputRecorder::ForRun(options, session.seed(), modules.phoneServices(), ClockKind::Real);
     content::RegisterScenes(engine.scenes(), session.sceneOptions());
+    loadingArt.get();
     engine.LoadStartScene(content::kLoadingSceneIndex);
 
     StartupReport startup(options.startedAt, options.startupReport);

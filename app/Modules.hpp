@@ -20,9 +20,11 @@ enum class Presentation { Headless, Window };
 class Modules {
 public:
     // phoneServices: the run's simulated consent and advert services (Session::Services); with
-    // none there is no consent step and no advert is ever ready (benchmarks).
-    Modules(rf::Engine& engine, Presentation presentation,
-            std::optional<rf::PhoneServicesDesc> phoneServices);
+    // none there is no consent step and no advert is ever ready (benchmarks). audio: a sound
+    // backend opened beforehand (the window's runner opens it while the window opens); with none,
+    // the presentation's own is opened here.
+    Modules(rf::Engine& engine, Presentation presentation, std::optional<rf::PhoneServicesDesc> phoneServices,
+            std::unique_ptr<rf::AudioBackend> audio = nullptr);
     ~Modules();
     Modules(const Modules&) = delete;
     Modules& operator=(const Modules&) = delete;

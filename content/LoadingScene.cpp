@@ -152,6 +152,12 @@ const LoadingPictures& LoadingArt() {
 
 } // namespace
 
+void PaintLoadingArt() {
+    const LoadingPictures& art = LoadingArt();
+    for (const auto& picture : {art.background, art.emblem, art.track, art.fill})
+        if (picture && picture->texture) picture->texture->Paint();
+}
+
 void BuildLoadingScene(rf::Scene& scene) {
     const LoadingSceneValues& v = LoadingValues();
     const LoadingPictures& art = LoadingArt();

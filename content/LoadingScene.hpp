@@ -27,4 +27,9 @@ const LoadingSceneValues& LoadingValues();
 // at once.
 void BuildLoadingScene(rf::Scene& scene);
 
+// Paints the loading screen's pictures now, once per process; safe on another thread, so a
+// window's runner can have them ready while the window opens. The scene waits for them if
+// they are not done when it is built.
+void PaintLoadingArt();
+
 } // namespace content

@@ -284,8 +284,9 @@ public:
 private:
     struct MeshProgram {
         GLuint id = 0;
-        GLint viewProjection, lit, lightDirection, lightColor, ambient, texture, alphaTexture;
-        GLint cameraPosition, shading, shadowCenter, shadow;
+        GLint viewProjection = -1, lit = -1, lightDirection = -1, lightColor = -1, ambient = -1, texture = -1,
+              alphaTexture = -1;
+        GLint cameraPosition = -1, shading = -1, shadowCenter = -1, shadow = -1;
     };
     struct SpriteProgram {
         GLuint id = 0;
@@ -294,6 +295,7 @@ private:
 
     const GpuMesh& Upload(const Mesh& mesh);
     GLuint TextureOf(const Texture* texture);
+    bool MeshProgramReady();
     void DrawMeshes(const FrameView& view, const std::vector<DrawItem>& items, bool sortByMesh);
     void PointInstances(size_t first);
     void DrawSprites(const Mat4& matrix, const Texture* texture, bool round, size_t first, size_t count);
@@ -304,6 +306,7 @@ private:
     void CollectUnusedMeshes();
 
     MeshProgram mesh_;
+    bool meshProgramTried_ = false; // a failed link is logged once, not retried every frame
     SpriteProgram sprite_;
     GLuint white_ = 0;
     GLuint spriteVao_ = 0, spriteVbo_ = 0;
@@ -319,21 +322,11 @@ private:
 };
 
 bool GlBackend::Init() {
-    mesh_.id = Link(kMeshVertex, kMeshFragment);
+    // The mesh program is linked when the first mesh is drawn: the first screen is flat, so the
+    // first frame need not wait for it.
     sprite_.id = Link(kSpriteVertex, kSpriteFragment);
-    if (!mesh_.id || !sprite_.id) return false;
+    if (!sprite_.id) return false;
     const auto uniform = [](GLuint program, const char* name) { return glGetUniformLocation(program, name); };
-    mesh_.viewProjection = uniform(mesh_.id, "uViewProjection");
-    mesh_.lit = uniform(mesh_.id, "uLit");
-    mesh_.lightDirection = uniform(mesh_.id, "uLightDirection");
-    mesh_.lightColor = uniform(mesh_.id, "uLightColor");
-    mesh_.ambient = uniform(mesh_.id, "uAmbient");
-    mesh_.texture = uniform(mesh_.id, "uTexture");
-    mesh_.alphaTexture = uniform(mesh_.id, "uAlphaTexture");
-    mesh_.cameraPosition = uniform(mesh_.id, "uCameraPosition");
-    mesh_.shading = uniform(mesh_.id, "uShading");
-    mesh_.shadowCenter = uniform(mesh_.id, "uShadowCenter");
-    mesh_.shadow = uniform(mesh_.id, "uShadow");
     sprite_.matrix = uniform(sprite_.id, "uMatrix");
     sprite_.texture = uniform(sprite_.id, "uTexture");
     sprite_.alphaTexture = uniform(sprite_.id, "uAlphaTexture");
@@ -483,8 +476,31 @@ void GlBackend::Submit(const DrawList& list) {
     if (frame_ % 300 == 0) CollectUnusedMeshes();
 }
 
+bool GlBackend::MeshProgramReady() {
+    if (meshProgramTried_) return mesh_.id != 0;
+    meshProgramTried_ = true;
+    mesh_.id = Link(kMeshVertex, kMeshFragment);
+    if (!mesh_.id) {
+        Log::Error("GL: no mesh program, so meshes are not drawn");
+        return false;
+    }
+    const auto uniform = [this](const char* name) { return glGetUniformLocation(mesh_.id, name); };
+    mesh_.viewProjection = uniform("uViewProjection");
+    mesh_.lit = uniform("uLit");
+    mesh_.lightDirection = uniform("uLightDirection");
+    mesh_.lightColor = uniform("uLightColor");
+    mesh_.ambient = uniform("uAmbient");
+    mesh_.texture = uniform("uTexture");
+    mesh_.alphaTexture = uniform("uAlphaTexture");
+    mesh_.cameraPosition = uniform("uCameraPosition");
+    mesh_.shading = uniform("uShading");
+    mesh_.shadowCenter = uniform("uShadowCenter");
+    mesh_.shadow = uniform("uShadow");
+    return true;
+}
+
 void GlBackend::DrawMeshes(const FrameView& view, const std::vector<DrawItem>& items, bool sortByMesh) {
-    if (items.empty()) return;
+    if (items.empty() || !MeshProgramReady()) return;
     order_.resize(items.size());
     for (size_t i = 0; i < items.size(); ++i) order_[i] = uint32_t(i);
     const auto sameBatch = [&](const DrawItem& a, const DrawItem& b) {
