@@ -109,13 +109,24 @@ void RenderModule::BuildScene() {
 
 namespace {
 
-// The box around a box after a matrix, as centre and half extents.
+using Lanes = float __attribute__((vector_size(16)));
+
+Lanes Column(const Mat4& matrix, int i) {
+    return Lanes{matrix[i].x, matrix[i].y, matrix[i].z, matrix[i].w};
+}
+Lanes Abs(Lanes v) {
+    return v < 0.0f ? -v : v;
+}
+
+// The box around a box after a matrix, as centre and half extents. The columns are taken four
+// lanes at a time; each lane sums in the order matrix * (c, 1) and the column-wise sizes do.
 void TransformBox(const Mat4& matrix, Vec3 min, Vec3 max, Vec3& center, Vec3& extents) {
     const Vec3 c = (min + max) * 0.5f, e = (max - min) * 0.5f;
-    // As matrix * (c, 1) sums it, without the fourth row nothing reads.
-    center = (Vec3(matrix[0]) * c.x + Vec3(matrix[1]) * c.y) + (Vec3(matrix[2]) * c.z + Vec3(matrix[3]));
-    extents =
-        glm::abs(Vec3(matrix[0])) * e.x + glm::abs(Vec3(matrix[1])) * e.y + glm::abs(Vec3(matrix[2])) * e.z;
+    const Lanes x = Column(matrix, 0), y = Column(matrix, 1), z = Column(matrix, 2), t = Column(matrix, 3);
+    const Lanes mid = (x * c.x + y * c.y) + (z * c.z + t);
+    const Lanes reach = (Abs(x) * e.x + Abs(y) * e.y) + Abs(z) * e.z;
+    center = {mid[0], mid[1], mid[2]};
+    extents = {reach[0], reach[1], reach[2]};
 }
 
 bool Uniform(Vec3 scale) {
