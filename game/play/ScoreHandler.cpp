@@ -33,8 +33,32 @@ void ScoreHandler::AddScore(int32_t amount) {
     ShowScore();
 }
 
+namespace {
+
+// The only live object named so, shown or hidden; null when there is none or more than one
+// (then only a find among the shown ones gives the right answer).
+rf::GameObject* SoleObjectNamed(std::string_view name) {
+    rf::Engine* engine = rf::Engine::TryGet();
+    if (!engine) return nullptr;
+    rf::GameObject* found = nullptr;
+    for (rf::Scene* scene : engine->scenes().LiveScenes())
+        for (const auto& object : scene->objects())
+            if (object && object->IsAlive() && object->name() == name) {
+                if (found) return nullptr;
+                found = object.get();
+            }
+    return found;
+}
+
+} // namespace
+
 void ScoreHandler::FindScoreText() {
-    rf::GameObject* label = rf::GameObject::Find("ScoreText");
+    if (!_scoreLabel) _scoreLabel = SoleObjectNamed("ScoreText");
+    rf::GameObject* label = nullptr;
+    if (!_scoreLabel)
+        label = rf::GameObject::Find("ScoreText");
+    else if (_scoreLabel->activeInHierarchy())
+        label = _scoreLabel.Get();
     _scoreText = label ? label->GetComponent<rf::Text>() : nullptr;
 }
 

@@ -23,7 +23,10 @@ public:
     void Awake() override;
     void Start() override;
     void Update() override;
-    void VisitRefs(rf::RefVisitor& visit) override { visit(_scoreText); }
+    void VisitRefs(rf::RefVisitor& visit) override {
+        visit(_scoreText);
+        visit(_scoreLabel);
+    }
 
     // Adds to the run score, raises the stored best score when it is passed and shows the score.
     void AddScore(int32_t amount);
@@ -35,6 +38,9 @@ private:
     void ReadSkinCount();
 
     rf::Ref<rf::Text> _scoreText;
+    // The one object named "ScoreText", shown or hidden: while the in-game interface is
+    // hidden it is asked each frame whether it is shown yet, instead of a walk of every object.
+    rf::Ref<rf::GameObject> _scoreLabel;
 };
 
 } // namespace game

@@ -8,6 +8,7 @@
 #include "platform/render/Screen.hpp"
 
 #include <algorithm>
+#include <cmath>
 
 namespace rf {
 
@@ -108,12 +109,24 @@ void RenderModule::BuildScene() {
 
 namespace {
 
-// The box around a box after a matrix, as centre and half extents.
+using Lanes = float __attribute__((vector_size(16)));
+
+Lanes Column(const Mat4& matrix, int i) {
+    return Lanes{matrix[i].x, matrix[i].y, matrix[i].z, matrix[i].w};
+}
+Lanes Abs(Lanes v) {
+    return v < 0.0f ? -v : v;
+}
+
+// The box around a box after a matrix, as centre and half extents. The columns are taken four
+// lanes at a time; each lane sums in the order matrix * (c, 1) and the column-wise sizes do.
 void TransformBox(const Mat4& matrix, Vec3 min, Vec3 max, Vec3& center, Vec3& extents) {
     const Vec3 c = (min + max) * 0.5f, e = (max - min) * 0.5f;
-    center = Vec3(matrix * Vec4(c, 1.0f));
-    extents =
-        glm::abs(Vec3(matrix[0])) * e.x + glm::abs(Vec3(matrix[1])) * e.y + glm::abs(Vec3(matrix[2])) * e.z;
+    const Lanes x = Column(matrix, 0), y = Column(matrix, 1), z = Column(matrix, 2), t = Column(matrix, 3);
+    const Lanes mid = (x * c.x + y * c.y) + (z * c.z + t);
+    const Lanes reach = (Abs(x) * e.x + Abs(y) * e.y) + Abs(z) * e.z;
+    center = {mid[0], mid[1], mid[2]};
+    extents = {reach[0], reach[1], reach[2]};
 }
 
 bool Uniform(Vec3 scale) {
@@ -122,12 +135,26 @@ bool Uniform(Vec3 scale) {
 
 } // namespace
 
-bool RenderModule::Frustum::Sees(Vec3 center, Vec3 extents) const {
-    for (const Vec4& plane : planes) {
-        const Vec3 normal(plane);
-        if (glm::dot(normal, center) + plane.w + glm::dot(glm::abs(normal), extents) < 0.0f) return false;
+RenderModule::Frustum::Frustum(const Vec4 (&planes)[6]) {
+    for (int i = 0; i < 8; ++i) {
+        const Vec4 plane = i < 6 ? planes[i] : Vec4(0, 0, 0, 1);
+        const int v = i / 4, lane = i % 4;
+        nx[v][lane] = plane.x, ny[v][lane] = plane.y, nz[v][lane] = plane.z, w[v][lane] = plane.w;
+        ax[v][lane] = std::abs(plane.x), ay[v][lane] = std::abs(plane.y), az[v][lane] = std::abs(plane.z);
     }
-    return true;
+}
+
+// Outside when the box lies wholly behind one plane. Each plane's sum is grouped as a dot
+// product of the normal with the centre, plus w, plus the normal's sizes dotted with the extents.
+bool RenderModule::Frustum::Sees(Vec3 center, Vec3 extents) const {
+    using Mask = int __attribute__((vector_size(16)));
+    Mask behind{0, 0, 0, 0};
+    for (int v = 0; v < 2; ++v) {
+        const Lanes distance = (nx[v] * center.x + ny[v] * center.y) + nz[v] * center.z;
+        const Lanes reach = (ax[v] * extents.x + ay[v] * extents.y) + az[v] * extents.z;
+        behind |= (distance + w[v] + reach) < 0.0f;
+    }
+    return !(behind[0] | behind[1] | behind[2] | behind[3]);
 }
 
 void RenderModule::CollectMeshes(Engine& engine) {
@@ -138,8 +165,9 @@ void RenderModule::CollectMeshes(Engine& engine) {
                          {m[0][1], m[1][1], m[2][1], m[3][1]},
                          {m[0][2], m[1][2], m[2][2], m[3][2]},
                          {m[0][3], m[1][3], m[2][3], m[3][3]}};
-    const Frustum frustum{{row[3] + row[0], row[3] - row[0], row[3] + row[1], row[3] - row[1],
-                           row[3] + row[2], row[3] - row[2]}};
+    const Vec4 planes[6] = {row[3] + row[0], row[3] - row[0], row[3] + row[1],
+                            row[3] - row[1], row[3] + row[2], row[3] - row[2]};
+    const Frustum frustum(planes);
     const Pose origin;
     for (const Scene* scene : engine.scenes().LiveScenes())
         for (const Transform* root : scene->roots()) Visit(*root, origin, frustum);

@@ -59,8 +59,13 @@ private:
         Quat rotation = QuatIdentity();
         Vec3 scale{1, 1, 1};
     };
+    // The view volume's six planes, stored four planes to a vector per coordinate (with the
+    // normals' sizes made once) so that a box is tested against all of them at once. Two more
+    // planes that every box passes fill the second vector.
+    using Lanes = float __attribute__((vector_size(16)));
     struct Frustum {
-        Vec4 planes[6];
+        Lanes nx[2], ny[2], nz[2], w[2], ax[2], ay[2], az[2];
+        explicit Frustum(const Vec4 (&planes)[6]);
         bool Sees(Vec3 center, Vec3 extents) const;
     };
 

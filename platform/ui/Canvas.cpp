@@ -13,6 +13,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <span>
 
 namespace rf {
 namespace {
@@ -95,19 +96,25 @@ void AppendToBatch(UiBatch& batch, const UiMesh& mesh, const Affine2& toPixels, 
         }
     }
     if (!visible) return;
+    // Copied whole, then placed and tinted where they lie: one pass and no growth check per item.
     const uint32_t base = uint32_t(batch.vertices.size());
-    for (const UiVertex& vertex : mesh.vertices) {
-        UiVertex out = vertex;
-        out.position = toPixels.Apply(vertex.position + offset);
-        if (recolor) {
-            const float own = keepAlpha ? recolor->a * vertex.color.a : recolor->a;
-            out.color = {recolor->r, recolor->g, recolor->b, own};
+    batch.vertices.insert(batch.vertices.end(), mesh.vertices.begin(), mesh.vertices.end());
+    const auto placed = std::span(batch.vertices).subspan(base);
+    if (recolor) {
+        for (UiVertex& out : placed) {
+            out.position = toPixels.Apply(out.position + offset);
+            const float own = keepAlpha ? recolor->a * out.color.a : recolor->a;
+            out.color = {recolor->r, recolor->g, recolor->b, own * alpha};
         }
-        out.color.a *= alpha;
-        batch.vertices.push_back(out);
+    } else {
+        for (UiVertex& out : placed) {
+            out.position = toPixels.Apply(out.position + offset);
+            out.color.a *= alpha;
+        }
     }
     const uint32_t first = uint32_t(batch.indices.size());
-    for (uint32_t index : mesh.indices) batch.indices.push_back(base + index);
+    batch.indices.insert(batch.indices.end(), mesh.indices.begin(), mesh.indices.end());
+    for (uint32_t& index : std::span(batch.indices).subspan(first)) index += base;
     const uint32_t count = uint32_t(mesh.indices.size());
     if (!batch.commands.empty()) {
         UiDrawCommand& last = batch.commands.back();

@@ -131,4 +131,35 @@ TEST(ScoreHandler, ARestartRestoresTheRunScoreStoredAtTheLastReload) {
     EXPECT_EQ(app.Keepers(), 1);
 }
 
+// The in-game interface hidden at load, as the game scene starts: the keeper waits for its
+// label to be shown, with one label or with two of that name (the shown one is the one).
+TEST(ScoreHandler, ALabelHiddenAtLoadGetsTheScoreOnceShown) {
+    for (const int labels : {1, 2}) {
+        SCOPED_TRACE(labels);
+        rftest::EngineHarness h;
+        rf::PrefsStore prefs;
+        h.engine.UsePrefs(&prefs);
+        std::vector<rf::GameObject*> canvases;
+        h.engine.scenes().Register(1, "Game", [&](rf::Scene& scene) {
+            for (int i = 0; i < labels; ++i) {
+                rf::GameObject& canvas = scene.CreateObject("Canvas");
+                canvas.SetActive(false);
+                scene.CreateObject("ScoreText", &canvas.transform()).AddComponent<rf::Text>().text = "0";
+                canvases.push_back(&canvas);
+            }
+            scene.CreateObject("ScoreHandler").AddComponent<ScoreHandler>();
+        });
+        h.engine.scenes().LoadScene(1);
+        h.Step(2);
+        ScoreHandler::instance->AddScore(7);
+        h.Step(2);
+        rf::GameObject* shown = canvases.back();
+        shown->SetActive(true);
+        h.Step(1);
+        EXPECT_EQ(shown->transform().GetChild(0).gameObject().GetComponent<rf::Text>()->text, "7");
+        EXPECT_EQ(canvases.front()->transform().GetChild(0).gameObject().GetComponent<rf::Text>()->text,
+                  labels == 1 ? "7" : "0");
+    }
+}
+
 } // namespace
