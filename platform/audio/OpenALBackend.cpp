@@ -1,6 +1,7 @@
 #include "platform/audio/OpenALBackend.hpp"
 
 #include "platform/core/Log.hpp"
+#include "platform/core/SystemLibrary.hpp"
 
 // The library is opened when the first backend is made, not linked: a run without sound
 // output (headless, tests, tools) then never maps it or the sound system libraries under it.
@@ -8,7 +9,6 @@
 #define ALC_NO_PROTOTYPES
 #include <AL/al.h>
 #include <AL/alc.h>
-#include <dlfcn.h>
 #include <string>
 
 namespace rf {
@@ -44,13 +44,9 @@ struct OpenALLibrary {
 
 OpenALLibrary LoadOpenAL() {
     OpenALLibrary library;
-    // Kept open for the life of the process: contexts and buffers may outlive any one backend.
-    void* handle = dlopen("libopenal.so.1", RTLD_NOW | RTLD_LOCAL);
-    if (!handle) return library;
-    bool complete = true;
-#define RF_OPENAL_LOOKUP(type, name)                                                                         \
-    library.name = reinterpret_cast<type>(dlsym(handle, #name));                                             \
-    complete = complete && library.name;
+    const SystemLibrary openal("libopenal.so.1");
+    bool complete = openal.opened();
+#define RF_OPENAL_LOOKUP(type, name) complete = openal.Find(library.name, #name) && complete;
     RF_OPENAL_ENTRY_POINTS(RF_OPENAL_LOOKUP)
 #undef RF_OPENAL_LOOKUP
     library.loaded = complete;

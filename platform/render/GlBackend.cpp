@@ -6,11 +6,12 @@
 #include "platform/core/Log.hpp"
 #include "platform/render/RenderBackend.hpp"
 
+#ifndef __EMSCRIPTEN__
+#include "platform/core/SystemLibrary.hpp"
+#endif
+
 #include <GLES3/gl3.h>
 #include <algorithm>
-#ifndef __EMSCRIPTEN__
-#include <dlfcn.h>
-#endif
 #include <string>
 #include <unordered_map>
 
@@ -80,12 +81,9 @@ RF_GL_ENTRY_POINTS(RF_GL_POINTER)
 // library or one of them is missing.
 bool LoadGl() {
     static const bool loaded = [] {
-        void* handle = dlopen("libGLESv2.so.2", RTLD_NOW | RTLD_LOCAL);
-        if (!handle) return false;
-        bool complete = true;
-#define RF_GL_LOOKUP(name)                                                                                   \
-    name = reinterpret_cast<decltype(&::name)>(dlsym(handle, #name));                                        \
-    complete = complete && name;
+        const SystemLibrary gles("libGLESv2.so.2");
+        bool complete = gles.opened();
+#define RF_GL_LOOKUP(name) complete = gles.Find(name, #name) && complete;
         RF_GL_ENTRY_POINTS(RF_GL_LOOKUP)
 #undef RF_GL_LOOKUP
         return complete;

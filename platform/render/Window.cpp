@@ -2,11 +2,11 @@
 
 #define GLFW_INCLUDE_NONE
 #include "platform/core/Log.hpp"
+#include "platform/core/SystemLibrary.hpp"
 #include "platform/render/Screen.hpp"
 
 #include <GLFW/glfw3.h>
 #include <algorithm>
-#include <dlfcn.h>
 
 namespace rf {
 
@@ -52,13 +52,9 @@ struct GlfwLibrary {
 
 GlfwLibrary LoadGlfw() {
     GlfwLibrary library;
-    // Kept open for the life of the process, as a linked library would be.
-    void* handle = dlopen("libglfw.so.3", RTLD_NOW | RTLD_LOCAL);
-    if (!handle) return library;
-    bool complete = true;
-#define RF_GLFW_LOOKUP(name)                                                                                 \
-    library.name = reinterpret_cast<decltype(&::name)>(dlsym(handle, #name));                                \
-    complete = complete && library.name;
+    const SystemLibrary glfw("libglfw.so.3");
+    bool complete = glfw.opened();
+#define RF_GLFW_LOOKUP(name) complete = glfw.Find(library.name, #name) && complete;
     RF_GLFW_ENTRY_POINTS(RF_GLFW_LOOKUP)
 #undef RF_GLFW_LOOKUP
     library.loaded = complete;
