@@ -29,7 +29,7 @@ int RunDesktop(const Options& options) {
     std::future<void> loadingArt = std::async(std::launch::async, content::PaintLoadingArt);
     std::future<std::unique_ptr<rf::AudioBackend>> audio =
         std::async(std::launch::async, [] { return rf::AudioModule::DefaultBackend(); });
-    Modules modules(engine, Presentation::Window, session.Services(true), audio.get());
+    Modules modules(engine, Presentation::Window, session.Services(true), [&audio] { return audio.get(); });
     std::unique_ptr<InputRecorder> recorder =
         InputRecorder::ForRun(options, session.seed(), modules.phoneServices(), ClockKind::Real);
     content::RegisterScenes(engine.scenes(), session.sceneOptions());

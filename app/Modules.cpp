@@ -31,10 +31,11 @@ std::unique_ptr<rf::AudioBackend> AudioBackendFor(Presentation presentation) {
 } // namespace
 
 Modules::Modules(rf::Engine& engine, Presentation presentation,
-                 std::optional<rf::PhoneServicesDesc> phoneServices, std::unique_ptr<rf::AudioBackend> audio)
+                 std::optional<rf::PhoneServicesDesc> phoneServices,
+                 std::function<std::unique_ptr<rf::AudioBackend>()> openAudio)
     : engine_(engine) {
     render_ = std::make_unique<rf::RenderModule>(RenderBackendFor(presentation));
-    audio_ = std::make_unique<rf::AudioModule>(audio ? std::move(audio) : AudioBackendFor(presentation));
+    audio_ = std::make_unique<rf::AudioModule>(openAudio ? openAudio() : AudioBackendFor(presentation));
     fx_ = std::make_unique<rf::FxModule>(render_.get());
     if (phoneServices) phone_ = std::make_unique<rf::PhoneServices>(std::move(*phoneServices));
     // Physics steps in the fixed step; input reaches buttons before tweens move them;

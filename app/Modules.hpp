@@ -10,6 +10,7 @@
 #include "platform/tween/Tween.hpp"
 #include "platform/ui/UiModule.hpp"
 
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -20,11 +21,11 @@ enum class Presentation { Headless, Window };
 class Modules {
 public:
     // phoneServices: the run's simulated consent and advert services (Session::Services); with
-    // none there is no consent step and no advert is ever ready (benchmarks). audio: a sound
-    // backend opened beforehand (the window's runner opens it while the window opens); with none,
-    // the presentation's own is opened here.
+    // none there is no consent step and no advert is ever ready (benchmarks). openAudio: gives the
+    // sound backend once the render module is made (the window's runner opens the device on a
+    // thread of its own while the GL backend starts); with none, the presentation's own is opened.
     Modules(rf::Engine& engine, Presentation presentation, std::optional<rf::PhoneServicesDesc> phoneServices,
-            std::unique_ptr<rf::AudioBackend> audio = nullptr);
+            std::function<std::unique_ptr<rf::AudioBackend>()> openAudio = {});
     ~Modules();
     Modules(const Modules&) = delete;
     Modules& operator=(const Modules&) = delete;
