@@ -119,13 +119,6 @@ void Oscillate(float* out, size_t count, double increment, double ratio, float d
     }
 }
 
-bool SameTone(const Tone& a, const Tone& b) {
-    return a.wave == b.wave && a.frequency == b.frequency && a.endFrequency == b.endFrequency &&
-           a.duration == b.duration && a.volume == b.volume && a.duty == b.duty &&
-           a.envelope.attack == b.envelope.attack && a.envelope.decay == b.envelope.decay &&
-           a.envelope.sustain == b.envelope.sustain && a.envelope.release == b.envelope.release;
-}
-
 // Notes up to this long are kept to be mixed again: a few of them take little memory.
 constexpr float kKeptNoteSeconds = 0.5f;
 
@@ -192,7 +185,7 @@ void Synth::Shape(const Tone& tone, size_t count, size_t made) {
     // Notes played together or one after another often share their envelope and length (a
     // chord): its levels are worked out once for all of them.
     const LevelKey key{tone.envelope, tone.duration, count, made};
-    if (!(key == levelKey_)) {
+    if (key != levelKey_) {
         level_.resize(made);
         for (size_t i = 0; i < made; ++i) level_[i] = envelope.Level(float(double(i) * step));
         levelSum_ = Sum(level_);
@@ -319,11 +312,10 @@ std::shared_ptr<AudioClip> Synth::MakeLoop(std::string name, const Sequence& seq
         // A bass line, an arpeggio or a drum plays the same short note again and again: it is
         // made once and mixed in again from its samples (noise differs every time, so not it).
         const bool keep = tone.wave != Waveform::Noise && tone.duration <= kKeptNoteSeconds;
-        const auto kept = keep ? std::find_if(recent.begin(), recent.end(),
-                                              [&](const KeptNote& k) {
-                                                  return !k.samples.empty() && SameTone(k.tone, tone);
-                                              })
-                               : recent.end();
+        const auto kept =
+            keep ? std::find_if(recent.begin(), recent.end(),
+                                [&](const KeptNote& k) { return !k.samples.empty() && k.tone == tone; })
+                 : recent.end();
         if (kept != recent.end()) {
             AddInto(mix, SampleCount(start, sampleRate_), kept->samples);
             continue;

@@ -25,6 +25,7 @@ struct Envelope {
     float release = 0.05f;
 
     float Level(float t, float duration) const;
+    bool operator==(const Envelope&) const = default;
 };
 
 struct Tone {
@@ -35,6 +36,7 @@ struct Tone {
     float volume = 0.5f;
     float duty = 0.5f; // square: the fraction of each cycle spent high
     Envelope envelope;
+    bool operator==(const Tone&) const = default;
 };
 
 struct Note {
@@ -91,11 +93,7 @@ private:
         Envelope envelope{.attack = -1.0f}; // matches no tone
         float duration = 0.0f;
         size_t count = 0, made = 0;
-        bool operator==(const LevelKey& other) const {
-            return envelope.attack == other.envelope.attack && envelope.decay == other.envelope.decay &&
-                   envelope.sustain == other.envelope.sustain && envelope.release == other.envelope.release &&
-                   duration == other.duration && count == other.count && made == other.made;
-        }
+        bool operator==(const LevelKey&) const = default;
     };
 
     std::vector<float> shaped_, level_;
