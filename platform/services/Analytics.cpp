@@ -10,20 +10,46 @@ std::filesystem::path Analytics::File() {
     return dir.empty() ? dir : dir / "analytics.jsonl";
 }
 
-std::string Analytics::FormatEvent(std::string_view name, std::span<const AnalyticsParameter> parameters) {
-    std::string line = "{\"event\": " + JsonText(name) + ", \"params\": [";
+namespace {
+
+void FormatEventInto(std::string& line, std::string_view name,
+                     std::span<const AnalyticsParameter> parameters) {
+    line.assign("{\"event\": ");
+    AppendJsonText(line, name);
+    line += ", \"params\": [";
     for (size_t i = 0; i < parameters.size(); ++i) {
         if (i > 0) line += ", ";
-        line += '[' + JsonText(parameters[i].name) + ", " + JsonText(parameters[i].value) + ']';
+        line += '[';
+        AppendJsonText(line, parameters[i].name);
+        line += ", ";
+        AppendJsonText(line, parameters[i].value);
+        line += ']';
     }
-    line += "], \"time\": " + JsonWallClock() + '}';
+    line += "], \"time\": ";
+    AppendJsonWallClock(line);
+    line += '}';
+}
+
+} // namespace
+
+void Analytics::Flush() {
+    FlushJsonLines();
+}
+
+std::string Analytics::FormatEvent(std::string_view name, std::span<const AnalyticsParameter> parameters) {
+    std::string line;
+    FormatEventInto(line, name, parameters);
     return line;
 }
 
 void Analytics::LogEvent(std::string_view name, std::span<const AnalyticsParameter> parameters) {
-    const std::filesystem::path file = File();
-    if (file.empty() || !AppServices::Settings().analyticsEnabled) return;
-    AppendJsonLine(file, FormatEvent(name, parameters));
+    // Kept per thread: an event raised in a frame (a game over) takes nothing from the heap once
+    // these have room, and the writer thread does the file work.
+    thread_local std::string file;
+    thread_local std::string line;
+    if (!AppServices::CollectsAnalytics() || !AppServices::DataFilePath("analytics.jsonl", file)) return;
+    FormatEventInto(line, name, parameters);
+    QueueJsonLine(file, line);
 }
 
 } // namespace rf

@@ -17,8 +17,11 @@ struct AnalyticsParameter {
 class Analytics {
 public:
     // Any thread. Written only once the services know their data directory and while
-    // collection is enabled in the settings.
+    // collection is enabled in the settings, by the services' writer thread in the order
+    // logged.
     static void LogEvent(std::string_view name, std::span<const AnalyticsParameter> parameters = {});
+    // Returns once every event logged before the call is in the file (readers of the file).
+    static void Flush();
     static std::filesystem::path File(); // empty until the data directory is known
     static std::string FormatEvent(std::string_view name, std::span<const AnalyticsParameter> parameters);
 };

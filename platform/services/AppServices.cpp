@@ -1,5 +1,7 @@
 #include "platform/services/AppServices.hpp"
 
+#include "platform/services/detail/JsonLines.hpp"
+
 #include <algorithm>
 #include <chrono>
 #include <condition_variable>
@@ -115,6 +117,9 @@ size_t ServiceContinuations::Pending() {
 }
 
 void AppServices::Configure(const std::filesystem::path& dataDir, const ServiceSettings& settings) {
+    // Lines queued for the old folder reach it before the folder changes.
+    FlushJsonLines();
+    if (!dataDir.empty()) StartJsonLineWriter();
     ServicesState& state = State();
     auto app = std::make_shared<AppInstance>();
     app->options = settings.options;
@@ -134,6 +139,22 @@ ServiceSettings AppServices::Settings() {
     ServicesState& state = State();
     std::lock_guard guard(state.mutex);
     return state.settings;
+}
+
+bool AppServices::CollectsAnalytics() {
+    ServicesState& state = State();
+    std::lock_guard guard(state.mutex);
+    return !state.dataDir.empty() && state.settings.analyticsEnabled;
+}
+
+bool AppServices::DataFilePath(std::string_view name, std::string& out) {
+    ServicesState& state = State();
+    std::lock_guard guard(state.mutex);
+    if (state.dataDir.empty()) return false;
+    out.assign(state.dataDir.native());
+    if (out.back() != '/') out += '/';
+    out += name;
+    return true;
 }
 
 std::shared_ptr<const AppInstance> AppServices::DefaultInstance() {
@@ -171,6 +192,7 @@ void AppServices::StopWorkers() {
 #ifndef __EMSCRIPTEN__
     WorkerPool().Stop();
 #endif
+    FlushJsonLines();
 }
 
 } // namespace rf

@@ -10,6 +10,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <string_view>
 
 namespace rf {
 
@@ -25,6 +26,10 @@ public:
     static void Configure(const std::filesystem::path& dataDir, const ServiceSettings& settings);
     static std::filesystem::path DataDirectory(); // empty until configured: nothing is written
     static ServiceSettings Settings();
+    // What an event raised in a frame needs, without copying the settings: whether analytics
+    // are written, and <data-dir>/name in `out` (kept room; false while no folder is known).
+    static bool CollectsAnalytics();
+    static bool DataFilePath(std::string_view name, std::string& out);
 
     // Completes on a worker thread after the configured delay with the configured status.
     static ServiceTask<DependencyStatus> CheckAndFixDependenciesAsync();
@@ -36,7 +41,8 @@ public:
     // Joins every worker started so far once each has done its work (tests between cases).
     static void WaitForWorkers();
     // Shutting down: wakes every worker still waiting out its delay, drops its work, and joins
-    // them all, so no simulated delay is ever waited out. Hosts call it before tearing down;
+    // them all, so no simulated delay is ever waited out; then waits until every queued
+    // analytics line is in its file. Hosts call it before tearing down;
     // the program's exit does it too.
     static void StopWorkers();
 };

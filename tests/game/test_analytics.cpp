@@ -6,6 +6,7 @@
 #include "game/services/GameFirebase.hpp"
 #include "game/services/ShowLogFireBase.hpp"
 #include "game/tower/LevelSpawner.hpp"
+#include "platform/services/Analytics.hpp"
 #include "platform/services/AppServices.hpp"
 #include "support/TempDir.hpp"
 
@@ -40,6 +41,7 @@ struct ServicesSetup {
 
     std::vector<Json> Events() const {
         std::vector<Json> events;
+        rf::Analytics::Flush();
         if (!std::filesystem::exists(dir / "analytics.jsonl")) return events;
         std::istringstream in(rf::test::ReadFile(dir / "analytics.jsonl"));
         for (std::string line; std::getline(in, line);) events.push_back(Json::parse(line));

@@ -10,6 +10,7 @@
 #include "game/skins/SkinCatalogLoader.hpp"
 #include "game/skins/UnlockSkin.hpp"
 #include "game/tower/LevelSpawner.hpp"
+#include "platform/services/Analytics.hpp"
 #include "platform/services/AppServices.hpp"
 #include "support/TempDir.hpp"
 
@@ -310,6 +311,7 @@ struct AnalyticsFolder {
     }
     std::vector<Json> SkinEvents() const {
         std::vector<Json> events;
+        rf::Analytics::Flush();
         if (!std::filesystem::exists(dir / "analytics.jsonl")) return events;
         std::istringstream in(rf::test::ReadFile(dir / "analytics.jsonl"));
         for (std::string line; std::getline(in, line);)

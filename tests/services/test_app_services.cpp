@@ -18,6 +18,7 @@ using Json = nlohmann::json;
 
 std::vector<Json> ReadLines(const std::filesystem::path& file) {
     std::vector<Json> lines;
+    rf::Analytics::Flush();
     if (!std::filesystem::exists(file)) return lines;
     std::istringstream in(rf::test::ReadFile(file));
     for (std::string line; std::getline(in, line);) lines.push_back(Json::parse(line));
@@ -138,6 +139,7 @@ TEST_F(Configured, AnEventIsOneLineWithItsParametersInOrderAsTexts) {
     const rf::AnalyticsParameter params[] = {{"zeta", "3"}, {"alpha", "say \"hi\"\n"}, {"mid", ""}};
     rf::Analytics::LogEvent("level_done", params);
     rf::Analytics::LogEvent("bare");
+    rf::Analytics::Flush();
     const std::string text = rf::test::ReadFile(dir / "analytics.jsonl");
     EXPECT_EQ(
         text.rfind(

@@ -55,6 +55,7 @@ protected:
 
     std::vector<Json> Read(const char* name) const {
         std::vector<Json> out;
+        rf::Analytics::Flush();
         if (!std::filesystem::exists(dir / name)) return out;
         std::istringstream in(rf::test::ReadFile(dir / name));
         for (std::string line; std::getline(in, line);) out.push_back(Json::parse(line));
@@ -233,6 +234,32 @@ TEST_F(AppServicesThreads, RemoteConfigurationLogsEachFetchOutcome) {
         }
     }
     EXPECT_EQ(rf::RemoteConfig::GetValue("ring_speed"), "120") << "the successful fetch was activated";
+}
+
+// Events are written by the services' writer thread: from several threads at once, every line
+// arrives whole, none is lost, and each thread's events keep their order.
+TEST_F(AppServicesThreads, EventsFromManyThreadsArriveWholeAndInOrder) {
+    constexpr int kThreads = 4;
+    constexpr int kEvents = 200;
+    std::vector<std::thread> threads;
+    for (int t = 0; t < kThreads; ++t)
+        threads.emplace_back([t] {
+            for (int i = 0; i < kEvents; ++i) {
+                const rf::AnalyticsParameter params[] = {{"thread", std::to_string(t)},
+                                                         {"index", std::to_string(i)},
+                                                         {"text", "say \"hi\" \xc3\xa9 \xff"}};
+                rf::Analytics::LogEvent("burst", params);
+            }
+        });
+    for (std::thread& thread : threads) thread.join();
+    const std::vector<Json> events = Read("analytics.jsonl");
+    ASSERT_EQ(events.size(), size_t(kThreads * kEvents));
+    std::vector<int> next(kThreads, 0);
+    for (const Json& event : events) {
+        const int t = std::stoi(event["params"][0][1].get<std::string>());
+        EXPECT_EQ(std::stoi(event["params"][1][1].get<std::string>()), next[t]++);
+        EXPECT_EQ(event["params"][2][1], "say \"hi\" \xc3\xa9 \xef\xbf\xbd") << "invalid UTF-8 replaced";
+    }
 }
 
 } // namespace
