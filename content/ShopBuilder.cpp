@@ -1,5 +1,6 @@
 #include "content/ShopBuilder.hpp"
 
+#include "content/ShopCellPool.hpp"
 #include "content/SkinMeshes.hpp"
 #include "game/skins/BallSelector.hpp"
 #include "game/skins/BallViewUI.hpp"
@@ -200,10 +201,15 @@ ShopObjects BuildSkins(rf::Scene& scene, rf::GameObject& screensRoot) {
     gridLayout.pivot = {0.5f, 1.0f};
     grid.AddComponent<game::ShopGrid>();
 
-    shop.selector =
-        &content.AddComponent<game::BallSelector>(game::BallSelectorDesc{.ballUiPrefab = templates.cell,
-                                                                         .ballUiContainer = &grid.transform(),
-                                                                         .ballView = templates.ballView});
+    shop.selector = &content.AddComponent<game::BallSelector>(game::BallSelectorDesc{
+        .ballUiPrefab = templates.cell,
+        .ballUiContainer = &grid.transform(),
+        .ballView = templates.ballView,
+        // The cells of the scene before, once there was one: a reload makes no shop cells.
+        .makeCell = [](const rf::GameObject& cellTemplate, rf::Transform* parent) -> rf::GameObject& {
+            return ShopCellPool::Of(rf::Engine::Get()).Take(cellTemplate, parent);
+        },
+    });
 
     rf::GameObject& notifier = scene.CreateObject("UnlockSkin");
     shop.unlockSkin = &notifier.AddComponent<game::UnlockSkin>();

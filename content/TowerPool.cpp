@@ -80,8 +80,96 @@ void ResetObject(rf::GameObject& copy, const rf::GameObject& model) {
             body->SetIsKinematic(modelBody.isKinematic()); // a body frozen again drops its pending pushes
             body->SetVelocity(modelBody.velocity());
             body->SetAngularVelocity(modelBody.angularVelocity());
+        } else if (auto* part = rf::ComponentCast<game::PlatformPartController>(&component)) {
+            part->Rearm(); // broken last level: it must shrink away again when it next breaks
         }
     }
+}
+
+template <class T>
+bool IsExactly(const rf::Component& component) {
+    return component.typeSlot() == uint32_t(rf::TypeSlots<rf::Component>::Of<T>());
+}
+
+// Its transform and one component of this type, nothing else.
+template <class T>
+bool OnlyTransformAnd(const rf::GameObject& object) {
+    const auto& components = object.components();
+    return components.size() == 2 && IsExactly<rf::Transform>(*components[0]) && IsExactly<T>(*components[1]);
+}
+
+// Only the tower's own components, whose state a stand-in takes over, and no children.
+bool PlainPart(const rf::GameObject& part) {
+    for (const auto& held : part.components()) {
+        const rf::Component& component = *held;
+        if (!IsExactly<rf::Transform>(component) && !IsExactly<rf::MeshFilter>(component) &&
+            !IsExactly<rf::MeshRenderer>(component) && !IsExactly<rf::MeshCollider>(component) &&
+            !IsExactly<rf::Rigidbody>(component) && !IsExactly<game::PlatformPartController>(component))
+            return false;
+    }
+    return part.transform().childCount() == 0;
+}
+
+// The settings a stand-in keeps as they are: they must already agree.
+bool SamePartSettings(const rf::GameObject& a, const rf::GameObject& b) {
+    const auto *bodyA = a.GetComponent<rf::Rigidbody>(), *bodyB = b.GetComponent<rf::Rigidbody>();
+    if (bodyA && bodyB &&
+        (bodyA->mass() != bodyB->mass() || bodyA->inertiaTensor() != bodyB->inertiaTensor() ||
+         bodyA->centerOfMass() != bodyB->centerOfMass() || bodyA->useGravity() != bodyB->useGravity() ||
+         bodyA->constraints() != bodyB->constraints() || bodyA->linearDamping() != bodyB->linearDamping() ||
+         bodyA->angularDamping() != bodyB->angularDamping()))
+        return false;
+    const auto *partA = a.GetComponent<game::PlatformPartController>(),
+               *partB = b.GetComponent<game::PlatformPartController>();
+    return !partA || !partB || partA->desc() == partB->desc();
+}
+
+// Whether a copy of one template, renamed and given the other's meshes, kinds, tags and poses,
+// is what a copy of the other would be (SameComponents has checked both have the same types).
+bool Interchangeable(const rf::GameObject& a, const rf::GameObject& b) {
+    const auto *stackA = a.GetComponent<game::StackManager>(), *stackB = b.GetComponent<game::StackManager>();
+    if (!stackA || !stackB || !OnlyTransformAnd<game::StackManager>(a) || !SameComponents(a, b) ||
+        stackA->sideNumber != stackB->sideNumber ||
+        stackA->platformArray.size() != stackB->platformArray.size())
+        return false;
+    const size_t rings = stackA->platformArray.size();
+    if (size_t(a.transform().childCount()) != rings || size_t(b.transform().childCount()) != rings)
+        return false;
+    for (size_t r = 0; r < rings; ++r) {
+        const rf::GameObject *ringA = stackA->platformArray[r].Get(), *ringB = stackB->platformArray[r].Get();
+        if (!ringA || !ringB || ringA->transform().parent() != &a.transform() ||
+            ringB->transform().parent() != &b.transform() ||
+            !OnlyTransformAnd<game::NewPlatformController>(*ringA) || !SameComponents(*ringA, *ringB))
+            return false;
+        const auto *partsA = PartsOf(*ringA), *partsB = PartsOf(*ringB);
+        if (!partsA || !partsB || partsA->size() != partsB->size() ||
+            size_t(ringA->transform().childCount()) != partsA->size() ||
+            size_t(ringB->transform().childCount()) != partsB->size())
+            return false;
+        for (size_t p = 0; p < partsA->size(); ++p) {
+            const rf::GameObject *partA = PartObject((*partsA)[p]), *partB = PartObject((*partsB)[p]);
+            if (!partA || !partB || partA->transform().parent() != &ringA->transform() ||
+                partB->transform().parent() != &ringB->transform() || !SameComponents(*partA, *partB) ||
+                !PlainPart(*partA) || !SamePartSettings(*partA, *partB))
+                return false;
+        }
+    }
+    return true;
+}
+
+void TakeName(rf::GameObject& copy, const rf::GameObject& model) {
+    if (copy.name() != model.name()) copy.SetName(model.name(), {});
+}
+
+// The part's meshes (the same geometry in another template's own meshes).
+void TakeMeshes(rf::GameObject& part, const rf::GameObject& model) {
+    auto* filter = part.GetComponent<rf::MeshFilter>();
+    const auto* modelFilter = model.GetComponent<rf::MeshFilter>();
+    if (filter && modelFilter && filter->mesh() != modelFilter->mesh()) filter->SetMesh(modelFilter->mesh());
+    auto* collider = part.GetComponent<rf::MeshCollider>();
+    const auto* modelCollider = model.GetComponent<rf::MeshCollider>();
+    if (collider && modelCollider && collider->mesh() != modelCollider->mesh())
+        collider->SetMesh(modelCollider->mesh());
 }
 
 } // namespace
@@ -104,25 +192,85 @@ rf::Transform& TowerPool::Holder() {
 
 rf::GameObject& TowerPool::Take(const rf::GameObject& stackTemplate, rf::Transform* parent) {
     rf::GameObject& original = const_cast<rf::GameObject&>(stackTemplate);
-    for (size_t i = 0; i < kept_.size(); ++i) {
-        if (kept_[i].original.Get() != &original) continue;
-        Stack taken = std::move(kept_[i]);
-        kept_.erase(kept_.begin() + std::ptrdiff_t(i));
-        rf::GameObject* copy = taken.copy.Get();
-        if (!copy) break;
-        // The level's colours: the template's shared material now, an own copy made afresh
-        // from it (the builder colours the parts again).
-        for (const Paint& paint : taken.paints)
-            paint.renderer->ResetMaterials(paint.model->materialForCopies());
-        // Left inactive: the builder deactivates every stack it takes at once, so enabling its
-        // components here would only have them disabled again.
-        copy->transform().SetParent(parent, false);
-        lent_.push_back(std::move(taken));
-        return *copy;
+    const int layout = LayoutOf(original);
+    const size_t found = FindKept(original, layout);
+    if (found < kept_.size()) {
+        Stack taken = std::move(kept_[found]);
+        kept_.erase(kept_.begin() + std::ptrdiff_t(found));
+        if (rf::GameObject* copy = taken.copy.Get()) {
+            if (taken.original.Get() != &original) StandIn(taken, original);
+            // The level's colours: the template's shared material now, an own copy made afresh
+            // from it (the builder colours the parts again).
+            for (const Paint& paint : taken.paints)
+                paint.renderer->ResetMaterials(paint.model->materialForCopies());
+            // Left inactive: the builder deactivates every stack it takes at once, so enabling
+            // its components here would only have them disabled again.
+            copy->transform().SetParent(parent, false);
+            lent_.push_back(std::move(taken));
+            return *copy;
+        }
     }
     rf::GameObject& made = rf::Instantiate(stackTemplate, parent, false);
-    lent_.push_back({&original, &made, {}});
+    lent_.push_back({&original, &made, {}, layout});
     return made;
+}
+
+// A kept copy of this template if there is one, else one of the same layout; kept_.size() if
+// neither.
+size_t TowerPool::FindKept(const rf::GameObject& stackTemplate, int layout) const {
+    for (size_t i = 0; i < kept_.size(); ++i)
+        if (kept_[i].original.Get() == &stackTemplate) return i;
+    if (layout == kNoLayout) return kept_.size();
+    for (size_t i = 0; i < kept_.size(); ++i)
+        if (kept_[i].layout == layout && kept_[i].copy && kept_[i].original) return i;
+    return kept_.size();
+}
+
+int TowerPool::LayoutOf(const rf::GameObject& stackTemplate) {
+    for (const Layout& known : layouts_)
+        if (known.stackTemplate.Get() == &stackTemplate) return known.layout;
+    int layout = kNoLayout;
+    // Asked of the template with itself, the test also says whether it is a plain stack at all.
+    if (Interchangeable(stackTemplate, stackTemplate)) {
+        for (const Layout& known : layouts_)
+            if (known.layout != kNoLayout && known.stackTemplate &&
+                Interchangeable(stackTemplate, *known.stackTemplate)) {
+                layout = known.layout;
+                break;
+            }
+        if (layout == kNoLayout) layout = layoutCount_++;
+    }
+    layouts_.push_back({const_cast<rf::GameObject*>(&stackTemplate), layout});
+    return layout;
+}
+
+// Makes a kept stack of another template of the same layout what a copy of this one would be
+// once put back: its names, tags, poses, part kinds and meshes; then pairs its renderers anew.
+void TowerPool::StandIn(Stack& stack, const rf::GameObject& stackTemplate) {
+    rf::GameObject& copy = *stack.copy;
+    copy.SetName(stackTemplate.name(), "(Clone)");
+    if (copy.tag() != stackTemplate.tag()) copy.SetTag(stackTemplate.tag());
+    ResetPose(copy.transform(), stackTemplate.transform());
+    const auto& rings = copy.GetComponent<game::StackManager>()->platformArray;
+    const auto& modelRings = stackTemplate.GetComponent<game::StackManager>()->platformArray;
+    for (size_t r = 0; r < rings.size(); ++r) {
+        rf::GameObject& ring = *rings[r];
+        const rf::GameObject& modelRing = *modelRings[r];
+        TakeName(ring, modelRing);
+        ResetObject(ring, modelRing);
+        ring.GetComponent<game::NewPlatformController>()->TakeKindsOf(
+            *modelRing.GetComponent<game::NewPlatformController>());
+        const auto &parts = *PartsOf(ring), &modelParts = *PartsOf(modelRing);
+        for (size_t p = 0; p < parts.size(); ++p) {
+            rf::GameObject& part = *PartObject(parts[p]);
+            const rf::GameObject& modelPart = *PartObject(modelParts[p]);
+            TakeName(part, modelPart);
+            ResetObject(part, modelPart);
+            TakeMeshes(part, modelPart);
+        }
+    }
+    stack.original = const_cast<rf::GameObject*>(&stackTemplate);
+    FindPaints(stack);
 }
 
 bool TowerPool::PaintsStillHold(const Stack& stack) {

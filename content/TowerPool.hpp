@@ -13,6 +13,13 @@
 // components are not created again (their Awake ran when the stack was first made, and
 // nothing in a stack keeps what it found); they are enabled, in a copy's order, when the
 // builder activates the stack.
+//
+// A level draws its stacks at random, so it may ask for more stacks of a template than are kept.
+// Templates of one layout (the same rings, each with the same number of parts, nothing but
+// the tower's own components, the same body settings) differ only in their names, meshes
+// and the kinds of their parts: a kept stack of another template of that layout then stands
+// in, renamed and given the asked template's meshes, kinds, tags and poses, as a copy of it
+// would have them.
 #include "platform/core/Core.hpp"
 #include "platform/render/MeshRenderer.hpp"
 
@@ -45,14 +52,27 @@ private:
         rf::Ref<rf::GameObject> original; // in the templates scene
         rf::Ref<rf::GameObject> copy;
         std::vector<Paint> paints; // filled when the stack is first kept
+        int layout = kNoLayout;
+    };
+    // Templates that can stand in for one another share a layout number; a template that
+    // can stand in for no other has none.
+    static constexpr int kNoLayout = -1;
+    struct Layout {
+        rf::Ref<rf::GameObject> stackTemplate;
+        int layout = kNoLayout;
     };
     bool Recall(rf::GameObject& copy, const rf::GameObject& original);
     static bool PaintsStillHold(const Stack& stack);
     static void FindPaints(Stack& stack);
     rf::Transform& Holder();
+    int LayoutOf(const rf::GameObject& stackTemplate);
+    size_t FindKept(const rf::GameObject& stackTemplate, int layout) const;
+    static void StandIn(Stack& stack, const rf::GameObject& stackTemplate);
 
-    std::vector<Stack> lent_; // in the game scene now
-    std::vector<Stack> kept_; // under the holder, in the order they were kept
+    std::vector<Stack> lent_;     // in the game scene now
+    std::vector<Stack> kept_;     // under the holder, in the order they were kept
+    std::vector<Layout> layouts_; // each template asked for so far (templates live with the engine)
+    int layoutCount_ = 0;
     rf::Ref<rf::GameObject> holder_;
 };
 

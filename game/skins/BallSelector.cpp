@@ -21,7 +21,8 @@ void BallSelector::LoadFromData(std::vector<Ball>& listBallData) {
     if (!ballUiPrefab) return;
     listBallUi.reserve(listBallUi.size() + listBallData.size());
     for (Ball& record : listBallData) {
-        rf::GameObject& object = rf::Instantiate(*ballUiPrefab, ballUiContainer.Get(), false);
+        rf::GameObject& object = makeCell ? makeCell(*ballUiPrefab, ballUiContainer.Get())
+                                          : rf::Instantiate(*ballUiPrefab, ballUiContainer.Get(), false);
         BallViewUI* cell = object.GetComponent<BallViewUI>();
         if (!cell) continue;
         listBallUi.emplace_back(cell);

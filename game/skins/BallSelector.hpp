@@ -16,6 +16,9 @@ struct BallSelectorDesc {
     rf::Ref<rf::GameObject> ballUiPrefab{}; // cell template carrying a BallViewUI
     rf::Ref<rf::Transform> ballUiContainer{};
     std::shared_ptr<BallView> ballView{};
+    // Where the cells come from: new copies of the template unless set (the game keeps the
+    // last scene's cells and puts them back).
+    std::function<rf::GameObject&(const rf::GameObject& cellTemplate, rf::Transform* parent)> makeCell{};
 
     void VisitRefs(rf::RefVisitor& visit) {
         visit(ballUiPrefab);

@@ -15,6 +15,49 @@ void BallViewUI::Awake() {
     if (adsIcon) adsIcon->SetActive(false);
 }
 
+namespace {
+
+void PutBackLayout(rf::GameObject& object, const rf::GameObject& model) {
+    auto* layout = object.GetComponent<rf::RectTransform>();
+    const auto* modelLayout = model.GetComponent<rf::RectTransform>();
+    if (layout && modelLayout) {
+        layout->anchorMin = modelLayout->anchorMin;
+        layout->anchorMax = modelLayout->anchorMax;
+        layout->pivot = modelLayout->pivot;
+        layout->anchoredPosition = modelLayout->anchoredPosition;
+        layout->sizeDelta = modelLayout->sizeDelta;
+    }
+    object.transform().SetLocalPosition(model.transform().localPosition());
+    object.transform().SetLocalRotation(model.transform().localRotation());
+    object.transform().SetLocalScale(model.transform().localScale());
+}
+
+void PutBackLine(const rf::Ref<rf::Text>& line, const rf::Ref<rf::Text>& modelLine) {
+    if (!line || !modelLine) return;
+    line->text = modelLine->text;
+    line->gameObject().SetActive(modelLine->gameObject().activeSelf());
+    PutBackLayout(line->gameObject(), modelLine->gameObject());
+}
+
+} // namespace
+
+void BallViewUI::PutBack(const BallViewUI& model) {
+    id = model.id;
+    onClick = model.onClick;
+    watchAds = model.watchAds;
+    isSelected = model.isSelected;
+    isLocked = model.isLocked;
+    PutBackLayout(gameObject(), model.gameObject());
+    if (auto* outline = GetComponent<rf::Outline>())
+        if (const auto* modelOutline = model.GetComponent<rf::Outline>())
+            outline->effectColor = modelOutline->effectColor;
+    if (icon && model.icon) icon->sprite = model.icon->sprite;
+    PutBackLine(itemSelectState, model.itemSelectState);
+    PutBackLine(itemLockState, model.itemLockState);
+    if (markSelected && model.markSelected) markSelected->SetActive(model.markSelected->activeSelf());
+    if (adsIcon) adsIcon->SetActive(false); // as Awake leaves a new cell
+}
+
 void BallViewUI::Update() {
     // SetActive returns at once when nothing changes, so this costs nothing in steady play.
     if (itemLockState) itemLockState->gameObject().SetActive(isLocked);

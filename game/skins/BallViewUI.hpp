@@ -58,6 +58,10 @@ public:
     // The lock line of an advert skin: adverts watched out of the threshold.
     void ShowWatchedAds(const Ball& ballData);
 
+    // A cell kept for the next scene's shop, put back as a new copy of model (the template's
+    // cell) stands once created: everything the cell, the shop list and the grid write on it.
+    void PutBack(const BallViewUI& model);
+
     bool IsSelected() const { return isSelected; }
     bool IsLocked() const { return isLocked; }
 

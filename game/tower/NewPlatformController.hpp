@@ -31,6 +31,9 @@ public:
 
     // Tags and colours every part by its kind code.
     void InitPlatforms();
+    // The kind of each part as model has them: a kept ring of the same size standing in for
+    // a ring of another stack.
+    void TakeKindsOf(const NewPlatformController& model) { platformsPartType = model.platformsPartType; }
     void SetRandomPlatformMat(const std::shared_ptr<rf::Material>& mat);
     // Detaches the ring (scoring it the first time), launches its parts and parks the ring
     // in the pool one second later. Safe to call more than once.

@@ -15,6 +15,8 @@ struct PlatformPartControllerDesc {
     // before its ring is put away (1 s) instead of vanishing in mid-air.
     float _shrinkFrom = 0.35f;
     float _shrinkUntil = 0.9f;
+
+    bool operator==(const PlatformPartControllerDesc&) const = default;
 };
 
 class PlatformPartController : public rf::Behaviour<PlatformPartController>,
@@ -24,6 +26,10 @@ public:
         : PlatformPartControllerDesc(desc) {}
 
     void Awake() override;
+    const PlatformPartControllerDesc& desc() const { return *this; }
+
+    // A part kept for a later level can be launched again and shrinks away as a new one does.
+    void Rearm() { _shrinking = false; }
 
     // Frees the part from its ring: it falls, spins, shrinks away and no longer blocks the ball.
     void BreakingPlatforms();

@@ -21,6 +21,12 @@ public:
 
     const std::string& name() const { return name_; }
     void SetName(std::string name) { name_ = std::move(name); }
+    // The two pieces joined, in the name's own storage: no allocation once it is long enough
+    // (an object kept for reuse and renamed, as a pool does).
+    void SetName(std::string_view first, std::string_view second) {
+        name_.assign(first);
+        name_.append(second);
+    }
     const std::string& tag() const { return tag_; }
     void SetTag(std::string tag) { tag_ = std::move(tag); }
     bool CompareTag(std::string_view tag) const { return tag_ == tag; }

@@ -43,11 +43,15 @@ std::unique_ptr<GameObject> Scene::Release(GameObject& object) {
 
 bool Scene::CompactObjects() {
     if (emptyPlaces_ == 0) return false;
+    // An object before the first gap keeps its place: it is not touched (a scene of thousands
+    // of objects, most of them never moved, would otherwise be read whole at every load).
     size_t kept = 0;
     for (size_t i = 0; i < objects_.size(); ++i) {
         if (!objects_[i]) continue;
-        if (kept != i) objects_[kept] = std::move(objects_[i]);
-        objects_[kept]->scenePlace_ = kept;
+        if (kept != i) {
+            objects_[kept] = std::move(objects_[i]);
+            objects_[kept]->scenePlace_ = kept;
+        }
         ++kept;
     }
     objects_.resize(kept);

@@ -6,6 +6,7 @@
 #include "content/TowerPool.hpp"
 #include "content/WarmUp.hpp"
 #include "game/common/PrefKeys.hpp"
+#include "game/tower/LevelSpawner.hpp"
 #include "platform/render/RenderModule.hpp"
 
 #include <filesystem>
@@ -18,8 +19,9 @@ std::string Describe(const rf::GameObject& tower) {
     std::ostringstream out;
     out.precision(5);
     const auto pose = [&](const rf::Transform& t) {
-        const rf::Vec3 p = t.position(), e = t.eulerAngles();
-        out << " at " << p.x << "," << p.y << "," << p.z << " turned " << e.x << "," << e.y << "," << e.z;
+        const rf::Vec3 p = t.position(), e = t.eulerAngles(), s = t.localScale();
+        out << " at " << p.x << "," << p.y << "," << p.z << " turned " << e.x << "," << e.y << "," << e.z
+            << " sized " << s.x << "," << s.y << "," << s.z;
     };
     for (const rf::Transform* stack : tower.transform().children()) {
         out << stack->gameObject().name() << (stack->gameObject().activeSelf() ? "" : " (off)");
@@ -33,11 +35,14 @@ std::string Describe(const rf::GameObject& tower) {
                 const rf::GameObject& object = part->gameObject();
                 const auto* renderer = object.GetComponent<rf::MeshRenderer>();
                 const auto* body = object.GetComponent<rf::Rigidbody>();
-                const auto* collider = object.GetComponent<rf::Collider>();
+                const auto* collider = object.GetComponent<rf::MeshCollider>();
+                const auto* filter = object.GetComponent<rf::MeshFilter>();
                 const rf::Color c = renderer->activeMaterial()->DrawColor();
                 out << "    " << object.name() << " " << object.tag() << " colour " << c.r << "," << c.g
                     << "," << c.b << "," << c.a << (body->isKinematic() ? " kinematic" : " free")
-                    << (collider->enabled() ? "" : " no collider") << " children " << part->childCount();
+                    << (collider->enabled() ? "" : " no collider") << " children " << part->childCount()
+                    << " mesh " << filter->mesh()->positions().size() << " collision "
+                    << collider->mesh()->triangleCount();
                 pose(*part);
                 out << "\n";
             }
@@ -47,17 +52,41 @@ std::string Describe(const rf::GameObject& tower) {
 }
 
 struct ReloadWorld : playtest::PlayWorld {
-    explicit ReloadWorld(int level) {
+    explicit ReloadWorld(int level, uint32_t seed = 31) {
         prefs.SetInt(game::kLevelPref, level);
-        rf::Random::InitState(31);
+        rf::Random::InitState(seed);
         LoadGameScene();
     }
-    rf::GameObject& Tower() { return *rf::GameObject::Find("Tower"); }
-    void Reload() {
+    // Looked up in this world's engine (another world's may be the current one).
+    rf::GameObject& Tower() {
+        harness.engine.MakeCurrent();
+        return *rf::GameObject::Find("Tower");
+    }
+    // The same seed as the first build: the same draws, the same stacks.
+    void Reload(uint32_t seed = 31) {
         prefs.SetInt(game::kLevelPref, prefs.GetInt(game::kLevelPref, 1));
-        rf::Random::InitState(31); // the same draws as the first build: the same stacks
+        rf::Random::InitState(seed);
         harness.engine.scenes().LoadScene(content::kGameSceneIndex);
         Step(2);
+    }
+    int Family() {
+        harness.engine.MakeCurrent();
+        return rf::FindObjectOfType<game::LevelSpawner>()->SelectedFamily();
+    }
+    // The stacks' template names, in tower order.
+    std::string Stacks() {
+        std::string names;
+        for (const rf::Transform* stack : Tower().transform().children())
+            names += stack->gameObject().name() + " ";
+        return names;
+    }
+    uint32_t Newest() {
+        uint32_t newest = 0;
+        for (const rf::Scene* scene : harness.engine.scenes().LiveScenes())
+            for (const auto& object : scene->objects()) newest = std::max(newest, object->Id().generation);
+        for (const auto& object : harness.engine.scenes().Templates().objects())
+            newest = std::max(newest, object->Id().generation);
+        return newest;
     }
 };
 
@@ -104,6 +133,85 @@ TEST(Reload, KeptStacksComeBackAsNewCopiesWouldWithoutMakingAnObject) {
     played.Step(120);
     fresh.Step(120);
     EXPECT_EQ(Describe(played.Tower()), Describe(fresh.Tower()));
+}
+
+// Seeds 2 and 4 both draw the first family at level 100 (whose easy templates share one layout),
+// with other templates in other numbers: the second level needs stacks of templates the pool
+// holds too few of, and gets kept stacks of the others.
+TEST(Reload, AKeptStackStandsInForAnotherTemplateOfTheSameLayout) {
+    ReloadWorld fresh(100, 4);
+    ReloadWorld played(100, 2);
+    ASSERT_EQ(played.Family(), fresh.Family());
+    ASSERT_NE(played.Stacks(), fresh.Stacks());
+    const uint32_t newest = played.Newest();
+    played.Reload(4);
+    EXPECT_EQ(Describe(played.Tower()), Describe(fresh.Tower()));
+    long long made = 0;
+    for (const rf::Transform* stack : played.Tower().transform().children())
+        made += MadeSince(stack->gameObject(), newest);
+    EXPECT_EQ(made, 0);
+
+    // Each part wears its own template's meshes and kind, as a copy of that template would.
+    const rf::Scene& templates = played.harness.engine.scenes().Templates();
+    for (const rf::Transform* stack : played.Tower().transform().children()) {
+        const std::string& name = stack->gameObject().name();
+        const rf::GameObject* model = nullptr;
+        for (const auto& object : templates.objects())
+            if (object && !object->transform().parent() && object->name() + "(Clone)" == name)
+                model = object.get();
+        ASSERT_NE(model, nullptr) << name;
+        const auto& rings = stack->gameObject().GetComponent<game::StackManager>()->platformArray;
+        const auto& modelRings = model->GetComponent<game::StackManager>()->platformArray;
+        ASSERT_EQ(rings.size(), modelRings.size());
+        for (size_t r = 0; r < rings.size(); ++r) {
+            const auto& ring = rings[r]->GetComponent<game::NewPlatformController>()->desc();
+            const auto& modelRing = modelRings[r]->GetComponent<game::NewPlatformController>()->desc();
+            EXPECT_EQ(ring.platformsPartType, modelRing.platformsPartType) << name << " ring " << r;
+            for (size_t p = 0; p < ring._platforms.size(); ++p) {
+                const rf::GameObject& part = ring._platforms[p]->gameObject();
+                const rf::GameObject& modelPart = modelRing._platforms[p]->gameObject();
+                EXPECT_EQ(part.GetComponent<rf::MeshFilter>()->mesh(),
+                          modelPart.GetComponent<rf::MeshFilter>()->mesh());
+                EXPECT_EQ(part.GetComponent<rf::MeshCollider>()->mesh(),
+                          modelPart.GetComponent<rf::MeshCollider>()->mesh());
+            }
+        }
+    }
+
+    // And the level plays on from there as a fresh one would.
+    played.Step(120);
+    fresh.Step(120);
+    EXPECT_EQ(Describe(played.Tower()), Describe(fresh.Tower()));
+}
+
+// A part kept from a ring broken in the attempt before breaks and shrinks away as a new one does.
+TEST(Reload, APartBrokenBeforeItWasKeptShrinksAwayWhenBrokenAgain) {
+    ReloadWorld fresh(12);
+    ReloadWorld played(12);
+    auto firstRing = [](ReloadWorld& world) {
+        std::vector<game::NewPlatformController*> rings;
+        world.Tower().GetComponentsInChildren(rings);
+        return rings.at(0);
+    };
+    firstRing(played)->BreakAllPlatforms();
+    played.Step(70); // parked a second after breaking
+    played.Reload();
+    ASSERT_EQ(Describe(played.Tower()), Describe(fresh.Tower()));
+
+    auto sizes = [](game::NewPlatformController& ring) {
+        std::ostringstream out;
+        for (const rf::Transform* part : ring.transform().children()) out << part->localScale().x << " ";
+        return out.str();
+    };
+    game::NewPlatformController &playedRing = *firstRing(played), &freshRing = *firstRing(fresh);
+    played.harness.engine.MakeCurrent(); // the routines and draws of each world in its own engine
+    playedRing.BreakAllPlatforms();
+    fresh.harness.engine.MakeCurrent();
+    freshRing.BreakAllPlatforms();
+    played.Step(40);
+    fresh.Step(40);
+    EXPECT_EQ(sizes(playedRing), sizes(freshRing));
+    EXPECT_LT(freshRing.transform().GetChild(0).localScale().x, 0.5f) << "shrinking by now";
 }
 
 TEST(Reload, StacksOfALevelThatDrawsOtherFamiliesWaitForALaterOne) {

@@ -3,6 +3,7 @@
 #include "AdsFixture.hpp"
 #include "PlayFixture.hpp"
 #include "content/ShopBuilder.hpp"
+#include "content/ShopCellPool.hpp"
 #include "game/play/ScoreHandler.hpp"
 #include "game/screens/GameUI.hpp"
 #include "game/skins/BallSelector.hpp"
@@ -11,6 +12,8 @@
 #include "platform/ui/RectTransform.hpp"
 
 #include <gtest/gtest.h>
+#include <set>
+#include <sstream>
 
 namespace {
 
@@ -214,6 +217,92 @@ TEST(ShopAdverts, AnAdvertSkinUnlocksAfterItsThresholdOfWatchedAdvertsCountedPer
     // The ball's body wears the skin (the ball's own object keeps the physics).
     const rf::MeshRenderer& body = *rf::FindObjectOfType<game::Player>()->desc().playerMesh;
     EXPECT_EQ(body.GetComponent<rf::MeshFilter>()->mesh(), skin->mesh);
+}
+
+// Everything about the shop's cells that the shop list, a tap or the screen can tell apart.
+std::string DescribeCells(playtest::PlayWorld& world) {
+    world.harness.engine.MakeCurrent();
+    game::BallSelector& shop = *rf::FindObjectOfType<game::BallSelector>();
+    const game::BallView& catalogue = *content::SkinCatalogue();
+    std::ostringstream out;
+    const auto shown = [](const rf::GameObject& object) {
+        return object.activeSelf() ? " shown" : " hidden";
+    };
+    const auto line = [&](const char* what, const rf::Text& text) {
+        const auto& layout = *text.GetComponent<rf::RectTransform>();
+        out << " " << what << " \"" << text.text << "\"" << shown(text.gameObject()) << " at "
+            << layout.anchoredPosition.x << "," << layout.anchoredPosition.y;
+    };
+    for (size_t i = 0; i < shop.Cells().size(); ++i) {
+        const BallViewUI& cell = *shop.Cells()[i];
+        const auto& layout = *cell.GetComponent<rf::RectTransform>();
+        const rf::Color outline = cell.GetComponent<rf::Outline>()->effectColor;
+        out << cell.gameObject().name() << " id " << cell.id << (cell.IsSelected() ? " selected" : "")
+            << (cell.IsLocked() ? " locked" : "") << " adverts " << cell.watchAds
+            << (cell.desc().icon->sprite == catalogue.listData.at(i).icon ? " own icon" : " other icon")
+            << (cell.onClick ? " tappable" : " not tappable") << " listeners "
+            << cell.desc().button->onClick.listenerCount() << " outline " << outline.r << "," << outline.g
+            << "," << outline.b << " at " << layout.anchoredPosition.x << "," << layout.anchoredPosition.y
+            << " size " << layout.sizeDelta.x << "," << layout.sizeDelta.y << " scale "
+            << cell.transform().localScale().x;
+        line("state", *cell.desc().itemSelectState);
+        line("lock", *cell.desc().itemLockState);
+        out << " advert icon" << shown(*cell.desc().adsIcon) << " mark" << shown(*cell.desc().markSelected)
+            << "\n";
+    }
+    return out.str();
+}
+
+// The next scene's shop gets the last scene's cells back as new ones: nothing a cell showed
+// or counted in the attempt before carries over.
+TEST(ShopCells, CellsKeptFromTheSceneBeforeStartAsNewOnes) {
+    playtest::PlayWorld fresh;
+    fresh.LoadGameScene();
+    fresh.Step(2);
+    const std::string expected = DescribeCells(fresh);
+
+    playtest::PlayWorld played;
+    played.LoadGameScene();
+    played.Step(2);
+    game::BallSelector& shop = *rf::FindObjectOfType<game::BallSelector>();
+    const game::BallView& catalogue = *content::SkinCatalogue();
+    std::set<uint64_t> before;
+    for (const auto& cell : shop.Cells()) before.insert(cell->Id().Key());
+    // What play writes on cells: another cell selected, adverts counted, a lock line moved
+    // aside for the advert icon, a cell rearranged.
+    const game::Ball* advertSkin = nullptr;
+    for (const game::Ball& ball : catalogue.listData)
+        if (ball.unlockType == UnlockType::Ads) advertSkin = &ball;
+    ASSERT_NE(advertSkin, nullptr);
+    BallViewUI& first = *shop.Cells().at(0);
+    BallViewUI& last = *shop.Cells().back();
+    shop.Select(last);
+    first.watchAds = 2;
+    first.SetLockState(true, *advertSkin);
+    first.transform().SetLocalScale(rf::Vec3(0.5f));
+    played.Step(3);
+    ASSERT_NE(DescribeCells(played), expected);
+    rf::Prefs::SetInt(game::kBallIdPref, 0); // the choice stored, as on a fresh start
+
+    played.harness.engine.scenes().LoadScene(content::kGameSceneIndex);
+    played.Step(4);
+    EXPECT_EQ(DescribeCells(played), expected);
+    game::BallSelector& reloaded = *rf::FindObjectOfType<game::BallSelector>();
+    for (const auto& cell : reloaded.Cells())
+        EXPECT_TRUE(before.count(cell->Id().Key())) << "a new cell was made";
+    EXPECT_EQ(content::ShopCellPool::Of(played.harness.engine).keptCount(), 0u);
+
+    // A tap on a kept cell wears its skin, as on a new one.
+    for (playtest::PlayWorld* world : {&fresh, &played}) {
+        world->harness.engine.MakeCurrent();
+        game::BallSelector& cells = *rf::FindObjectOfType<game::BallSelector>();
+        cells.Select(*cells.Cells().back());
+        cells.Cells().front()->desc().button->Click();
+        world->Step();
+        EXPECT_TRUE(cells.Cells().front()->IsSelected());
+        EXPECT_FALSE(cells.Cells().back()->IsSelected());
+    }
+    EXPECT_EQ(DescribeCells(played), DescribeCells(fresh));
 }
 
 } // namespace
