@@ -1,5 +1,6 @@
 #include "content/Scenes.hpp"
 
+#include "content/Effects.hpp"
 #include "content/GameScene.hpp"
 #include "content/IconArt.hpp"
 #include "content/LoadingScene.hpp"
@@ -62,10 +63,17 @@ std::vector<rf::SceneBuilder> GameSceneSteps(const SceneOptions& options) {
     // shows only for a screenshot).
     constexpr int kPictureSteps = 5, kIconSteps = 3;
     std::vector<rf::SceneBuilder> steps{
-        // The catalogues first: broken content is reported before any art is made.
-        [](rf::Scene&) { PrepareGameTemplates(); },
+        // The stack catalogue first: broken content is reported before any art is made. The
+        // sound effects and the music loop are then synthesised on a worker while the rest is
+        // made; the scene's build takes the clips.
+        [](rf::Scene&) {
+            PrepareGameTemplates();
+            StartSounds();
+        },
         [](rf::Scene&) { SkinCatalogue(); }, // the skins and their meshes
-        [](rf::Scene&) { Sounds(); },        // the sound effects and the music loop
+        [](rf::Scene& scene) {
+            if (DrawsPictures(scene.engine())) PaintEffectArt();
+        },
         [](rf::Scene&) { ScreenArt(); },
     };
     for (int part = 0; part < kPictureSteps; ++part)

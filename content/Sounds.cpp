@@ -6,6 +6,11 @@
 #include "platform/audio/Synth.hpp"
 
 #include <array>
+#include <cstdint>
+#include <future>
+#include <memory>
+#include <mutex>
+#include <string>
 #include <vector>
 
 namespace content {
@@ -20,7 +25,7 @@ using rf::Waveform;
 constexpr int kSampleRate = 44100;
 
 // A soft rubbery pop: a falling sine with a brighter overtone that dies first.
-std::shared_ptr<rf::AudioClip> MakeBounce(Synth& synth) {
+std::vector<int16_t> MakeBounce(Synth& synth) {
     const std::array layers{
         Tone{.wave = Waveform::Sine,
              .frequency = 620,
@@ -35,11 +40,11 @@ std::shared_ptr<rf::AudioClip> MakeBounce(Synth& synth) {
              .volume = 0.15f,
              .envelope = Envelope{0.002f, 0.02f, 0.3f, 0.03f}},
     };
-    return synth.MakeClip("bounce", layers);
+    return Synth::ToPcm(synth.Layers(layers));
 }
 
 // A crunch: a burst of noise over a low thump and a short falling blip.
-std::shared_ptr<rf::AudioClip> MakeBreak(Synth& synth) {
+std::vector<int16_t> MakeBreak(Synth& synth) {
     const std::array layers{
         Tone{.wave = Waveform::Noise,
              .frequency = 6000,
@@ -60,11 +65,11 @@ std::shared_ptr<rf::AudioClip> MakeBreak(Synth& synth) {
              .volume = 0.4f,
              .envelope = Envelope{0.002f, 0.05f, 0.5f, 0.08f}},
     };
-    return synth.MakeClip("break", layers);
+    return Synth::ToPcm(synth.Layers(layers));
 }
 
 // The same crunch, bigger and brighter: a longer burst, a deeper thump and a sparkle on top.
-std::shared_ptr<rf::AudioClip> MakeOverpowerBreak(Synth& synth) {
+std::vector<int16_t> MakeOverpowerBreak(Synth& synth) {
     const std::array layers{
         Tone{.wave = Waveform::Noise,
              .frequency = 9000,
@@ -91,11 +96,11 @@ std::shared_ptr<rf::AudioClip> MakeOverpowerBreak(Synth& synth) {
              .duty = 0.25f,
              .envelope = Envelope{0.002f, 0.03f, 0.4f, 0.05f}},
     };
-    return synth.MakeClip("overpower_break", layers);
+    return Synth::ToPcm(synth.Layers(layers));
 }
 
 // A sad slide down two octaves with a dull hit at its start.
-std::shared_ptr<rf::AudioClip> MakeDeath(Synth& synth) {
+std::vector<int16_t> MakeDeath(Synth& synth) {
     const std::array layers{
         Tone{.wave = Waveform::Square,
              .frequency = 392,
@@ -115,11 +120,11 @@ std::shared_ptr<rf::AudioClip> MakeDeath(Synth& synth) {
              .volume = 0.3f,
              .envelope = Envelope{0.001f, 0.08f, 0.3f, 0.12f}},
     };
-    return synth.MakeClip("dead", layers);
+    return Synth::ToPcm(synth.Layers(layers));
 }
 
 // A rising major arpeggio that lands on a held chord.
-std::shared_ptr<rf::AudioClip> MakeWin(Synth& synth) {
+std::vector<int16_t> MakeWin(Synth& synth) {
     const float length = 1.2f;
     std::vector<float> mix(size_t(length * float(kSampleRate)), 0.0f);
     const std::array arpeggio{72, 76, 79, 84}; // C5 E5 G5 C6
@@ -147,12 +152,12 @@ std::shared_ptr<rf::AudioClip> MakeWin(Synth& synth) {
                        .volume = 0.16f,
                        .envelope = Envelope{0.01f, 0.2f, 0.6f, 0.4f}},
                   mix, 0.4f);
-    return Synth::ToClip("win", mix, kSampleRate);
+    return Synth::ToPcm(mix);
 }
 
 // Four bars of I-vi-IV-V in C at 120 beats a minute: kick and off-beat hats, a bass line,
 // a soft pad, a plucked arpeggio and a simple tune that leads back into its own start.
-std::shared_ptr<rf::AudioClip> MakeMusic(Synth& synth) {
+std::vector<int16_t> MakeMusic(Synth& synth) {
     enum Instrument { Bass, Pad, Pluck, Lead, Hat, Kick };
     constexpr float kBeat = 0.5f;
     rf::Sequence music;
@@ -230,18 +235,59 @@ std::shared_ptr<rf::AudioClip> MakeMusic(Synth& synth) {
     }};
     for (const Melody& m : kTune) note(m.beat, m.beats * 0.95f, m.midi, Lead);
 
-    return synth.MakeLoop("music", music);
+    return Synth::ToPcm(synth.Loop(music));
+}
+
+// The samples of every sound, made in this order by one synthesiser: its noise carries on from
+// one sound to the next, so the order is part of how each sounds.
+struct SoundSamples {
+    std::vector<int16_t> bounce, ringBreak, overpowerBreak, death, win, music;
+};
+
+SoundSamples MakeSamples() {
+    Synth synth(kSampleRate);
+    SoundSamples made;
+    made.bounce = MakeBounce(synth);
+    made.ringBreak = MakeBreak(synth);
+    made.overpowerBreak = MakeOverpowerBreak(synth);
+    made.death = MakeDeath(synth);
+    made.win = MakeWin(synth);
+    made.music = MakeMusic(synth);
+    return made;
+}
+
+// Synthesis runs on a worker of its own once started; the clips are made from its samples on
+// the thread that first asks for them, so the worker never reaches an audio backend.
+struct Synthesis {
+    std::once_flag started;
+    std::future<SoundSamples> samples;
+};
+
+Synthesis& TheSynthesis() {
+    static Synthesis synthesis;
+    return synthesis;
+}
+
+#ifdef __EMSCRIPTEN__
+constexpr std::launch kSynthesisLaunch = std::launch::deferred; // no threads: made when asked for
+#else
+constexpr std::launch kSynthesisLaunch = std::launch::async;
+#endif
+
+std::shared_ptr<rf::AudioClip> Clip(std::string name, std::vector<int16_t> samples) {
+    return rf::AudioClip::Create(std::move(name), std::move(samples), 1, kSampleRate);
 }
 
 GameSounds MakeSounds() {
-    Synth synth(kSampleRate);
+    StartSounds();
+    SoundSamples made = TheSynthesis().samples.get();
     GameSounds sounds;
-    sounds.bounce = MakeBounce(synth);
-    sounds.ringBreak = MakeBreak(synth);
-    sounds.overpowerBreak = MakeOverpowerBreak(synth);
-    sounds.death = MakeDeath(synth);
-    sounds.win = MakeWin(synth);
-    sounds.music = MakeMusic(synth);
+    sounds.bounce = Clip("bounce", std::move(made.bounce));
+    sounds.ringBreak = Clip("break", std::move(made.ringBreak));
+    sounds.overpowerBreak = Clip("overpower_break", std::move(made.overpowerBreak));
+    sounds.death = Clip("dead", std::move(made.death));
+    sounds.win = Clip("win", std::move(made.win));
+    sounds.music = Clip("music", std::move(made.music));
     return sounds;
 }
 
@@ -250,6 +296,12 @@ GameSounds MakeSounds() {
 const SoundValues& AudioValues() {
     static const SoundValues values;
     return values;
+}
+
+void StartSounds() {
+    Synthesis& synthesis = TheSynthesis();
+    std::call_once(synthesis.started,
+                   [&synthesis] { synthesis.samples = std::async(kSynthesisLaunch, MakeSamples); });
 }
 
 const GameSounds& Sounds() {

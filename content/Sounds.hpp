@@ -28,7 +28,12 @@ struct SoundValues {
 
 const SoundValues& AudioValues();
 
-// Made on first use and kept for the run, so reloading the game scene reuses them.
+// Starts synthesising the sounds on a worker thread (once per run), so that they are made
+// while the rest of the game scene is built.
+void StartSounds();
+
+// Made on first use and kept for the run, so reloading the game scene reuses them; waits for
+// a synthesis already started.
 const GameSounds& Sounds();
 
 // Adds the sound-effect player and the music player to the scene. Both players keep their

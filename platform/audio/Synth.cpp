@@ -278,16 +278,24 @@ std::shared_ptr<AudioClip> Synth::MakeClip(std::string name, const Tone& tone) {
 }
 
 std::shared_ptr<AudioClip> Synth::MakeClip(std::string name, std::span<const Tone> layers) {
+    return ToClip(std::move(name), Layers(layers), sampleRate_);
+}
+
+std::shared_ptr<AudioClip> Synth::MakeLoop(std::string name, const Sequence& sequence) {
+    return ToClip(std::move(name), Loop(sequence), sampleRate_);
+}
+
+std::vector<float> Synth::Layers(std::span<const Tone> layers) {
     float longest = 0.0f;
     for (const Tone& tone : layers) longest = std::max(longest, tone.duration);
     std::vector<float> mix(SampleCount(longest, sampleRate_), 0.0f);
     for (const Tone& tone : layers) Mix(tone, mix, 0.0f);
-    return ToClip(std::move(name), mix, sampleRate_);
+    return mix;
 }
 
-std::shared_ptr<AudioClip> Synth::MakeLoop(std::string name, const Sequence& sequence) {
+std::vector<float> Synth::Loop(const Sequence& sequence) {
     std::vector<float> mix(SampleCount(sequence.length, sampleRate_), 0.0f);
-    if (mix.empty()) return ToClip(std::move(name), mix, sampleRate_);
+    if (mix.empty()) return mix;
     // The last few short notes made, to mix again when one repeats.
     struct KeptNote {
         Tone tone;
@@ -327,10 +335,14 @@ std::shared_ptr<AudioClip> Synth::MakeLoop(std::string name, const Sequence& seq
         slot.tone = tone;
         slot.samples.assign(shaped_.begin(), shaped_.end());
     }
-    return ToClip(std::move(name), mix, sampleRate_);
+    return mix;
 }
 
 std::shared_ptr<AudioClip> Synth::ToClip(std::string name, std::span<const float> samples, int sampleRate) {
+    return AudioClip::Create(std::move(name), ToPcm(samples), 1, sampleRate);
+}
+
+std::vector<int16_t> Synth::ToPcm(std::span<const float> samples) {
     std::vector<int16_t> pcm(samples.size());
     std::transform(samples.begin(), samples.end(), pcm.begin(), [](float value) {
         // Rounds half away from zero, as lround does, without a library call per sample:
@@ -338,7 +350,7 @@ std::shared_ptr<AudioClip> Synth::ToClip(std::string name, std::span<const float
         const double scaled = double(std::clamp(value, -1.0f, 1.0f) * 32767.0f);
         return int16_t(scaled >= 0.0 ? int(scaled + 0.5) : -int(0.5 - scaled));
     });
-    return AudioClip::Create(std::move(name), std::move(pcm), 1, sampleRate);
+    return pcm;
 }
 
 float Synth::NoteFrequency(int midiNote) {

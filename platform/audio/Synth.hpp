@@ -67,14 +67,19 @@ public:
     // from the start (mix is never resized).
     void Mix(const Tone& tone, std::vector<float>& mix, float startTime, bool wrap = false);
 
+    // Layers start together; the mix lasts as long as the longest.
+    std::vector<float> Layers(std::span<const Tone> layers);
+    std::vector<float> Loop(const Sequence& sequence);
+
     std::shared_ptr<AudioClip> MakeClip(std::string name, const Tone& tone);
-    // Layers start together; the clip lasts as long as the longest.
     std::shared_ptr<AudioClip> MakeClip(std::string name, std::span<const Tone> layers);
     std::shared_ptr<AudioClip> MakeLoop(std::string name, const Sequence& sequence);
 
     // Mono 16-bit clip from -1..1 samples (clamped).
     static std::shared_ptr<AudioClip> ToClip(std::string name, std::span<const float> samples,
                                              int sampleRate);
+    // The 16-bit samples such a clip holds, so they can be made away from the clip's thread.
+    static std::vector<int16_t> ToPcm(std::span<const float> samples);
     // Equal temperament, A4 = MIDI note 69 = 440 Hz.
     static float NoteFrequency(int midiNote);
 
