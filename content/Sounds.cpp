@@ -25,8 +25,8 @@ using rf::Waveform;
 constexpr int kSampleRate = 44100;
 
 // A soft rubbery pop: a falling sine with a brighter overtone that dies first.
-std::vector<int16_t> MakeBounce(Synth& synth) {
-    const std::array layers{
+std::vector<Tone> BounceLayers() {
+    return {
         Tone{.wave = Waveform::Sine,
              .frequency = 620,
              .endFrequency = 300,
@@ -40,12 +40,11 @@ std::vector<int16_t> MakeBounce(Synth& synth) {
              .volume = 0.15f,
              .envelope = Envelope{0.002f, 0.02f, 0.3f, 0.03f}},
     };
-    return Synth::ToPcm(synth.Layers(layers));
 }
 
 // A crunch: a burst of noise over a low thump and a short falling blip.
-std::vector<int16_t> MakeBreak(Synth& synth) {
-    const std::array layers{
+std::vector<Tone> BreakLayers() {
+    return {
         Tone{.wave = Waveform::Noise,
              .frequency = 6000,
              .duration = 0.18f,
@@ -65,12 +64,11 @@ std::vector<int16_t> MakeBreak(Synth& synth) {
              .volume = 0.4f,
              .envelope = Envelope{0.002f, 0.05f, 0.5f, 0.08f}},
     };
-    return Synth::ToPcm(synth.Layers(layers));
 }
 
 // The same crunch, bigger and brighter: a longer burst, a deeper thump and a sparkle on top.
-std::vector<int16_t> MakeOverpowerBreak(Synth& synth) {
-    const std::array layers{
+std::vector<Tone> OverpowerBreakLayers() {
+    return {
         Tone{.wave = Waveform::Noise,
              .frequency = 9000,
              .duration = 0.3f,
@@ -96,12 +94,11 @@ std::vector<int16_t> MakeOverpowerBreak(Synth& synth) {
              .duty = 0.25f,
              .envelope = Envelope{0.002f, 0.03f, 0.4f, 0.05f}},
     };
-    return Synth::ToPcm(synth.Layers(layers));
 }
 
 // A sad slide down two octaves with a dull hit at its start.
-std::vector<int16_t> MakeDeath(Synth& synth) {
-    const std::array layers{
+std::vector<Tone> DeathLayers() {
+    return {
         Tone{.wave = Waveform::Square,
              .frequency = 392,
              .endFrequency = 98,
@@ -120,7 +117,6 @@ std::vector<int16_t> MakeDeath(Synth& synth) {
              .volume = 0.3f,
              .envelope = Envelope{0.001f, 0.08f, 0.3f, 0.12f}},
     };
-    return Synth::ToPcm(synth.Layers(layers));
 }
 
 // A rising major arpeggio that lands on a held chord.
@@ -157,7 +153,7 @@ std::vector<int16_t> MakeWin(Synth& synth) {
 
 // Four bars of I-vi-IV-V in C at 120 beats a minute: kick and off-beat hats, a bass line,
 // a soft pad, a plucked arpeggio and a simple tune that leads back into its own start.
-std::vector<int16_t> MakeMusic(Synth& synth) {
+rf::Sequence MusicSequence() {
     enum Instrument { Bass, Pad, Pluck, Lead, Hat, Kick };
     constexpr float kBeat = 0.5f;
     rf::Sequence music;
@@ -235,32 +231,46 @@ std::vector<int16_t> MakeMusic(Synth& synth) {
     }};
     for (const Melody& m : kTune) note(m.beat, m.beats * 0.95f, m.midi, Lead);
 
-    return Synth::ToPcm(synth.Loop(music));
+    return music;
 }
 
-// The samples of every sound, made in this order by one synthesiser: its noise carries on from
-// one sound to the next, so the order is part of how each sounds.
-struct SoundSamples {
-    std::vector<int16_t> bounce, ringBreak, overpowerBreak, death, win, music;
+// The effects' samples, made in this order by one synthesiser: its noise carries on from one
+// sound to the next, so the order is part of how each sounds.
+struct EffectSamples {
+    std::vector<int16_t> bounce, ringBreak, overpowerBreak, death, win;
 };
 
-SoundSamples MakeSamples() {
+EffectSamples MakeEffects() {
     Synth synth(kSampleRate);
-    SoundSamples made;
-    made.bounce = MakeBounce(synth);
-    made.ringBreak = MakeBreak(synth);
-    made.overpowerBreak = MakeOverpowerBreak(synth);
-    made.death = MakeDeath(synth);
-    made.win = MakeWin(synth);
-    made.music = MakeMusic(synth);
+    EffectSamples made;
+    made.bounce = Synth::ToPcm(synth.Layers(BounceLayers()));
+    made.ringBreak = Synth::ToPcm(synth.Layers(BreakLayers()));
+    made.overpowerBreak = Synth::ToPcm(synth.Layers(OverpowerBreakLayers()));
+    made.death = Synth::ToPcm(synth.Layers(DeathLayers()));
+    made.win = MakeWin(synth); // no noise
     return made;
 }
 
-// Synthesis runs on a worker of its own once started; the clips are made from its samples on
-// the thread that first asks for them, so the worker never reaches an audio backend.
+// Part of the music (of parts, in order), on a synthesiser of its own so that the parts and the
+// effects are made at once: its noise starts where the effects' ends, as if one synthesiser had
+// made every sound in turn, so the hats sound as they always have.
+std::vector<int16_t> MakeMusicPart(size_t part, size_t parts) {
+    Synth synth(kSampleRate);
+    for (const std::vector<Tone>& layers :
+         {BounceLayers(), BreakLayers(), OverpowerBreakLayers(), DeathLayers()})
+        synth.SkipNoise(synth.NoiseDraws(layers));
+    const rf::Sequence music = MusicSequence();
+    const size_t length = synth.LoopLength(music);
+    return Synth::ToPcm(synth.LoopPart(music, length * part / parts, length * (part + 1) / parts));
+}
+
+// Synthesis runs on workers once started, the effects on one and the music's halves on two more;
+// the clips are made from their samples on the thread that first asks for them, so a worker
+// never reaches an audio backend.
 struct Synthesis {
     std::once_flag started;
-    std::future<SoundSamples> samples;
+    std::future<EffectSamples> effects;
+    std::array<std::future<std::vector<int16_t>>, 2> music;
 };
 
 Synthesis& TheSynthesis() {
@@ -280,14 +290,20 @@ std::shared_ptr<rf::AudioClip> Clip(std::string name, std::vector<int16_t> sampl
 
 GameSounds MakeSounds() {
     StartSounds();
-    SoundSamples made = TheSynthesis().samples.get();
+    Synthesis& synthesis = TheSynthesis();
+    EffectSamples made = synthesis.effects.get();
     GameSounds sounds;
     sounds.bounce = Clip("bounce", std::move(made.bounce));
     sounds.ringBreak = Clip("break", std::move(made.ringBreak));
     sounds.overpowerBreak = Clip("overpower_break", std::move(made.overpowerBreak));
     sounds.death = Clip("dead", std::move(made.death));
     sounds.win = Clip("win", std::move(made.win));
-    sounds.music = Clip("music", std::move(made.music));
+    std::vector<int16_t> music = synthesis.music[0].get();
+    for (size_t part = 1; part < synthesis.music.size(); ++part) {
+        const std::vector<int16_t> more = synthesis.music[part].get();
+        music.insert(music.end(), more.begin(), more.end());
+    }
+    sounds.music = Clip("music", std::move(music));
     return sounds;
 }
 
@@ -300,8 +316,12 @@ const SoundValues& AudioValues() {
 
 void StartSounds() {
     Synthesis& synthesis = TheSynthesis();
-    std::call_once(synthesis.started,
-                   [&synthesis] { synthesis.samples = std::async(kSynthesisLaunch, MakeSamples); });
+    std::call_once(synthesis.started, [&synthesis] {
+        // The music first: each half of it takes longer than all the effects.
+        for (size_t part = 0; part < synthesis.music.size(); ++part)
+            synthesis.music[part] = std::async(kSynthesisLaunch, MakeMusicPart, part, synthesis.music.size());
+        synthesis.effects = std::async(kSynthesisLaunch, MakeEffects);
+    });
 }
 
 const GameSounds& Sounds() {

@@ -70,6 +70,15 @@ public:
     // Layers start together; the mix lasts as long as the longest.
     std::vector<float> Layers(std::span<const Tone> layers);
     std::vector<float> Loop(const Sequence& sequence);
+    // Samples first..end-1 of Loop(sequence), for parts made on several threads (each by a
+    // synthesiser of its own, started where this one would be at the loop's start).
+    std::vector<float> LoopPart(const Sequence& sequence, size_t first, size_t end);
+    size_t LoopLength(const Sequence& sequence) const;
+    // How many random values Layers(layers) draws for its noise; SkipNoise moves this
+    // synthesiser's noise on by that many, so that a second synthesiser can make the sound
+    // that follows those layers (on another thread) exactly as this one would after them.
+    uint64_t NoiseDraws(std::span<const Tone> layers) const;
+    void SkipNoise(uint64_t draws);
 
     std::shared_ptr<AudioClip> MakeClip(std::string name, const Tone& tone);
     std::shared_ptr<AudioClip> MakeClip(std::string name, std::span<const Tone> layers);
@@ -86,6 +95,8 @@ public:
 private:
     // The first made of a tone's count samples, as they are added to a mix, into shaped_.
     void Shape(const Tone& tone, size_t count, size_t made);
+    // The random values the first made of a tone's count samples draw (none unless noise).
+    uint64_t NoiseDrawsOf(const Tone& tone, size_t count, size_t made) const;
     // The tone's raw waveform, -1..1, into shaped_ (made of its count samples).
     void RenderWave(const Tone& tone, size_t count, size_t made);
     // Adds samples into mix from start on, continuing from its beginning past its end.
