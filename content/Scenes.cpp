@@ -63,14 +63,15 @@ std::vector<rf::SceneBuilder> GameSceneSteps(const SceneOptions& options) {
     // shows only for a screenshot).
     constexpr int kPictureSteps = 5, kIconSteps = 3;
     std::vector<rf::SceneBuilder> steps{
-        // The stack catalogue first: broken content is reported before any art is made. The
-        // sound effects and the music loop are then synthesised on a worker while the rest is
-        // made; the scene's build takes the clips.
+        // The stack catalogue first: broken content is reported before any art is made.
+        [](rf::Scene&) { PrepareGameTemplates(); },
+        // The sound effects and the music loop are synthesised on workers while the rest is
+        // made (the scene's build takes the clips), from the step after the one that shares the
+        // loading screen's first frame, which they would otherwise slow.
         [](rf::Scene&) {
-            PrepareGameTemplates();
             StartSounds();
+            SkinCatalogue(); // the skins and their meshes
         },
-        [](rf::Scene&) { SkinCatalogue(); }, // the skins and their meshes
         [](rf::Scene& scene) {
             if (DrawsPictures(scene.engine())) PaintEffectArt();
         },
