@@ -184,6 +184,41 @@ struct FittedEnvelope {
     }
 };
 
+// Level(t) at each of made samples step apart, t = i * step: the same arithmetic per sample,
+// a stage at a time (times never fall, so each stage is one stretch found by a binary search)
+// instead of every sample testing which stage it is in.
+void FillLevels(const FittedEnvelope& e, double step, float* out, size_t made) {
+    const auto time = [step](size_t i) { return float(double(i) * step); };
+    // The first index from `from` on whose time no longer holds `holds` (true, then false).
+    const auto firstNot = [&](size_t from, auto holds) {
+        size_t low = from, high = made;
+        while (low < high) {
+            const size_t middle = low + (high - low) / 2;
+            if (holds(time(middle)))
+                low = middle + 1;
+            else
+                high = middle;
+        }
+        return low;
+    };
+    if (e.duration <= 0.0f) {
+        std::fill(out, out + made, 0.0f);
+        return;
+    }
+    size_t i = 0;
+    const size_t attackEnd = e.a > 0.0f ? firstNot(0, [&](float t) { return t < e.a; }) : 0;
+    for (; i < attackEnd; ++i) out[i] = time(i) / e.a;
+    const float decayEnd = e.a + e.d;
+    const size_t decayEndIndex = e.d > 0.0f ? firstNot(i, [&](float t) { return t < decayEnd; }) : i;
+    for (; i < decayEndIndex; ++i) out[i] = 1.0f - (1.0f - e.hold) * (time(i) - e.a) / e.d;
+    std::fill(out + i, out + made, e.hold);
+    // The release scales whichever stage it overlaps; past the end (t > duration) is silent.
+    if (e.r > 0.0f)
+        for (size_t j = firstNot(0, [&](float t) { return !(t > e.releaseStart); }); j < made; ++j)
+            out[j] *= std::max(0.0f, (e.duration - time(j)) / e.r);
+    std::fill(out + firstNot(0, [&](float t) { return !(t > e.duration); }), out + made, 0.0f);
+}
+
 } // namespace
 
 float Envelope::Level(float t, float duration) const {
@@ -216,7 +251,7 @@ void Synth::Shape(const Tone& tone, size_t count, size_t made) {
     const LevelKey key{tone.envelope, tone.duration, count, made};
     if (key != levelKey_) {
         level_.resize(made);
-        for (size_t i = 0; i < made; ++i) level_[i] = envelope.Level(float(double(i) * step));
+        FillLevels(envelope, step, level_.data(), made);
         levelSum_ = Sum(level_);
         levelKey_ = key;
     }
