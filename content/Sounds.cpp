@@ -264,6 +264,28 @@ std::vector<int16_t> MakeMusicPart(size_t part, size_t parts) {
     return Synth::ToPcm(synth.LoopPart(music, length * part / parts, length * (part + 1) / parts));
 }
 
+std::shared_ptr<rf::AudioClip> Clip(std::string name, std::vector<int16_t> samples) {
+    return rf::AudioClip::Create(std::move(name), std::move(samples), 1, kSampleRate);
+}
+
+GameSounds ToClips(EffectSamples effects, std::vector<int16_t> music) {
+    GameSounds sounds;
+    sounds.bounce = Clip("bounce", std::move(effects.bounce));
+    sounds.ringBreak = Clip("break", std::move(effects.ringBreak));
+    sounds.overpowerBreak = Clip("overpower_break", std::move(effects.overpowerBreak));
+    sounds.death = Clip("dead", std::move(effects.death));
+    sounds.win = Clip("win", std::move(effects.win));
+    sounds.music = Clip("music", std::move(music));
+    return sounds;
+}
+
+#ifdef __EMSCRIPTEN__
+// The page has no threads: the sounds are made when first asked for, with no workers' code
+// in its download.
+GameSounds MakeSounds() {
+    return ToClips(MakeEffects(), MakeMusicPart(0, 1));
+}
+#else
 // Synthesis runs on workers once started, the effects on one and the music's halves on two more;
 // the clips are made from their samples on the thread that first asks for them, so a worker
 // never reaches an audio backend.
@@ -278,34 +300,17 @@ Synthesis& TheSynthesis() {
     return synthesis;
 }
 
-#ifdef __EMSCRIPTEN__
-constexpr std::launch kSynthesisLaunch = std::launch::deferred; // no threads: made when asked for
-#else
-constexpr std::launch kSynthesisLaunch = std::launch::async;
-#endif
-
-std::shared_ptr<rf::AudioClip> Clip(std::string name, std::vector<int16_t> samples) {
-    return rf::AudioClip::Create(std::move(name), std::move(samples), 1, kSampleRate);
-}
-
 GameSounds MakeSounds() {
     StartSounds();
     Synthesis& synthesis = TheSynthesis();
-    EffectSamples made = synthesis.effects.get();
-    GameSounds sounds;
-    sounds.bounce = Clip("bounce", std::move(made.bounce));
-    sounds.ringBreak = Clip("break", std::move(made.ringBreak));
-    sounds.overpowerBreak = Clip("overpower_break", std::move(made.overpowerBreak));
-    sounds.death = Clip("dead", std::move(made.death));
-    sounds.win = Clip("win", std::move(made.win));
     std::vector<int16_t> music = synthesis.music[0].get();
     for (size_t part = 1; part < synthesis.music.size(); ++part) {
         const std::vector<int16_t> more = synthesis.music[part].get();
         music.insert(music.end(), more.begin(), more.end());
     }
-    sounds.music = Clip("music", std::move(music));
-    return sounds;
+    return ToClips(synthesis.effects.get(), std::move(music));
 }
+#endif
 
 } // namespace
 
@@ -315,13 +320,16 @@ const SoundValues& AudioValues() {
 }
 
 void StartSounds() {
+#ifndef __EMSCRIPTEN__
     Synthesis& synthesis = TheSynthesis();
     std::call_once(synthesis.started, [&synthesis] {
         // The music first: each half of it takes longer than all the effects.
         for (size_t part = 0; part < synthesis.music.size(); ++part)
-            synthesis.music[part] = std::async(kSynthesisLaunch, MakeMusicPart, part, synthesis.music.size());
-        synthesis.effects = std::async(kSynthesisLaunch, MakeEffects);
+            synthesis.music[part] =
+                std::async(std::launch::async, MakeMusicPart, part, synthesis.music.size());
+        synthesis.effects = std::async(std::launch::async, MakeEffects);
     });
+#endif
 }
 
 const GameSounds& Sounds() {

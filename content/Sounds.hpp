@@ -28,8 +28,8 @@ struct SoundValues {
 
 const SoundValues& AudioValues();
 
-// Starts synthesising the sounds on a worker thread (once per run), so that they are made
-// while the rest of the game scene is built.
+// Starts synthesising the sounds on worker threads (once per run), so that they are made
+// while the rest of the game scene is built; without threads (the web) they wait for Sounds.
 void StartSounds();
 
 // Made on first use and kept for the run, so reloading the game scene reuses them; waits for
