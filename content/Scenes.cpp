@@ -72,10 +72,14 @@ std::vector<rf::SceneBuilder> GameSceneSteps(const SceneOptions& options) {
             StartSounds();
             SkinCatalogue(); // the skins and their meshes
         },
+        // Where no worker makes the sounds (the browser), they are made in a step of their own.
+        [](rf::Scene&) {
+            if (!SoundsOnWorkers()) Sounds();
+        },
         [](rf::Scene& scene) {
+            ScreenArt();
             if (DrawsPictures(scene.engine())) PaintEffectArt();
         },
-        [](rf::Scene&) { ScreenArt(); },
     };
     for (int part = 0; part < kPictureSteps; ++part)
         steps.push_back([part](rf::Scene& scene) {

@@ -319,6 +319,14 @@ const SoundValues& AudioValues() {
     return values;
 }
 
+bool SoundsOnWorkers() {
+#ifdef __EMSCRIPTEN__
+    return false;
+#else
+    return true;
+#endif
+}
+
 void StartSounds() {
 #ifndef __EMSCRIPTEN__
     Synthesis& synthesis = TheSynthesis();
