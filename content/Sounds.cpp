@@ -331,11 +331,13 @@ void StartSounds() {
 #ifndef __EMSCRIPTEN__
     Synthesis& synthesis = TheSynthesis();
     std::call_once(synthesis.started, [&synthesis] {
+        // On a thread of its own each, or made when first asked for where no thread can be
+        // started (the standard library falls back to that rather than failing the load).
+        constexpr std::launch kLaunch = std::launch::async | std::launch::deferred;
         // The music first: each half of it takes longer than all the effects.
         for (size_t part = 0; part < synthesis.music.size(); ++part)
-            synthesis.music[part] =
-                std::async(std::launch::async, MakeMusicPart, part, synthesis.music.size());
-        synthesis.effects = std::async(std::launch::async, MakeEffects);
+            synthesis.music[part] = std::async(kLaunch, MakeMusicPart, part, synthesis.music.size());
+        synthesis.effects = std::async(kLaunch, MakeEffects);
     });
 #endif
 }
