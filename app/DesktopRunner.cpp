@@ -8,6 +8,7 @@
 #include "app/StartupReport.hpp"
 #include "content/LoadingScene.hpp"
 #include "content/Scenes.hpp"
+#include "platform/render/Screen.hpp"
 #include "platform/render/Window.hpp"
 
 #include <future>
@@ -23,10 +24,14 @@ int RunDesktop(const Options& options) {
         std::cerr << "ringfall: could not open a window (no OpenGL ES 3 display?); try --headless\n";
         return 1;
     }
-    // While the driver links the first GL program, paint the loading screen and open the sound
-    // device (which waits on the sound server) on threads of their own. Started only once the
-    // window is open: beside the window's own start-up they slow it more than they save.
-    std::future<void> loadingArt = std::async(std::launch::async, content::PaintLoadingArt);
+    // While the driver links the first GL program, paint the loading screen (its pictures and
+    // the font atlases of its texts, at the window's size) and open the sound device (which
+    // waits on the sound server) on threads of their own. Started only once the window is
+    // open: beside the window's own start-up they slow it more than they save.
+    std::future<void> loadingArt = std::async(std::launch::async, [screen = rf::Screen::size()] {
+        content::PaintLoadingArt();
+        content::PaintLoadingText(screen);
+    });
     std::future<std::unique_ptr<rf::AudioBackend>> audio =
         std::async(std::launch::async, [] { return rf::AudioModule::DefaultBackend(); });
     Modules modules(engine, Presentation::Window, session.Services(true), [&audio] { return audio.get(); });

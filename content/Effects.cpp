@@ -15,72 +15,89 @@ namespace {
 using rf::Color;
 using rf::Vec3;
 
+// Each picture is painted the first time it is drawn or warmed, not when the effects are built:
+// a run that draws nothing never paints them.
 std::shared_ptr<rf::Texture> Radial(int size, float power) {
-    Painter p(size, size);
-    p.Fill([](Vec2) { return -1.0f; }, Color::White());
-    p.Alpha([&](Vec2 q) {
-        const float d = glm::length(q - p.centre()) / (size * 0.5f);
-        return std::pow(std::clamp(1.0f - d, 0.0f, 1.0f), power);
-    });
-    return p.ToSprite()->texture;
+    return PaintedLater(size, size,
+                        [=](Painter& p) {
+                            p.Fill([](Vec2) { return -1.0f; }, Color::White());
+                            p.Alpha([&](Vec2 q) {
+                                const float d = glm::length(q - p.centre()) / (size * 0.5f);
+                                return std::pow(std::clamp(1.0f - d, 0.0f, 1.0f), power);
+                            });
+                        })
+        ->texture;
 }
 
 // A scrap of paper, wide or tall: every piece faces the camera, so the two shapes stand for
 // pieces turned different ways.
 std::shared_ptr<rf::Texture> Paper(Vec2 half) {
-    Painter p(32, 32);
-    p.Fill([&](Vec2 q) { return RoundBox(q, p.centre(), half, 2.0f); }, Color::White());
-    return p.ToSprite()->texture;
+    return PaintedLater(32, 32,
+                        [=](Painter& p) {
+                            p.Fill([&](Vec2 q) { return RoundBox(q, p.centre(), half, 2.0f); },
+                                   Color::White());
+                        })
+        ->texture;
 }
 
 // A round blot with a ragged rim and drops thrown clear of it, in a fixed pattern: copies of
 // it turned different ways and laid over one another make every death's splat look its own.
 std::shared_ptr<rf::Texture> Splat() {
-    Painter p(128, 128);
-    const Vec2 c = p.centre();
-    constexpr std::array<Vec3, 9> kLobes{Vec3(0, 0, 34),     Vec3(22, 14, 22),  Vec3(-20, 18, 20),
-                                         Vec3(-24, -16, 21), Vec3(18, -22, 19), Vec3(44, -4, 8),
-                                         Vec3(-8, 46, 7),    Vec3(-46, 2, 6),   Vec3(30, 38, 5)};
-    p.Fill(
-        [&](Vec2 q) {
-            float d = 1e9f;
-            for (const Vec3& lobe : kLobes) d = std::min(d, Circle(q, c + Vec2(lobe.x, lobe.y), lobe.z));
-            return d;
-        },
-        Color::White(), 2.0f);
-    return p.ToSprite()->texture;
+    return PaintedLater(128, 128,
+                        [](Painter& p) {
+                            const Vec2 c = p.centre();
+                            constexpr std::array<Vec3, 9> kLobes{
+                                Vec3(0, 0, 34),     Vec3(22, 14, 22),  Vec3(-20, 18, 20),
+                                Vec3(-24, -16, 21), Vec3(18, -22, 19), Vec3(44, -4, 8),
+                                Vec3(-8, 46, 7),    Vec3(-46, 2, 6),   Vec3(30, 38, 5)};
+                            p.Fill(
+                                [&](Vec2 q) {
+                                    float d = 1e9f;
+                                    for (const Vec3& lobe : kLobes)
+                                        d = std::min(d, Circle(q, c + Vec2(lobe.x, lobe.y), lobe.z));
+                                    return d;
+                                },
+                                Color::White(), 2.0f);
+                        })
+        ->texture;
 }
 
 std::shared_ptr<rf::Texture> Twinkle() {
-    Painter p(64, 64);
-    const Vec2 c = p.centre();
-    p.Fill([&](Vec2 q) { return Circle(q, c, 30.0f); }, {1, 1, 1, 0.25f}, 24.0f);
-    p.Fill(
-        [&](Vec2 q) {
-            const Vec2 d = glm::abs(q - c);
-            // Four thin rays that meet in a bright core.
-            return std::min(d.x * 5.0f + d.y, d.y * 5.0f + d.x) - 30.0f;
-        },
-        Color::White(), 3.0f);
-    return p.ToSprite()->texture;
+    return PaintedLater(64, 64,
+                        [](Painter& p) {
+                            const Vec2 c = p.centre();
+                            p.Fill([&](Vec2 q) { return Circle(q, c, 30.0f); }, {1, 1, 1, 0.25f}, 24.0f);
+                            p.Fill(
+                                [&](Vec2 q) {
+                                    const Vec2 d = glm::abs(q - c);
+                                    // Four thin rays that meet in a bright core.
+                                    return std::min(d.x * 5.0f + d.y, d.y * 5.0f + d.x) - 30.0f;
+                                },
+                                Color::White(), 3.0f);
+                        })
+        ->texture;
 }
 
 // Puffs of one cloud: (x, y, radius) in picture pixels, a flat-ish bottom and a rounded top.
 std::shared_ptr<rf::Texture> Cloud() {
-    Painter p(256, 128);
-    constexpr std::array<Vec3, 7> kPuffs{Vec3(62, 46, 30),  Vec3(100, 62, 40), Vec3(146, 70, 46),
-                                         Vec3(190, 54, 34), Vec3(214, 40, 22), Vec3(128, 40, 32),
-                                         Vec3(40, 36, 18)};
-    const auto body = [&](Vec2 q) {
-        float d = 1e9f;
-        for (const Vec3& puff : kPuffs) d = std::min(d, Circle(q, {puff.x, puff.y}, puff.z));
-        // The bottom is cut level, as clouds are.
-        return std::max(d, 24.0f - q.y);
-    };
-    p.Fill(body, {0.80f, 0.86f, 0.95f, 1.0f}, 3.0f);
-    // A lighter top over a shade of blue-grey underneath.
-    p.Fill([&](Vec2 q) { return body(q + Vec2(-4, -10)) + 2.0f; }, Color::White(), 10.0f);
-    return p.ToSprite()->texture;
+    return PaintedLater(256, 128,
+                        [](Painter& p) {
+                            constexpr std::array<Vec3, 7> kPuffs{
+                                Vec3(62, 46, 30),  Vec3(100, 62, 40), Vec3(146, 70, 46), Vec3(190, 54, 34),
+                                Vec3(214, 40, 22), Vec3(128, 40, 32), Vec3(40, 36, 18)};
+                            const auto body = [&](Vec2 q) {
+                                float d = 1e9f;
+                                for (const Vec3& puff : kPuffs)
+                                    d = std::min(d, Circle(q, {puff.x, puff.y}, puff.z));
+                                // The bottom is cut level, as clouds are.
+                                return std::max(d, 24.0f - q.y);
+                            };
+                            p.Fill(body, {0.80f, 0.86f, 0.95f, 1.0f}, 3.0f);
+                            // A lighter top over a shade of blue-grey underneath.
+                            p.Fill([&](Vec2 q) { return body(q + Vec2(-4, -10)) + 2.0f; }, Color::White(),
+                                   10.0f);
+                        })
+        ->texture;
 }
 
 std::shared_ptr<rf::Material> ParticleMaterial(const char* name, std::shared_ptr<rf::Texture> texture,
@@ -113,6 +130,13 @@ EffectPictures::EffectPictures()
 const EffectPictures& EffectArt() {
     static const EffectPictures pictures;
     return pictures;
+}
+
+void PaintEffectArt() {
+    const EffectPictures& art = EffectArt();
+    for (const auto* picture :
+         {&art.glow, &art.spark, &art.paperWide, &art.paperTall, &art.twinkle, &art.cloud, &art.splat})
+        (*picture)->Paint();
 }
 
 const CloudValues& CloudDefaults() {

@@ -1,7 +1,8 @@
 #pragma once
 // The game's incidental motion, authored: the flames of the overpowered ball, the confetti of
 // a finished level (a template, shown once per finish and put away by its ParticleDisabler)
-// and the background clouds. Their pictures are painted once per program, when first needed.
+// and the background clouds. Their pictures are painted once per program, when first drawn or
+// while the loading screen shows.
 #include "platform/core/Core.hpp"
 #include "platform/render/Material.hpp"
 #include "platform/render/Texture.hpp"
@@ -22,6 +23,8 @@ struct EffectPictures {
 };
 
 const EffectPictures& EffectArt();
+// Paints every effect picture now (a loading step for a backend that draws them).
+void PaintEffectArt();
 
 // Authored values of the clouds, in three layers by depth behind the tower (seen from the
 // camera rig): each layer's drift range reaches past the picture's sides, and its height range

@@ -8,6 +8,7 @@
 #include "platform/render/Texture.hpp"
 #include "platform/services/AppServices.hpp"
 #include "platform/ui/Canvas.hpp"
+#include "platform/ui/Font.hpp"
 #include "platform/ui/Image.hpp"
 #include "platform/ui/Outline.hpp"
 #include "platform/ui/RectTransform.hpp"
@@ -16,6 +17,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <utility>
 #include <vector>
 
 namespace content {
@@ -117,12 +119,16 @@ rf::Image& Picture(rf::GameObject& object, std::shared_ptr<rf::Sprite> sprite, r
     return image;
 }
 
+constexpr const char* kTitle = "RING<color=#FFCC38>FALL</color>";
+constexpr const char* kLoadingText = "LOADING";
+constexpr rf::FontStyle kLabelStyle = rf::FontStyle::Bold;
+
 void Label(rf::GameObject& object, std::string text, int size) {
     auto& label = object.AddComponent<rf::Text>();
     label.text = std::move(text);
     label.fontSize = size;
     label.color = kWhite;
-    label.fontStyle = rf::FontStyle::Bold;
+    label.fontStyle = kLabelStyle;
     label.alignment = rf::Alignment::MiddleCenter;
     label.raycastTarget = false;
     auto& outline = object.AddComponent<rf::Outline>();
@@ -158,6 +164,23 @@ void PaintLoadingArt() {
         if (picture && picture->texture) picture->texture->Paint();
 }
 
+std::vector<const rf::FontAtlas*> PaintLoadingText(rf::Vec2 screen) {
+    const LoadingSceneValues& v = LoadingValues();
+    // The scale the loading screen's canvas takes on this screen (its CanvasFit, then its own).
+    const rf::Vec2 reference = rf::Canvas{}.referenceResolution;
+    const float scale =
+        rf::Canvas::ScaleFactorFor(screen, reference, game::CanvasFit::MatchFor(screen, reference));
+    std::vector<const rf::FontAtlas*> painted;
+    for (const auto& [text, size] :
+         {std::pair{kTitle, v.titleSize}, std::pair{kLoadingText, v.loadingTextSize}})
+        if (const rf::FontAtlas* atlas =
+                rf::FontAtlas::Get(kLabelStyle, float(size) * scale, rf::FontAtlas::GlyphsFor(text))) {
+            atlas->texture()->Paint();
+            painted.push_back(atlas);
+        }
+    return painted;
+}
+
 void BuildLoadingScene(rf::Scene& scene) {
     const LoadingSceneValues& v = LoadingValues();
     const LoadingPictures& art = LoadingArt();
@@ -178,8 +201,7 @@ void BuildLoadingScene(rf::Scene& scene) {
     Picture(background, art.background);
 
     Picture(Element(scene, "Emblem", r, {0.5f, 0.5f}, {0, v.emblemY}, v.emblemSize), art.emblem);
-    Label(Element(scene, "Title", r, {0.5f, 1.0f}, {0, v.titleY}, {1060, 230}),
-          "RING<color=#FFCC38>FALL</color>", 176);
+    Label(Element(scene, "Title", r, {0.5f, 1.0f}, {0, v.titleY}, {1060, 230}), kTitle, v.titleSize);
 
     rf::GameObject& bar = Element(scene, "LoadingBar", r, {0.5f, 0.0f}, {0, v.barY}, v.barSize);
     Picture(bar, art.track, WithAlpha(kInk, 0.45f));
@@ -190,7 +212,8 @@ void BuildLoadingScene(rf::Scene& scene) {
     fillImage.fillMethod = rf::Image::FillMethod::Horizontal;
     fillImage.fillOrigin = rf::Image::Left;
     fillImage.SetFillAmount(0.0f);
-    Label(Element(scene, "LoadingText", r, {0.5f, 0.0f}, {0, v.barY + 100}, {800, 80}), "LOADING", 48);
+    Label(Element(scene, "LoadingText", r, {0.5f, 0.0f}, {0, v.barY + 100}, {800, 80}), kLoadingText,
+          v.loadingTextSize);
 
     root.AddComponent<game::AsyncLoader>(game::AsyncLoaderDesc{.loadingSlider = &fillImage});
 

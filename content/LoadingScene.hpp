@@ -3,6 +3,9 @@
 // small painted tower, and a bar that fills while the game scene is prepared and built behind
 // it. It also starts the attribution service, once per run.
 #include "platform/core/Core.hpp"
+#include "platform/ui/Font.hpp"
+
+#include <vector>
 
 namespace content {
 
@@ -13,6 +16,8 @@ struct LoadingSceneValues {
     rf::Vec2 emblemSize{420, 500};
     float emblemY = 180;
     float titleY = -330; // from the top
+    int titleSize = 176;
+    int loadingTextSize = 48;
     rf::Vec2 barSize{760, 56};
     float barY = 420; // from the bottom
     float barInset = 8;
@@ -31,5 +36,9 @@ void BuildLoadingScene(rf::Scene& scene);
 // window's runner can have them ready while the window opens. The scene waits for them if
 // they are not done when it is built.
 void PaintLoadingArt();
+// Bakes and paints the font atlases of the loading screen's texts as they are drawn on a
+// screen of this size, and gives them; safe on another thread as the pictures are, so the
+// first frame that draws them does not.
+std::vector<const rf::FontAtlas*> PaintLoadingText(rf::Vec2 screen);
 
 } // namespace content

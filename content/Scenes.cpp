@@ -1,5 +1,6 @@
 #include "content/Scenes.hpp"
 
+#include "content/Effects.hpp"
 #include "content/GameScene.hpp"
 #include "content/IconArt.hpp"
 #include "content/LoadingScene.hpp"
@@ -62,11 +63,23 @@ std::vector<rf::SceneBuilder> GameSceneSteps(const SceneOptions& options) {
     // shows only for a screenshot).
     constexpr int kPictureSteps = 5, kIconSteps = 3;
     std::vector<rf::SceneBuilder> steps{
-        // The catalogues first: broken content is reported before any art is made.
+        // The stack catalogue first: broken content is reported before any art is made.
         [](rf::Scene&) { PrepareGameTemplates(); },
-        [](rf::Scene&) { SkinCatalogue(); }, // the skins and their meshes
-        [](rf::Scene&) { Sounds(); },        // the sound effects and the music loop
-        [](rf::Scene&) { ScreenArt(); },
+        // The sound effects and the music loop are synthesised on workers while the rest is
+        // made (the scene's build takes the clips), from the step after the one that shares the
+        // loading screen's first frame, which they would otherwise slow.
+        [](rf::Scene&) {
+            StartSounds();
+            SkinCatalogue(); // the skins and their meshes
+        },
+        // Where no worker makes the sounds (the browser), they are made in a step of their own.
+        [](rf::Scene&) {
+            if (!SoundsOnWorkers()) Sounds();
+        },
+        [](rf::Scene& scene) {
+            ScreenArt();
+            if (DrawsPictures(scene.engine())) PaintEffectArt();
+        },
     };
     for (int part = 0; part < kPictureSteps; ++part)
         steps.push_back([part](rf::Scene& scene) {

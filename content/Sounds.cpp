@@ -6,6 +6,11 @@
 #include "platform/audio/Synth.hpp"
 
 #include <array>
+#include <cstdint>
+#include <future>
+#include <memory>
+#include <mutex>
+#include <string>
 #include <vector>
 
 namespace content {
@@ -20,8 +25,8 @@ using rf::Waveform;
 constexpr int kSampleRate = 44100;
 
 // A soft rubbery pop: a falling sine with a brighter overtone that dies first.
-std::shared_ptr<rf::AudioClip> MakeBounce(Synth& synth) {
-    const std::array layers{
+std::vector<Tone> BounceLayers() {
+    return {
         Tone{.wave = Waveform::Sine,
              .frequency = 620,
              .endFrequency = 300,
@@ -35,12 +40,11 @@ std::shared_ptr<rf::AudioClip> MakeBounce(Synth& synth) {
              .volume = 0.15f,
              .envelope = Envelope{0.002f, 0.02f, 0.3f, 0.03f}},
     };
-    return synth.MakeClip("bounce", layers);
 }
 
 // A crunch: a burst of noise over a low thump and a short falling blip.
-std::shared_ptr<rf::AudioClip> MakeBreak(Synth& synth) {
-    const std::array layers{
+std::vector<Tone> BreakLayers() {
+    return {
         Tone{.wave = Waveform::Noise,
              .frequency = 6000,
              .duration = 0.18f,
@@ -60,12 +64,11 @@ std::shared_ptr<rf::AudioClip> MakeBreak(Synth& synth) {
              .volume = 0.4f,
              .envelope = Envelope{0.002f, 0.05f, 0.5f, 0.08f}},
     };
-    return synth.MakeClip("break", layers);
 }
 
 // The same crunch, bigger and brighter: a longer burst, a deeper thump and a sparkle on top.
-std::shared_ptr<rf::AudioClip> MakeOverpowerBreak(Synth& synth) {
-    const std::array layers{
+std::vector<Tone> OverpowerBreakLayers() {
+    return {
         Tone{.wave = Waveform::Noise,
              .frequency = 9000,
              .duration = 0.3f,
@@ -91,12 +94,11 @@ std::shared_ptr<rf::AudioClip> MakeOverpowerBreak(Synth& synth) {
              .duty = 0.25f,
              .envelope = Envelope{0.002f, 0.03f, 0.4f, 0.05f}},
     };
-    return synth.MakeClip("overpower_break", layers);
 }
 
 // A sad slide down two octaves with a dull hit at its start.
-std::shared_ptr<rf::AudioClip> MakeDeath(Synth& synth) {
-    const std::array layers{
+std::vector<Tone> DeathLayers() {
+    return {
         Tone{.wave = Waveform::Square,
              .frequency = 392,
              .endFrequency = 98,
@@ -115,11 +117,10 @@ std::shared_ptr<rf::AudioClip> MakeDeath(Synth& synth) {
              .volume = 0.3f,
              .envelope = Envelope{0.001f, 0.08f, 0.3f, 0.12f}},
     };
-    return synth.MakeClip("dead", layers);
 }
 
 // A rising major arpeggio that lands on a held chord.
-std::shared_ptr<rf::AudioClip> MakeWin(Synth& synth) {
+std::vector<int16_t> MakeWin(Synth& synth) {
     const float length = 1.2f;
     std::vector<float> mix(size_t(length * float(kSampleRate)), 0.0f);
     const std::array arpeggio{72, 76, 79, 84}; // C5 E5 G5 C6
@@ -147,12 +148,12 @@ std::shared_ptr<rf::AudioClip> MakeWin(Synth& synth) {
                        .volume = 0.16f,
                        .envelope = Envelope{0.01f, 0.2f, 0.6f, 0.4f}},
                   mix, 0.4f);
-    return Synth::ToClip("win", mix, kSampleRate);
+    return Synth::ToPcm(mix);
 }
 
 // Four bars of I-vi-IV-V in C at 120 beats a minute: kick and off-beat hats, a bass line,
 // a soft pad, a plucked arpeggio and a simple tune that leads back into its own start.
-std::shared_ptr<rf::AudioClip> MakeMusic(Synth& synth) {
+rf::Sequence MusicSequence() {
     enum Instrument { Bass, Pad, Pluck, Lead, Hat, Kick };
     constexpr float kBeat = 0.5f;
     rf::Sequence music;
@@ -230,26 +231,115 @@ std::shared_ptr<rf::AudioClip> MakeMusic(Synth& synth) {
     }};
     for (const Melody& m : kTune) note(m.beat, m.beats * 0.95f, m.midi, Lead);
 
-    return synth.MakeLoop("music", music);
+    return music;
+}
+
+// The effects' samples, made in this order by one synthesiser: its noise carries on from one
+// sound to the next, so the order is part of how each sounds.
+struct EffectSamples {
+    std::vector<int16_t> bounce, ringBreak, overpowerBreak, death, win;
+};
+
+EffectSamples MakeEffects() {
+    Synth synth(kSampleRate);
+    EffectSamples made;
+    made.bounce = Synth::ToPcm(synth.Layers(BounceLayers()));
+    made.ringBreak = Synth::ToPcm(synth.Layers(BreakLayers()));
+    made.overpowerBreak = Synth::ToPcm(synth.Layers(OverpowerBreakLayers()));
+    made.death = Synth::ToPcm(synth.Layers(DeathLayers()));
+    made.win = MakeWin(synth); // no noise
+    return made;
+}
+
+// Part of the music (of parts, in order), on a synthesiser of its own so that the parts and the
+// effects are made at once: its noise starts where the effects' ends, as if one synthesiser had
+// made every sound in turn, so the hats sound as they always have.
+std::vector<int16_t> MakeMusicPart(size_t part, size_t parts) {
+    Synth synth(kSampleRate);
+    for (const std::vector<Tone>& layers :
+         {BounceLayers(), BreakLayers(), OverpowerBreakLayers(), DeathLayers()})
+        synth.SkipNoise(synth.NoiseDraws(layers));
+    const rf::Sequence music = MusicSequence();
+    const size_t length = synth.LoopLength(music);
+    return Synth::ToPcm(synth.LoopPart(music, length * part / parts, length * (part + 1) / parts));
+}
+
+std::shared_ptr<rf::AudioClip> Clip(std::string name, std::vector<int16_t> samples) {
+    return rf::AudioClip::Create(std::move(name), std::move(samples), 1, kSampleRate);
+}
+
+GameSounds ToClips(EffectSamples effects, std::vector<int16_t> music) {
+    GameSounds sounds;
+    sounds.bounce = Clip("bounce", std::move(effects.bounce));
+    sounds.ringBreak = Clip("break", std::move(effects.ringBreak));
+    sounds.overpowerBreak = Clip("overpower_break", std::move(effects.overpowerBreak));
+    sounds.death = Clip("dead", std::move(effects.death));
+    sounds.win = Clip("win", std::move(effects.win));
+    sounds.music = Clip("music", std::move(music));
+    return sounds;
+}
+
+#ifdef __EMSCRIPTEN__
+// The page has no threads: the sounds are made when first asked for, with no workers' code
+// in its download.
+GameSounds MakeSounds() {
+    return ToClips(MakeEffects(), MakeMusicPart(0, 1));
+}
+#else
+// Synthesis runs on workers once started, the effects on one and the music's halves on two more;
+// the clips are made from their samples on the thread that first asks for them, so a worker
+// never reaches an audio backend.
+struct Synthesis {
+    std::once_flag started;
+    std::future<EffectSamples> effects;
+    std::array<std::future<std::vector<int16_t>>, 2> music;
+};
+
+Synthesis& TheSynthesis() {
+    static Synthesis synthesis;
+    return synthesis;
 }
 
 GameSounds MakeSounds() {
-    Synth synth(kSampleRate);
-    GameSounds sounds;
-    sounds.bounce = MakeBounce(synth);
-    sounds.ringBreak = MakeBreak(synth);
-    sounds.overpowerBreak = MakeOverpowerBreak(synth);
-    sounds.death = MakeDeath(synth);
-    sounds.win = MakeWin(synth);
-    sounds.music = MakeMusic(synth);
-    return sounds;
+    StartSounds();
+    Synthesis& synthesis = TheSynthesis();
+    std::vector<int16_t> music = synthesis.music[0].get();
+    for (size_t part = 1; part < synthesis.music.size(); ++part) {
+        const std::vector<int16_t> more = synthesis.music[part].get();
+        music.insert(music.end(), more.begin(), more.end());
+    }
+    return ToClips(synthesis.effects.get(), std::move(music));
 }
+#endif
 
 } // namespace
 
 const SoundValues& AudioValues() {
     static const SoundValues values;
     return values;
+}
+
+bool SoundsOnWorkers() {
+#ifdef __EMSCRIPTEN__
+    return false;
+#else
+    return true;
+#endif
+}
+
+void StartSounds() {
+#ifndef __EMSCRIPTEN__
+    Synthesis& synthesis = TheSynthesis();
+    std::call_once(synthesis.started, [&synthesis] {
+        // On a thread of its own each, or made when first asked for where no thread can be
+        // started (the standard library falls back to that rather than failing the load).
+        constexpr std::launch kLaunch = std::launch::async | std::launch::deferred;
+        // The music first: each half of it takes longer than all the effects.
+        for (size_t part = 0; part < synthesis.music.size(); ++part)
+            synthesis.music[part] = std::async(kLaunch, MakeMusicPart, part, synthesis.music.size());
+        synthesis.effects = std::async(kLaunch, MakeEffects);
+    });
+#endif
 }
 
 const GameSounds& Sounds() {

@@ -28,7 +28,14 @@ struct SoundValues {
 
 const SoundValues& AudioValues();
 
-// Made on first use and kept for the run, so reloading the game scene reuses them.
+// Starts synthesising the sounds on worker threads (once per run), so that they are made
+// while the rest of the game scene is built; without threads (the web) it does nothing and
+// Sounds makes them.
+void StartSounds();
+bool SoundsOnWorkers();
+
+// Made on first use and kept for the run, so reloading the game scene reuses them; waits for
+// a synthesis already started.
 const GameSounds& Sounds();
 
 // Adds the sound-effect player and the music player to the scene. Both players keep their

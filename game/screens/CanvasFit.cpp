@@ -8,9 +8,11 @@ namespace game {
 void CanvasFit::Fit() {
     rf::Canvas* canvas = GetComponent<rf::Canvas>();
     if (!canvas) return;
-    const rf::Vec2 screen = rf::Screen::size();
-    const rf::Vec2 reference = canvas->referenceResolution;
-    canvas->matchWidthOrHeight = screen.x * reference.y > reference.x * screen.y ? 1.0f : 0.0f;
+    canvas->matchWidthOrHeight = MatchFor(rf::Screen::size(), canvas->referenceResolution);
+}
+
+float CanvasFit::MatchFor(rf::Vec2 screen, rf::Vec2 reference) {
+    return screen.x * reference.y > reference.x * screen.y ? 1.0f : 0.0f;
 }
 
 } // namespace game

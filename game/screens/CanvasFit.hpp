@@ -7,6 +7,9 @@ namespace game {
 
 class CanvasFit : public rf::Behaviour<CanvasFit> {
 public:
+    // The canvas's match on this screen: height (1) when wider than the reference, else width (0).
+    static float MatchFor(rf::Vec2 screen, rf::Vec2 reference);
+
     void Awake() override { Fit(); }
     void LateUpdate() override { Fit(); }
 

@@ -13,6 +13,35 @@ size_t SampleCount(float seconds, int rate) {
     return size_t(std::max(0.0, std::round(double(seconds) * rate)));
 }
 
+// A tone's phase step per sample, at its first sample, and how it grows.
+struct Pitch {
+    double increment = 0.0;
+    double ratio = 1.0;
+    bool slides = false;
+};
+
+Pitch PitchOf(const Tone& tone, size_t count, int rate) {
+    const double f0 = std::max(0.0f, tone.frequency);
+    const double f1 = tone.endFrequency > 0.0f ? double(tone.endFrequency) : f0;
+    // An exponential slide sounds like an even glide in pitch: the phase step grows by the
+    // same ratio every sample, from f0 at the first sample to f1 at the last.
+    const bool slides = f0 > 0.0 && f1 > 0.0 && f1 != f0 && count > 1;
+    return {f0 / rate, slides ? std::pow(f1 / f0, 1.0 / double(count - 1)) : 1.0, slides};
+}
+
+// Noise holds a random value until its phase passes a whole cycle: visit(i, draws) for each of
+// the first made samples, draws telling whether sample i takes a new value. One walk for
+// rendering noise and for counting its draws, so the two cannot disagree.
+template <class Visit>
+void ForNoise(const Pitch& pitch, size_t made, Visit visit) {
+    double phase = 0.0, increment = pitch.increment;
+    for (size_t i = 0; i < made; ++i, increment *= pitch.ratio) {
+        const double before = phase;
+        phase += increment;
+        visit(i, i == 0 || increment <= 0.0 || std::floor(phase) != std::floor(before));
+    }
+}
+
 // The band-limited step's residual (polyBLEP): added where a waveform jumps by 2, it rounds
 // the jump off over the sample either side, which keeps the harmonics above half the sample
 // rate from folding back as inharmonic whistles. t: phase since the jump, 0..1; dt: phase per sample.
@@ -155,6 +184,41 @@ struct FittedEnvelope {
     }
 };
 
+// Level(t) at each of made samples step apart, t = i * step: the same arithmetic per sample,
+// a stage at a time (times never fall, so each stage is one stretch found by a binary search)
+// instead of every sample testing which stage it is in.
+void FillLevels(const FittedEnvelope& e, double step, float* out, size_t made) {
+    const auto time = [step](size_t i) { return float(double(i) * step); };
+    // The first index from `from` on whose time no longer holds `holds` (true, then false).
+    const auto firstNot = [&](size_t from, auto holds) {
+        size_t low = from, high = made;
+        while (low < high) {
+            const size_t middle = low + (high - low) / 2;
+            if (holds(time(middle)))
+                low = middle + 1;
+            else
+                high = middle;
+        }
+        return low;
+    };
+    if (e.duration <= 0.0f) {
+        std::fill(out, out + made, 0.0f);
+        return;
+    }
+    size_t i = 0;
+    const size_t attackEnd = e.a > 0.0f ? firstNot(0, [&](float t) { return t < e.a; }) : 0;
+    for (; i < attackEnd; ++i) out[i] = time(i) / e.a;
+    const float decayEnd = e.a + e.d;
+    const size_t decayEndIndex = e.d > 0.0f ? firstNot(i, [&](float t) { return t < decayEnd; }) : i;
+    for (; i < decayEndIndex; ++i) out[i] = 1.0f - (1.0f - e.hold) * (time(i) - e.a) / e.d;
+    std::fill(out + i, out + made, e.hold);
+    // The release scales whichever stage it overlaps; past the end (t > duration) is silent.
+    if (e.r > 0.0f)
+        for (size_t j = firstNot(0, [&](float t) { return !(t > e.releaseStart); }); j < made; ++j)
+            out[j] *= std::max(0.0f, (e.duration - time(j)) / e.r);
+    std::fill(out + firstNot(0, [&](float t) { return !(t > e.duration); }), out + made, 0.0f);
+}
+
 } // namespace
 
 float Envelope::Level(float t, float duration) const {
@@ -187,7 +251,7 @@ void Synth::Shape(const Tone& tone, size_t count, size_t made) {
     const LevelKey key{tone.envelope, tone.duration, count, made};
     if (key != levelKey_) {
         level_.resize(made);
-        for (size_t i = 0; i < made; ++i) level_[i] = envelope.Level(float(double(i) * step));
+        FillLevels(envelope, step, level_.data(), made);
         levelSum_ = Sum(level_);
         levelKey_ = key;
     }
@@ -211,24 +275,17 @@ void Synth::AddInto(std::vector<float>& mix, size_t start, std::span<const float
 }
 
 void Synth::RenderWave(const Tone& tone, size_t count, size_t made) {
-    const double f0 = std::max(0.0f, tone.frequency);
-    const double f1 = tone.endFrequency > 0.0f ? double(tone.endFrequency) : f0;
-    // An exponential slide sounds like an even glide in pitch: the phase step grows by the
-    // same ratio every sample, from f0 at the first sample to f1 at the last.
-    const bool slides = f0 > 0.0 && f1 > 0.0 && f1 != f0 && count > 1;
-    const double ratio = slides ? std::pow(f1 / f0, 1.0 / double(count - 1)) : 1.0;
-    double increment = f0 / sampleRate_;
+    const Pitch pitch = PitchOf(tone, count, sampleRate_);
+    const bool slides = pitch.slides;
+    const double ratio = pitch.ratio;
+    double increment = pitch.increment;
     float* out = shaped_.data();
     if (tone.wave == Waveform::Noise) {
-        double phase = 0.0;
         float held = 0.0f;
-        for (size_t i = 0; i < made; ++i, increment *= ratio) {
-            const double before = phase;
-            phase += increment;
-            if (i == 0 || increment <= 0.0 || std::floor(phase) != std::floor(before))
-                held = random_.Range(-1.0f, 1.0f);
+        ForNoise(pitch, made, [&](size_t i, bool draws) {
+            if (draws) held = random_.Range(-1.0f, 1.0f);
             out[i] = held;
-        }
+        });
         return;
     }
     if (tone.wave == Waveform::Sine && !slides) {
@@ -278,16 +335,85 @@ std::shared_ptr<AudioClip> Synth::MakeClip(std::string name, const Tone& tone) {
 }
 
 std::shared_ptr<AudioClip> Synth::MakeClip(std::string name, std::span<const Tone> layers) {
+    return ToClip(std::move(name), Layers(layers), sampleRate_);
+}
+
+std::shared_ptr<AudioClip> Synth::MakeLoop(std::string name, const Sequence& sequence) {
+    return ToClip(std::move(name), Loop(sequence), sampleRate_);
+}
+
+std::vector<float> Synth::Layers(std::span<const Tone> layers) {
     float longest = 0.0f;
     for (const Tone& tone : layers) longest = std::max(longest, tone.duration);
     std::vector<float> mix(SampleCount(longest, sampleRate_), 0.0f);
     for (const Tone& tone : layers) Mix(tone, mix, 0.0f);
-    return ToClip(std::move(name), mix, sampleRate_);
+    return mix;
 }
 
-std::shared_ptr<AudioClip> Synth::MakeLoop(std::string name, const Sequence& sequence) {
-    std::vector<float> mix(SampleCount(sequence.length, sampleRate_), 0.0f);
-    if (mix.empty()) return ToClip(std::move(name), mix, sampleRate_);
+uint64_t Synth::NoiseDraws(std::span<const Tone> layers) const {
+    float longest = 0.0f;
+    for (const Tone& tone : layers) longest = std::max(longest, tone.duration);
+    const size_t length = SampleCount(longest, sampleRate_);
+    uint64_t draws = 0;
+    for (const Tone& tone : layers) {
+        // As Layers mixes each layer: from the start, none when the mix or the tone is empty.
+        const size_t count = SampleCount(tone.duration, sampleRate_);
+        if (count == 0 || length == 0) continue;
+        draws += NoiseDrawsOf(tone, count, std::min(count, length));
+    }
+    return draws;
+}
+
+uint64_t Synth::NoiseDrawsOf(const Tone& tone, size_t count, size_t made) const {
+    if (tone.wave != Waveform::Noise) return 0;
+    uint64_t draws = 0;
+    ForNoise(PitchOf(tone, count, sampleRate_), made, [&draws](size_t, bool draw) { draws += draw; });
+    return draws;
+}
+
+void Synth::SkipNoise(uint64_t draws) {
+    for (uint64_t i = 0; i < draws; ++i) random_.NextU32(); // one number a noise value
+}
+
+std::vector<float> Synth::Loop(const Sequence& sequence) {
+    return LoopPart(sequence, 0, SampleCount(sequence.length, sampleRate_));
+}
+
+size_t Synth::LoopLength(const Sequence& sequence) const {
+    return SampleCount(sequence.length, sampleRate_);
+}
+
+std::vector<float> Synth::LoopPart(const Sequence& sequence, size_t first, size_t end) {
+    const size_t length = SampleCount(sequence.length, sampleRate_);
+    end = std::min(end, length);
+    first = std::min(first, end);
+    std::vector<float> part(end - first, 0.0f);
+    if (length == 0) return part;
+    // A note's samples as they land on the loop, wrapped past its end: visit(at, offset, run)
+    // for each stretch that does not cross the end, so no index is wrapped per sample.
+    const auto forRuns = [length](size_t start, size_t count, auto visit) {
+        size_t at = start % length;
+        for (size_t offset = 0; offset < count; at = 0) {
+            const size_t run = std::min(count - offset, length - at);
+            visit(at, offset, run);
+            offset += run;
+        }
+    };
+    // Only what falls in this part is added: each sample still takes its notes in their order,
+    // so parts made apart add up to the whole loop exactly.
+    const auto addInto = [&](size_t start, std::span<const float> samples) {
+        forRuns(start, samples.size(), [&](size_t at, size_t offset, size_t run) {
+            const size_t from = std::max(at, first), to = std::min(at + run, end);
+            if (from < to)
+                Accumulate(part.data() + (from - first), samples.data() + offset + (from - at), to - from);
+        });
+    };
+    const auto touches = [&](size_t start, size_t count) {
+        bool touched = false;
+        forRuns(start, count,
+                [&](size_t at, size_t, size_t run) { touched |= at < end && at + run > first; });
+        return touched;
+    };
     // The last few short notes made, to mix again when one repeats.
     struct KeptNote {
         Tone tone;
@@ -306,9 +432,15 @@ std::shared_ptr<AudioClip> Synth::MakeLoop(std::string name, const Sequence& seq
         tone.frequency = note.frequency;
         tone.duration = note.duration;
         tone.volume *= note.volume;
-        const float start = std::fmod(std::max(0.0f, note.time), std::max(sequence.length, 1e-6f));
+        const float startTime = std::fmod(std::max(0.0f, note.time), std::max(sequence.length, 1e-6f));
+        const size_t start = SampleCount(startTime, sampleRate_);
         const size_t count = SampleCount(tone.duration, sampleRate_);
         if (count == 0) continue;
+        if (!touches(start, count)) {
+            // Not heard in this part; its noise is still drawn past, so later notes match.
+            if (tone.wave == Waveform::Noise) SkipNoise(NoiseDrawsOf(tone, count, count));
+            continue;
+        }
         // A bass line, an arpeggio or a drum plays the same short note again and again: it is
         // made once and mixed in again from its samples (noise differs every time, so not it).
         const bool keep = tone.wave != Waveform::Noise && tone.duration <= kKeptNoteSeconds;
@@ -317,20 +449,24 @@ std::shared_ptr<AudioClip> Synth::MakeLoop(std::string name, const Sequence& seq
                                 [&](const KeptNote& k) { return !k.samples.empty() && k.tone == tone; })
                  : recent.end();
         if (kept != recent.end()) {
-            AddInto(mix, SampleCount(start, sampleRate_), kept->samples);
+            addInto(start, kept->samples);
             continue;
         }
         Shape(tone, count, count);
-        AddInto(mix, SampleCount(start, sampleRate_), shaped_);
+        addInto(start, shaped_);
         if (!keep) continue;
         KeptNote& slot = recent[next++ % recent.size()];
         slot.tone = tone;
         slot.samples.assign(shaped_.begin(), shaped_.end());
     }
-    return ToClip(std::move(name), mix, sampleRate_);
+    return part;
 }
 
 std::shared_ptr<AudioClip> Synth::ToClip(std::string name, std::span<const float> samples, int sampleRate) {
+    return AudioClip::Create(std::move(name), ToPcm(samples), 1, sampleRate);
+}
+
+std::vector<int16_t> Synth::ToPcm(std::span<const float> samples) {
     std::vector<int16_t> pcm(samples.size());
     std::transform(samples.begin(), samples.end(), pcm.begin(), [](float value) {
         // Rounds half away from zero, as lround does, without a library call per sample:
@@ -338,7 +474,7 @@ std::shared_ptr<AudioClip> Synth::ToClip(std::string name, std::span<const float
         const double scaled = double(std::clamp(value, -1.0f, 1.0f) * 32767.0f);
         return int16_t(scaled >= 0.0 ? int(scaled + 0.5) : -int(0.5 - scaled));
     });
-    return AudioClip::Create(std::move(name), std::move(pcm), 1, sampleRate);
+    return pcm;
 }
 
 float Synth::NoteFrequency(int midiNote) {

@@ -67,20 +67,36 @@ public:
     // from the start (mix is never resized).
     void Mix(const Tone& tone, std::vector<float>& mix, float startTime, bool wrap = false);
 
+    // Layers start together; the mix lasts as long as the longest.
+    std::vector<float> Layers(std::span<const Tone> layers);
+    std::vector<float> Loop(const Sequence& sequence);
+    // Samples first..end-1 of Loop(sequence), for parts made on several threads (each by a
+    // synthesiser of its own, started where this one would be at the loop's start).
+    std::vector<float> LoopPart(const Sequence& sequence, size_t first, size_t end);
+    size_t LoopLength(const Sequence& sequence) const;
+    // How many random values Layers(layers) draws for its noise; SkipNoise moves this
+    // synthesiser's noise on by that many, so that a second synthesiser can make the sound
+    // that follows those layers (on another thread) exactly as this one would after them.
+    uint64_t NoiseDraws(std::span<const Tone> layers) const;
+    void SkipNoise(uint64_t draws);
+
     std::shared_ptr<AudioClip> MakeClip(std::string name, const Tone& tone);
-    // Layers start together; the clip lasts as long as the longest.
     std::shared_ptr<AudioClip> MakeClip(std::string name, std::span<const Tone> layers);
     std::shared_ptr<AudioClip> MakeLoop(std::string name, const Sequence& sequence);
 
     // Mono 16-bit clip from -1..1 samples (clamped).
     static std::shared_ptr<AudioClip> ToClip(std::string name, std::span<const float> samples,
                                              int sampleRate);
+    // The 16-bit samples such a clip holds, so they can be made away from the clip's thread.
+    static std::vector<int16_t> ToPcm(std::span<const float> samples);
     // Equal temperament, A4 = MIDI note 69 = 440 Hz.
     static float NoteFrequency(int midiNote);
 
 private:
     // The first made of a tone's count samples, as they are added to a mix, into shaped_.
     void Shape(const Tone& tone, size_t count, size_t made);
+    // The random values the first made of a tone's count samples draw (none unless noise).
+    uint64_t NoiseDrawsOf(const Tone& tone, size_t count, size_t made) const;
     // The tone's raw waveform, -1..1, into shaped_ (made of its count samples).
     void RenderWave(const Tone& tone, size_t count, size_t made);
     // Adds samples into mix from start on, continuing from its beginning past its end.

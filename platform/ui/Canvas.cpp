@@ -61,6 +61,10 @@ void Canvas::OnDisable() {
 
 float Canvas::ScaleFactor(Vec2 screenSize) const {
     if (scaleMode == ScaleMode::ConstantPixelSize) return constantScaleFactor;
+    return ScaleFactorFor(screenSize, referenceResolution, matchWidthOrHeight);
+}
+
+float Canvas::ScaleFactorFor(Vec2 screenSize, Vec2 referenceResolution, float matchWidthOrHeight) {
     if (referenceResolution.x <= 0 || referenceResolution.y <= 0 || screenSize.x <= 0 || screenSize.y <= 0)
         return 1.0f;
     // Blend in log space so that halving one side and doubling the other cancel out.

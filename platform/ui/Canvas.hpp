@@ -31,6 +31,8 @@ public:
 
     // Screen pixels per canvas unit.
     float ScaleFactor(Vec2 screenSize) const;
+    // The same for a canvas that scales with the screen, from its reference and match alone.
+    static float ScaleFactorFor(Vec2 screenSize, Vec2 referenceResolution, float matchWidthOrHeight);
     float scaleFactor() const;
     // The whole canvas in its own units, origin bottom-left, for the current screen.
     Rect canvasRect() const;

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <array>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <vector>
@@ -214,6 +215,10 @@ FontGlyphs FontAtlas::GlyphsFor(std::string_view text) {
 const FontAtlas* FontAtlas::Get(FontStyle style, float pixelSize, FontGlyphs glyphs) {
     static std::unique_ptr<FontAtlas> atlases[2][kBucketCount][2];
     static bool failed[2][kBucketCount][2] = {};
+    // A window's runner bakes the loading screen's atlases on a worker while the frame thread
+    // starts the GL backend; an atlas, once made, is never replaced.
+    static std::mutex mutex;
+    const std::lock_guard lock(mutex);
     const int bucket = BucketFor(pixelSize);
     int slot = 0;
     while (kBuckets[slot] != bucket) ++slot;

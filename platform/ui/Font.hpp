@@ -32,7 +32,7 @@ public:
     float lineHeight() const { return ascent_ - descent_ + lineGap_; }
     const Texture* texture() const { return texture_.get(); }
 
-    // Null (with one logged error per font) when the font file cannot be read.
+    // Null (with one logged error per font) when the font file cannot be read. Safe on any thread.
     static const FontAtlas* Get(FontStyle style, float pixelSize, FontGlyphs glyphs = FontGlyphs::Ascii);
     // The glyphs a text needs: Latin-1 when any of its bytes is not ASCII.
     static FontGlyphs GlyphsFor(std::string_view text);

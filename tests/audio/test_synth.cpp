@@ -214,6 +214,59 @@ TEST(Synth, ARepeatedNoteSoundsTheSameWhereverItFallsInTheLoop) {
     EXPECT_GT(std::abs(int(pcm[800 + 400])), 1000) << "the note is heard";
 }
 
+// A loop made in parts on synthesisers of their own, each moved past the noise of the layers
+// made before it, must match one synthesiser making the layers and then the whole loop: noise
+// in every part (a hat before, across and after each cut, one running over the loop's end), a
+// note repeated from the kept samples, a sliding noise layer, a tone longer than the loop.
+TEST(Synth, LoopPartsMadeApartMatchTheWholeLoopAfterTheSameNoise) {
+    constexpr int kRate = 8000;
+    const std::vector<Tone> layers{
+        {.wave = Waveform::Noise, .frequency = 3000, .endFrequency = 500, .duration = 0.1f, .envelope = {}},
+        {.wave = Waveform::Sine, .frequency = 200, .duration = 0.3f, .envelope = {}},
+        {.wave = Waveform::Noise,
+         .frequency = 0,
+         .duration = 0.05f,
+         .envelope = {}}, // a new value every sample
+    };
+    Sequence sequence;
+    sequence.length = 1.0f;
+    sequence.instruments = {
+        {.wave = Waveform::Noise, .frequency = 2500, .volume = 0.3f, .envelope = {}},
+        {.wave = Waveform::Triangle, .volume = 0.4f, .envelope = {}},
+    };
+    for (float time : {0.05f, 0.3f, 0.32f, 0.62f, 0.7f, 0.95f})
+        sequence.notes.push_back({.time = time, .duration = 0.1f, .instrument = 0});
+    for (float time : {0.0f, 0.45f, 0.9f})
+        sequence.notes.push_back({.time = time, .duration = 0.2f, .frequency = 330.0f, .instrument = 1});
+    sequence.notes.push_back({.time = 0.2f, .duration = 1.3f, .frequency = 110.0f, .instrument = 1});
+
+    Synth whole(kRate);
+    whole.Layers(layers);
+    const std::vector<float> expected = whole.Loop(sequence);
+    ASSERT_EQ(expected.size(), size_t(kRate));
+
+    const std::vector<std::vector<size_t>> cuts{{}, {4000}, {2000, 2600, 5000}, {1, 7999}, {0, 8000}};
+    for (const std::vector<size_t>& cut : cuts) {
+        std::vector<size_t> bounds{0};
+        bounds.insert(bounds.end(), cut.begin(), cut.end());
+        bounds.push_back(expected.size());
+        std::vector<float> joined;
+        for (size_t i = 0; i + 1 < bounds.size(); ++i) {
+            Synth part(kRate);
+            part.SkipNoise(part.NoiseDraws(layers));
+            const std::vector<float> made = part.LoopPart(sequence, bounds[i], bounds[i + 1]);
+            ASSERT_EQ(made.size(), bounds[i + 1] - bounds[i]);
+            joined.insert(joined.end(), made.begin(), made.end());
+        }
+        SCOPED_TRACE(testing::PrintToString(cut));
+        ASSERT_EQ(joined.size(), expected.size());
+        for (size_t i = 0; i < expected.size(); ++i) ASSERT_EQ(joined[i], expected[i]) << "sample " << i;
+    }
+    // Without the skip, the hats of a part would differ: the test can tell.
+    Synth unskipped(kRate);
+    EXPECT_NE(unskipped.LoopPart(sequence, 0, expected.size()), expected);
+}
+
 // Samples become 16-bit by rounding half away from zero, clamped to the range.
 TEST(Synth, ClipSamplesRoundToTheNearestStepAndClamp) {
     const float step = 1.0f / 32767.0f;
