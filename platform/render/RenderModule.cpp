@@ -259,6 +259,10 @@ void RenderModule::Render() {
     BuildScene();
 }
 
+void RenderModule::SceneLoaded(Scene& scene) {
+    for (const Transform* root : scene.roots()) BoundsBelow(*root);
+}
+
 void RenderModule::Overlay() {
     BuildOverlays();
     backend_->Submit(list_);

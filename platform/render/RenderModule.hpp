@@ -32,6 +32,8 @@ public:
 
     void Render() override;
     void Overlay() override;
+    // Makes the new scene's subtree boxes in the frame that loads it, not its first drawn one.
+    void SceneLoaded(Scene& scene) override;
 
     void AddUiLayer(UiLayer* layer);
     void RemoveUiLayer(UiLayer* layer);
