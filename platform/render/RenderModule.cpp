@@ -191,8 +191,14 @@ void RenderModule::Visit(const Transform& node, const Pose& parent, const Frustu
         TransformBox(world, below.min, below.max, center, extents);
         if (!frustum.Sees(center, extents)) return;
     }
-    for (const auto& component : object.components())
-        if (const auto* renderer = ComponentCast<MeshRenderer>(component.get())) Draw(*renderer, world);
+    if (below.firstRenderer >= 0) {
+        const auto& components = object.components();
+        Draw(static_cast<const MeshRenderer&>(*components[size_t(below.firstRenderer)]), world);
+        if (below.moreRenderers)
+            for (size_t i = size_t(below.firstRenderer) + 1; i < components.size(); ++i)
+                if (const auto* renderer = ComponentCast<MeshRenderer>(components[i].get()))
+                    Draw(*renderer, world);
+    }
     for (const Transform* child : node.children()) Visit(*child, pose, frustum);
 }
 
@@ -206,10 +212,17 @@ const Transform::BoundsBelow& RenderModule::BoundsBelow(const Transform& node) {
         made.max = made.empty ? hi : glm::max(made.max, hi);
         made.empty = false;
     };
-    for (const auto& component : node.gameObject().components())
-        if (const auto* renderer = ComponentCast<MeshRenderer>(component.get()))
-            if (const Mesh* mesh = renderer->mesh(); mesh && !mesh->indices().empty())
-                add(mesh->bounds().min(), mesh->bounds().max());
+    const auto& components = node.gameObject().components();
+    for (size_t i = 0; i < components.size(); ++i) {
+        const auto* renderer = ComponentCast<MeshRenderer>(components[i].get());
+        if (!renderer) continue;
+        if (made.firstRenderer < 0)
+            made.firstRenderer = int(i);
+        else
+            made.moreRenderers = true;
+        if (const Mesh* mesh = renderer->mesh(); mesh && !mesh->indices().empty())
+            add(mesh->bounds().min(), mesh->bounds().max());
+    }
     const bool stretched = !Uniform(node.localScale());
     for (const Transform* child : node.children()) {
         const Transform::BoundsBelow& childBounds = BoundsBelow(*child);
