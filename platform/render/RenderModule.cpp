@@ -145,9 +145,13 @@ Lanes Load(Quat q) {
 Lanes Splat(float f) {
     return Lanes{f, f, f, f};
 }
+using Mask = int __attribute__((vector_size(16)));
 Lanes XyzOnly(Lanes v) {
-    using Mask = int __attribute__((vector_size(16)));
     return Lanes(Mask(v) & Mask{-1, -1, -1, 0});
+}
+// Each lane from b where the mask is set, else from a.
+Lanes Pick(Lanes a, Lanes b, Mask fromB) {
+    return Lanes((Mask(a) & ~fromB) | (Mask(b) & fromB));
 }
 Lanes Cross(Lanes u, Lanes v) {
     return RF_LANES(u, u, 1, 2, 0, 3) * RF_LANES(v, v, 2, 0, 1, 3) -
@@ -184,23 +188,22 @@ RenderModule::Pose RenderModule::Pose::Child(const Transform& node) const {
     return child;
 }
 
-// PoseMatrix's columns: the rotation's matrix as glm makes it, each column scaled, then the position.
+// PoseMatrix's columns: the rotation's matrix as glm makes it (each product and sum the same),
+// each column scaled, then the position.
 Mat4 RenderModule::Pose::Matrix() const {
     const Lanes r = rotation;
-    const Lanes square = r * r;                         // xx yy zz ww
-    const Lanes mixed = r * RF_LANES(r, r, 1, 2, 0, 3); // xy yz zx ww
-    const Lanes turn = Splat(r[3]) * r;                 // wx wy wz ww
     const Lanes two = Splat(2.0f), one = Splat(1.0f);
-    const Lanes t0 =
-        two * (RF_LANES(square, mixed, 1, 4, 6, 3) + Lanes{1, 1, -1, 1} * RF_LANES(square, turn, 2, 6, 5, 3));
-    const Lanes t1 =
-        two * (RF_LANES(mixed, square, 0, 4, 1, 3) + Lanes{-1, 1, 1, 1} * RF_LANES(turn, square, 2, 6, 0, 3));
-    const Lanes t2 =
-        two * (RF_LANES(mixed, square, 2, 1, 4, 3) + Lanes{1, -1, 1, 1} * RF_LANES(turn, square, 1, 0, 5, 3));
-    const Lanes columns[4] = {XyzOnly(RF_LANES(t0, one - t0, 4, 1, 2, 3)) * Splat(scale[0]),
-                              XyzOnly(RF_LANES(t1, one - t1, 0, 5, 2, 3)) * Splat(scale[1]),
-                              XyzOnly(RF_LANES(t2, one - t2, 0, 1, 6, 3)) * Splat(scale[2]),
-                              RF_LANES(position, one, 0, 1, 2, 4)};
+    // (yy + zz, xy + wz, xz - wy), (xy - wz, xx + zz, yz + wx), (xz + wy, yz - wx, xx + yy), doubled.
+    const Lanes t0 = two * (RF_LANES(r, r, 1, 0, 0, 3) * RF_LANES(r, r, 1, 1, 2, 3) +
+                            Lanes{1, 1, -1, 0} * (RF_LANES(r, r, 2, 3, 3, 3) * RF_LANES(r, r, 2, 2, 1, 3)));
+    const Lanes t1 = two * (RF_LANES(r, r, 0, 0, 1, 3) * RF_LANES(r, r, 1, 0, 2, 3) +
+                            Lanes{-1, 1, 1, 0} * (RF_LANES(r, r, 3, 2, 3, 3) * RF_LANES(r, r, 2, 2, 0, 3)));
+    const Lanes t2 = two * (RF_LANES(r, r, 0, 1, 0, 3) * RF_LANES(r, r, 2, 2, 0, 3) +
+                            Lanes{1, -1, 1, 0} * (RF_LANES(r, r, 3, 3, 1, 3) * RF_LANES(r, r, 1, 0, 1, 3)));
+    const Lanes columns[4] = {XyzOnly(Pick(t0, one - t0, Mask{-1, 0, 0, 0})) * Splat(scale[0]),
+                              XyzOnly(Pick(t1, one - t1, Mask{0, -1, 0, 0})) * Splat(scale[1]),
+                              XyzOnly(Pick(t2, one - t2, Mask{0, 0, -1, 0})) * Splat(scale[2]),
+                              Pick(position, one, Mask{0, 0, 0, -1})};
     Mat4 matrix;
     static_assert(sizeof matrix == sizeof columns);
     std::memcpy(&matrix, columns, sizeof matrix);
