@@ -222,6 +222,46 @@ TEST_F(RenderFixture, EachDrawnMatrixIsTheTransformsWorldMatrix) {
     }
 }
 
+// The walk keeps where an object's renderer sits among its components; a component destroyed
+// before it, or the renderer itself, must not leave it reading the wrong one.
+TEST_F(RenderFixture, DestroyingComponentsLeavesTheRightRenderersDrawn) {
+    AddCamera({0, 0, -10});
+    auto material = rf::Material::Create("M");
+    struct Case {
+        const char* name;
+        int destroyed; // among the components added below, in order
+        size_t drawn;
+    };
+    // Components: a light (0), the first renderer (1), a second light (2), a second renderer (3).
+    const Case cases[] = {
+        {"one before the renderers", 0, 2},
+        {"the first renderer", 1, 1},
+        {"one between them", 2, 2},
+        {"the second renderer", 3, 1},
+    };
+    for (const Case& c : cases) {
+        rf::GameObject& object = harness.scene().CreateObject(c.name);
+        object.AddComponent<rf::MeshFilter>().SetMesh(rf::Mesh::Cube());
+        std::vector<rf::Component*> added;
+        added.push_back(&object.AddComponent<rf::Light>());
+        added.push_back(&object.AddComponent<rf::MeshRenderer>());
+        added.push_back(&object.AddComponent<rf::Light>());
+        added.push_back(&object.AddComponent<rf::MeshRenderer>());
+        for (rf::Component* component : added)
+            if (auto* renderer = dynamic_cast<rf::MeshRenderer*>(component))
+                renderer->SetSharedMaterial(material);
+        harness.Step();
+        ASSERT_EQ(render.drawList().opaque.size(), 2u) << c.name;
+        rf::Destroy(*added[size_t(c.destroyed)]);
+        harness.Step(2); // destroyed at the end of the first
+        EXPECT_EQ(render.drawList().opaque.size(), c.drawn) << c.name;
+        for (const rf::DrawItem& item : render.drawList().opaque)
+            EXPECT_NE(item.renderer, added[size_t(c.destroyed)]) << c.name;
+        rf::Destroy(object);
+        harness.Step();
+    }
+}
+
 namespace {
 // Changes, when it starts, what the render module measured of its object while the scene loaded.
 struct ShownOnStart : rf::Behaviour<ShownOnStart> {
