@@ -451,6 +451,8 @@ void Engine::FlushDestroys() {
             list.erase(std::remove_if(list.begin(), list.end(),
                                       [&](const auto& held) { return held.get() == component; }),
                        list.end());
+            // What the caches above kept of this object's components (places, bounds) is stale.
+            owner.transform().Touch();
         }
         flushComponents_.clear();
         flushObjects_.swap(destroyQueue_);

@@ -94,6 +94,11 @@ public:
         uint64_t hierarchyVersion = 0; // 0: never made
         bool empty = true;
         bool unbounded = false; // not exact enough to leave anything out by
+        // Where this object's first mesh renderer sits among its components (-1: none), and
+        // whether more follow it: a renderer that can draw has touched this transform since it
+        // was attached, and a component taken away touches it too.
+        int firstRenderer = -1;
+        bool moreRenderers = false;
     };
     BoundsBelow& boundsBelow() const { return boundsBelow_; }
 

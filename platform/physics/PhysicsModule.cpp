@@ -20,6 +20,10 @@ void PhysicsModule::SceneUnloading(Scene& scene) {
         world->GiveSpareStorage(spareColliderLists_);
 }
 
+void PhysicsModule::SceneLoaded(Scene& scene) {
+    if (PhysicsWorld* world = scene.FindExtension<PhysicsWorld>()) world->PrepareIndex();
+}
+
 PhysicsWorld* Physics::ActiveWorld() {
     Engine* engine = Engine::TryGet();
     if (!engine) return nullptr;

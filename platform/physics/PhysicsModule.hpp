@@ -18,6 +18,8 @@ public:
     void FixedStep(Scene& scene, float dt) override;
     // A world going with its scene leaves its bodies' collider lists here for the next one.
     void SceneUnloading(Scene& scene) override;
+    // The new scene's fixed colliders are indexed in the frame that loads it.
+    void SceneLoaded(Scene& scene) override;
 
     // Collider lists with room in them, from worlds that are gone: a world made for the next
     // level takes these instead of a new list for each of its thousands of tower parts.

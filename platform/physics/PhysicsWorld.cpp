@@ -315,6 +315,10 @@ void PhysicsWorld::SyncTransforms() {
     state_->index.SyncTransforms();
 }
 
+void PhysicsWorld::PrepareIndex() {
+    if (!state_->locked) state_->index.Sync();
+}
+
 bool PhysicsWorld::Raycast(Vec3 origin, Vec3 direction, float maxDistance, RaycastHit& hit) {
     return physics::Raycast(state_->Queries(), origin, direction, maxDistance, hit);
 }

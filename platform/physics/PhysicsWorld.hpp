@@ -33,6 +33,9 @@ public:
     // roots. After moving fixed colliders within their root, or reparenting them while they
     // stay enabled, call this to read their places again.
     void SyncTransforms();
+    // Builds the fixed colliders' trees now, as the next step would: called when a scene has
+    // loaded, so that its first frame of play does not pay for the whole tower's tree.
+    void PrepareIndex();
 
     // Nearest hit along a direction (normalised here); false when nothing is hit.
     bool Raycast(Vec3 origin, Vec3 direction, float maxDistance, RaycastHit& hit);

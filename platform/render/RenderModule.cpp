@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 namespace rf {
 
@@ -133,7 +134,81 @@ bool Uniform(Vec3 scale) {
     return scale.x == scale.y && scale.y == scale.z;
 }
 
+#define RF_LANES __builtin_shufflevector
+
+Lanes Load(Vec3 v) {
+    return Lanes{v.x, v.y, v.z, 0.0f};
+}
+Lanes Load(Quat q) {
+    return Lanes{q.x, q.y, q.z, q.w};
+}
+Lanes Splat(float f) {
+    return Lanes{f, f, f, f};
+}
+using Mask = int __attribute__((vector_size(16)));
+Lanes XyzOnly(Lanes v) {
+    return Lanes(Mask(v) & Mask{-1, -1, -1, 0});
+}
+// Each lane from b where the mask is set, else from a.
+Lanes Pick(Lanes a, Lanes b, Mask fromB) {
+    return Lanes((Mask(a) & ~fromB) | (Mask(b) & fromB));
+}
+Lanes Cross(Lanes u, Lanes v) {
+    return RF_LANES(u, u, 1, 2, 0, 3) * RF_LANES(v, v, 2, 0, 1, 3) -
+           RF_LANES(v, v, 1, 2, 0, 3) * RF_LANES(u, u, 2, 0, 1, 3);
+}
+// p * q as glm multiplies quaternions; a subtraction is the sum with the negated product, which
+// IEEE arithmetic makes exactly the same.
+Lanes Product(Lanes p, Lanes q) {
+    const Lanes flip{1, 1, 1, -1};
+    const Lanes a = Splat(p[3]) * q;
+    const Lanes b = RF_LANES(p, p, 0, 1, 2, 0) * RF_LANES(q, q, 3, 3, 3, 0);
+    const Lanes c = RF_LANES(p, p, 1, 2, 0, 1) * RF_LANES(q, q, 2, 0, 1, 1);
+    const Lanes d = RF_LANES(p, p, 2, 0, 1, 2) * RF_LANES(q, q, 1, 2, 0, 2);
+    return ((a + flip * b) + flip * c) - d;
+}
+Lanes Normalized(Lanes q) {
+    const Lanes square = q * q;
+    const float length = std::sqrt((square[3] + square[0]) + (square[1] + square[2]));
+    if (length <= 0.0f) return Lanes{0, 0, 0, 1};
+    return q * Splat(1.0f / length);
+}
+Lanes Rotated(Lanes q, Lanes v) {
+    const Lanes uv = Cross(q, v), uuv = Cross(q, uv);
+    return v + ((uv * Splat(q[3])) + uuv) * Splat(2.0f);
+}
+
 } // namespace
+
+RenderModule::Pose RenderModule::Pose::Child(const Transform& node) const {
+    Pose child;
+    child.position = position + Rotated(rotation, scale * Load(node.localPosition()));
+    child.rotation = Normalized(Product(rotation, Load(node.localRotation())));
+    child.scale = scale * Load(node.localScale());
+    return child;
+}
+
+// PoseMatrix's columns: the rotation's matrix as glm makes it (each product and sum the same),
+// each column scaled, then the position.
+Mat4 RenderModule::Pose::Matrix() const {
+    const Lanes r = rotation;
+    const Lanes two = Splat(2.0f), one = Splat(1.0f);
+    // (yy + zz, xy + wz, xz - wy), (xy - wz, xx + zz, yz + wx), (xz + wy, yz - wx, xx + yy), doubled.
+    const Lanes t0 = two * (RF_LANES(r, r, 1, 0, 0, 3) * RF_LANES(r, r, 1, 1, 2, 3) +
+                            Lanes{1, 1, -1, 0} * (RF_LANES(r, r, 2, 3, 3, 3) * RF_LANES(r, r, 2, 2, 1, 3)));
+    const Lanes t1 = two * (RF_LANES(r, r, 0, 0, 1, 3) * RF_LANES(r, r, 1, 0, 2, 3) +
+                            Lanes{-1, 1, 1, 0} * (RF_LANES(r, r, 3, 2, 3, 3) * RF_LANES(r, r, 2, 2, 0, 3)));
+    const Lanes t2 = two * (RF_LANES(r, r, 0, 1, 0, 3) * RF_LANES(r, r, 2, 2, 0, 3) +
+                            Lanes{1, -1, 1, 0} * (RF_LANES(r, r, 3, 3, 1, 3) * RF_LANES(r, r, 1, 0, 1, 3)));
+    const Lanes columns[4] = {XyzOnly(Pick(t0, one - t0, Mask{-1, 0, 0, 0})) * Splat(scale[0]),
+                              XyzOnly(Pick(t1, one - t1, Mask{0, -1, 0, 0})) * Splat(scale[1]),
+                              XyzOnly(Pick(t2, one - t2, Mask{0, 0, -1, 0})) * Splat(scale[2]),
+                              Pick(position, one, Mask{0, 0, 0, -1})};
+    Mat4 matrix;
+    static_assert(sizeof matrix == sizeof columns);
+    std::memcpy(&matrix, columns, sizeof matrix);
+    return matrix;
+}
 
 RenderModule::Frustum::Frustum(const Vec4 (&planes)[6]) {
     for (int i = 0; i < 8; ++i) {
@@ -181,18 +256,21 @@ void RenderModule::Visit(const Transform& node, const Pose& parent, const Frustu
     const Transform::BoundsBelow& below = BoundsBelow(node);
     if (below.empty) return;
     // The world pose exactly as the transform makes it, from the parent's down.
-    Pose pose;
-    pose.position = parent.position + parent.rotation * (parent.scale * node.localPosition());
-    pose.rotation = glm::normalize(parent.rotation * node.localRotation());
-    pose.scale = parent.scale * node.localScale();
-    const Mat4 world = PoseMatrix(pose.position, pose.rotation, pose.scale);
+    const Pose pose = parent.Child(node);
+    const Mat4 world = pose.Matrix();
     if (!below.unbounded) {
         Vec3 center, extents;
         TransformBox(world, below.min, below.max, center, extents);
         if (!frustum.Sees(center, extents)) return;
     }
-    for (const auto& component : object.components())
-        if (const auto* renderer = ComponentCast<MeshRenderer>(component.get())) Draw(*renderer, world);
+    if (below.firstRenderer >= 0) {
+        const auto& components = object.components();
+        Draw(static_cast<const MeshRenderer&>(*components[size_t(below.firstRenderer)]), world);
+        if (below.moreRenderers)
+            for (size_t i = size_t(below.firstRenderer) + 1; i < components.size(); ++i)
+                if (const auto* renderer = ComponentCast<MeshRenderer>(components[i].get()))
+                    Draw(*renderer, world);
+    }
     for (const Transform* child : node.children()) Visit(*child, pose, frustum);
 }
 
@@ -206,10 +284,17 @@ const Transform::BoundsBelow& RenderModule::BoundsBelow(const Transform& node) {
         made.max = made.empty ? hi : glm::max(made.max, hi);
         made.empty = false;
     };
-    for (const auto& component : node.gameObject().components())
-        if (const auto* renderer = ComponentCast<MeshRenderer>(component.get()))
-            if (const Mesh* mesh = renderer->mesh(); mesh && !mesh->indices().empty())
-                add(mesh->bounds().min(), mesh->bounds().max());
+    const auto& components = node.gameObject().components();
+    for (size_t i = 0; i < components.size(); ++i) {
+        const auto* renderer = ComponentCast<MeshRenderer>(components[i].get());
+        if (!renderer) continue;
+        if (made.firstRenderer < 0)
+            made.firstRenderer = int(i);
+        else
+            made.moreRenderers = true;
+        if (const Mesh* mesh = renderer->mesh(); mesh && !mesh->indices().empty())
+            add(mesh->bounds().min(), mesh->bounds().max());
+    }
     const bool stretched = !Uniform(node.localScale());
     for (const Transform* child : node.children()) {
         const Transform::BoundsBelow& childBounds = BoundsBelow(*child);
@@ -257,6 +342,10 @@ void RenderModule::BuildOverlays() {
 
 void RenderModule::Render() {
     BuildScene();
+}
+
+void RenderModule::SceneLoaded(Scene& scene) {
+    for (const Transform* root : scene.roots()) BoundsBelow(*root);
 }
 
 void RenderModule::Overlay() {

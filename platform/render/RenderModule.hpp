@@ -32,6 +32,8 @@ public:
 
     void Render() override;
     void Overlay() override;
+    // Makes the new scene's subtree boxes in the frame that loads it, not its first drawn one.
+    void SceneLoaded(Scene& scene) override;
 
     void AddUiLayer(UiLayer* layer);
     void RemoveUiLayer(UiLayer* layer);
@@ -54,15 +56,20 @@ public:
     void RequestScreenshot(std::string path) { screenshotPath_ = std::move(path); }
 
 private:
+    using Lanes = float __attribute__((vector_size(16)));
+    // A world pose four lanes at a time: position and scale as (x, y, z, 0), the rotation as
+    // (x, y, z, w). Each lane sums and multiplies in the order the transform's own world pose
+    // and matrix are made in, so drawing sees exactly the values the transform would report.
     struct Pose {
-        Vec3 position{0, 0, 0};
-        Quat rotation = QuatIdentity();
-        Vec3 scale{1, 1, 1};
+        Lanes position{0, 0, 0, 0};
+        Lanes rotation{0, 0, 0, 1};
+        Lanes scale{1, 1, 1, 0};
+        Pose Child(const Transform& node) const;
+        Mat4 Matrix() const;
     };
     // The view volume's six planes, stored four planes to a vector per coordinate (with the
     // normals' sizes made once) so that a box is tested against all of them at once. Two more
     // planes that every box passes fill the second vector.
-    using Lanes = float __attribute__((vector_size(16)));
     struct Frustum {
         Lanes nx[2], ny[2], nz[2], w[2], ax[2], ay[2], az[2];
         explicit Frustum(const Vec4 (&planes)[6]);

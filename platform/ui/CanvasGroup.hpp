@@ -6,7 +6,9 @@
 
 namespace rf {
 
-class CanvasGroup : public Behaviour<CanvasGroup> {
+// Final, as the interface walk asks every object for its group each frame: a lookup by type then
+// rules other components out without a cast.
+class CanvasGroup final : public Behaviour<CanvasGroup> {
 public:
     float alpha = 1.0f;
     bool blocksRaycasts = true; // false: the pointer passes through everything under the group

@@ -21,7 +21,8 @@ struct Affine2 {
     static Affine2 Scale(float s) { return {{s, 0}, {0, s}, {0, 0}}; }
 };
 
-class RectTransform : public Behaviour<RectTransform> {
+// Final for the same reason as CanvasGroup: the interface walk looks it up on every object.
+class RectTransform final : public Behaviour<RectTransform> {
 public:
     Vec2 anchorMin{0.5f, 0.5f};
     Vec2 anchorMax{0.5f, 0.5f};

@@ -147,3 +147,33 @@ TEST(PhysicsGroups, ACollidersRootDestroyedAfterItWasMovedAwayLeavesItWorking) {
     EXPECT_EQ(HitBelow({2, 5, 0}), "Second");
     EXPECT_EQ(h.world().stats().fixedColliders, 1);
 }
+
+namespace {
+// Puts a ledge under its own object when it starts: a fixed collider that joins a root whose
+// tree was already made when the scene loaded.
+struct LedgeOnStart : Behaviour<LedgeOnStart> {
+    void Start() override {
+        GameObject& ledge = gameObject().scene().CreateObject("Ledge", &transform());
+        ledge.transform().SetLocalPosition({4, 0, 0});
+        ledge.AddComponent<BoxCollider>().SetSize({1, 0.2f, 1});
+    }
+};
+} // namespace
+
+TEST(PhysicsGroups, ALoadedScenesTreeIsReadyAndCollidersJoiningAtStartAreStillMet) {
+    PhysicsHarness h;
+    GameObject* ball = nullptr;
+    h.engine.scenes().Register(1, "Game", [&](Scene&) {
+        Tower tower(h, 2);
+        tower.root->AddComponent<LedgeOnStart>();
+        ball = &h.Ball({4, 1, 0});
+    });
+    h.engine.scenes().LoadScene(1);
+    h.Steps(1); // the load
+    EXPECT_EQ(h.world().stats().fixedColliders, 0) << "no step has run in the loading frame";
+    EXPECT_EQ(HitBelow({1.3f, 5, 0.3f}), "Ring0");
+    h.Steps(90);
+    EXPECT_EQ(h.world().stats().fixedColliders, 25);
+    EXPECT_NEAR(ball->transform().position().y, 0.1f + 0.2f, 0.012f) << "the ball rests on the ledge";
+    EXPECT_EQ(HitBelow({1.3f, 5, 0.3f}), "Ring0");
+}

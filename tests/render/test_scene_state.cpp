@@ -167,6 +167,133 @@ TEST_F(RenderFixture, ASubtreeOutOfViewComesBackWhenItOrSomethingInItMoves) {
     EXPECT_EQ(render.drawList().opaque.size(), 1u);
 }
 
+// Each frame the walk makes every drawn part's matrix from its ring's and its tower's: it must
+// be the transform's own world matrix, however the chain above is turned, stretched or mirrored.
+TEST_F(RenderFixture, EachDrawnMatrixIsTheTransformsWorldMatrix) {
+    AddCamera({0, 0, -30});
+    auto material = rf::Material::Create("M");
+    struct Link {
+        Vec3 position, euler, scale;
+    };
+    struct Case {
+        const char* name;
+        std::vector<Link> chain; // root first; the cube hangs from the last
+    };
+    const Case cases[] = {
+        {"still", {{{0, 0, 0}, {0, 0, 0}, {1, 1, 1}}}},
+        {"turned tower, ring, part",
+         {{{1, -2, 0}, {0, 37, 0}, {1, 1, 1}},
+          {{0, -1.5f, 0}, {0, 15, 0}, {1, 1, 1}},
+          {{2, 0, 0.5f}, {10, 30, 5}, {1, 1, 1}}}},
+        {"shrinking part",
+         {{{0, 3, 0}, {0, 200, 0}, {1, 1, 1}}, {{1.5f, 0, 0}, {-40, 0, 25}, {0.37f, 0.37f, 0.37f}}}},
+        {"stretched and mirrored",
+         {{{-3, 0, 2}, {0, 0, 0}, {2, 0.5f, 1}}, {{1, 1, 0}, {0, 0, 0}, {-1, 1, 1}}}},
+        {"stretched then turned",
+         {{{0, 0, 0}, {20, 45, 0}, {1.5f, 1, 1}}, {{0.5f, 0, 0}, {0, 90, 30}, {1, 2, 1}}}},
+    };
+    std::vector<rf::MeshRenderer*> renderers;
+    for (const Case& c : cases) {
+        rf::Transform* parent = nullptr;
+        for (const Link& link : c.chain) {
+            rf::GameObject& node = harness.scene().CreateObject(c.name, parent);
+            node.transform().SetLocalPosition(link.position);
+            node.transform().SetLocalEulerAngles(link.euler);
+            node.transform().SetLocalScale(link.scale);
+            parent = &node.transform();
+        }
+        rf::GameObject& cube = harness.scene().CreateObject(c.name, parent);
+        cube.AddComponent<rf::MeshFilter>().SetMesh(rf::Mesh::Cube());
+        renderers.push_back(&cube.AddComponent<rf::MeshRenderer>());
+        renderers.back()->SetSharedMaterial(material);
+    }
+    harness.Step();
+    for (size_t i = 0; i < renderers.size(); ++i) {
+        const auto& items = render.drawList().opaque;
+        const auto item = std::find_if(items.begin(), items.end(), [&](const rf::DrawItem& drawn) {
+            return drawn.renderer == renderers[i];
+        });
+        ASSERT_NE(item, items.end()) << cases[i].name;
+        const rf::Mat4 expected = renderers[i]->transform().LocalToWorldMatrix();
+        for (int column = 0; column < 4; ++column)
+            for (int row = 0; row < 4; ++row)
+                EXPECT_NEAR(item->model[column][row], expected[column][row], 1e-5f)
+                    << cases[i].name << ", column " << column << ", row " << row;
+    }
+}
+
+// The walk keeps where an object's renderer sits among its components; a component destroyed
+// before it, or the renderer itself, must not leave it reading the wrong one.
+TEST_F(RenderFixture, DestroyingComponentsLeavesTheRightRenderersDrawn) {
+    AddCamera({0, 0, -10});
+    auto material = rf::Material::Create("M");
+    struct Case {
+        const char* name;
+        int destroyed; // among the components added below, in order
+        size_t drawn;
+    };
+    // Components: a light (0), the first renderer (1), a second light (2), a second renderer (3).
+    const Case cases[] = {
+        {"one before the renderers", 0, 2},
+        {"the first renderer", 1, 1},
+        {"one between them", 2, 2},
+        {"the second renderer", 3, 1},
+    };
+    for (const Case& c : cases) {
+        rf::GameObject& object = harness.scene().CreateObject(c.name);
+        object.AddComponent<rf::MeshFilter>().SetMesh(rf::Mesh::Cube());
+        std::vector<rf::Component*> added;
+        added.push_back(&object.AddComponent<rf::Light>());
+        added.push_back(&object.AddComponent<rf::MeshRenderer>());
+        added.push_back(&object.AddComponent<rf::Light>());
+        added.push_back(&object.AddComponent<rf::MeshRenderer>());
+        for (rf::Component* component : added)
+            if (auto* renderer = dynamic_cast<rf::MeshRenderer*>(component))
+                renderer->SetSharedMaterial(material);
+        harness.Step();
+        ASSERT_EQ(render.drawList().opaque.size(), 2u) << c.name;
+        rf::Destroy(*added[size_t(c.destroyed)]);
+        harness.Step(2); // destroyed at the end of the first
+        EXPECT_EQ(render.drawList().opaque.size(), c.drawn) << c.name;
+        for (const rf::DrawItem& item : render.drawList().opaque)
+            EXPECT_NE(item.renderer, added[size_t(c.destroyed)]) << c.name;
+        rf::Destroy(object);
+        harness.Step();
+    }
+}
+
+namespace {
+// Changes, when it starts, what the render module measured of its object while the scene loaded.
+struct ShownOnStart : rf::Behaviour<ShownOnStart> {
+    bool moves = false;
+    void Start() override {
+        if (moves)
+            transform().SetLocalPosition({0, 0, 0});
+        else
+            GetComponent<rf::MeshFilter>()->SetMesh(rf::Mesh::Cube());
+    }
+};
+} // namespace
+
+TEST_F(RenderFixture, WhatStartChangesAfterALoadIsDrawnOnTheFirstFrame) {
+    auto material = rf::Material::Create("M");
+    for (const bool moves : {true, false}) {
+        harness.engine.scenes().Register(1, "Game", [&](rf::Scene&) {
+            AddCamera({0, 0, -10});
+            rf::GameObject& object = harness.scene().CreateObject("Shown");
+            object.transform().SetLocalPosition({moves ? 40.0f : 0.0f, 0, 0});
+            auto& filter = object.AddComponent<rf::MeshFilter>();
+            if (moves) filter.SetMesh(rf::Mesh::Cube());
+            object.AddComponent<rf::MeshRenderer>().SetSharedMaterial(material);
+            object.AddComponent<ShownOnStart>().moves = moves;
+        });
+        harness.engine.scenes().LoadScene(1);
+        harness.Step(); // the load
+        harness.Step();
+        EXPECT_EQ(render.drawList().opaque.size(), 1u) << (moves ? "moved into view" : "given its mesh");
+    }
+}
+
 TEST(Textures, APicturePaintedLaterIsPaintedOnceWhenFirstReadAndCoverageReadsWhite) {
     int painted = 0;
     auto later = rf::Texture::Deferred(2, 1, rf::TextureFormat::Rgba8, [&painted] {
