@@ -49,6 +49,7 @@ namespace {
     X(glDrawElementsInstanced)                                                                               \
     X(glEnable)                                                                                              \
     X(glEnableVertexAttribArray)                                                                             \
+    X(glFrontFace)                                                                                           \
     X(glGenBuffers)                                                                                          \
     X(glGenTextures)                                                                                         \
     X(glGenVertexArrays)                                                                                     \
@@ -294,7 +295,7 @@ private:
     const GpuMesh& Upload(const Mesh& mesh);
     GLuint TextureOf(const Texture* texture);
     bool MeshProgramReady();
-    void DrawMeshes(const FrameView& view, const std::vector<DrawItem>& items, bool sortByMesh);
+    void DrawMeshes(const FrameView& view, const std::vector<DrawItem>& items, bool opaque);
     void PointInstances(size_t first);
     void DrawSprites(const Mat4& matrix, const Texture* texture, bool round, size_t first, size_t count);
     void StreamSprites();
@@ -314,7 +315,8 @@ private:
     GLuint instanceVbo_ = 0;
     size_t instanceCapacity_ = 0;
     std::vector<Instance> instances_;
-    std::vector<uint32_t> order_; // of the items, as drawn
+    std::vector<uint32_t> order_;   // of the items, as drawn
+    std::vector<uint8_t> mirrored_; // per item: its transform turns the winding round
     std::unordered_map<uint64_t, GpuMesh> meshes_;
     uint64_t frame_ = 0;
 };
@@ -356,6 +358,7 @@ bool GlBackend::Init() {
     glGenBuffers(1, &instanceVbo_);
     instances_.reserve(1024);
     order_.reserve(1024);
+    mirrored_.reserve(1024);
     return true;
 }
 
@@ -497,21 +500,33 @@ bool GlBackend::MeshProgramReady() {
     return true;
 }
 
-void GlBackend::DrawMeshes(const FrameView& view, const std::vector<DrawItem>& items, bool sortByMesh) {
+// A transform with a negative determinant mirrors the mesh, which turns its winding round on
+// screen.
+bool Mirrors(const Mat4& model) {
+    return glm::dot(Vec3(model[0]), glm::cross(Vec3(model[1]), Vec3(model[2]))) < 0.0f;
+}
+
+void GlBackend::DrawMeshes(const FrameView& view, const std::vector<DrawItem>& items, bool opaque) {
     if (items.empty() || !MeshProgramReady()) return;
     order_.resize(items.size());
-    for (size_t i = 0; i < items.size(); ++i) order_[i] = uint32_t(i);
-    const auto sameBatch = [&](const DrawItem& a, const DrawItem& b) {
-        return a.mesh == b.mesh && a.texture == b.texture && a.lit == b.lit;
+    mirrored_.resize(items.size());
+    for (size_t i = 0; i < items.size(); ++i) {
+        order_[i] = uint32_t(i);
+        mirrored_[i] = Mirrors(items[i].model);
+    }
+    const auto sameBatch = [&](uint32_t a, uint32_t b) {
+        const DrawItem &x = items[a], &y = items[b];
+        return x.mesh == y.mesh && x.texture == y.texture && x.lit == y.lit && mirrored_[a] == mirrored_[b];
     };
-    if (sortByMesh)
-        // Renderers sharing a mesh, a texture and lighting go together; near to far within a
-        // batch, so that the depth test throws away what is hidden before it is shaded.
+    if (opaque)
+        // Renderers sharing a mesh, a texture, lighting and handedness go together; near to far
+        // within a batch, so that the depth test throws away what is hidden before it is shaded.
         std::sort(order_.begin(), order_.end(), [&](uint32_t a, uint32_t b) {
             const DrawItem &x = items[a], &y = items[b];
             if (x.mesh != y.mesh) return x.mesh->serial() < y.mesh->serial();
             if (x.texture != y.texture) return std::less<const Texture*>()(x.texture, y.texture);
             if (x.lit != y.lit) return x.lit < y.lit;
+            if (mirrored_[a] != mirrored_[b]) return mirrored_[a] < mirrored_[b];
             return x.depth < y.depth;
         });
     instances_.resize(items.size());
@@ -549,10 +564,15 @@ void GlBackend::DrawMeshes(const FrameView& view, const std::vector<DrawItem>& i
     glUniform3f(mesh_.shadowCenter, view.shadowCenter.x, view.shadowCenter.y, view.shadowCenter.z);
     glUniform3f(mesh_.shadow, view.shadowRadius, std::max(view.shadowReach, 1e-3f),
                 view.hasShadow ? view.shadowStrength : 0.0f);
+    // Opaque meshes are closed and wound anticlockwise seen from outside, so the faces turned
+    // away are hidden behind the near ones: culling them saves a software renderer half its
+    // triangles. Transparent ones (flat cards, seen from either side) keep both.
+    if (opaque) glEnable(GL_CULL_FACE);
     for (size_t first = 0; first < order_.size();) {
         const DrawItem& item = items[order_[first]];
         size_t end = first + 1;
-        while (end < order_.size() && sameBatch(items[order_[end]], item)) ++end;
+        while (end < order_.size() && sameBatch(order_[end], order_[first])) ++end;
+        if (opaque) glFrontFace(mirrored_[order_[first]] ? GL_CW : GL_CCW);
         const GpuMesh& gpu = Upload(*item.mesh);
         glUniform1i(mesh_.lit, item.lit && view.hasLight ? 1 : 0);
         glUniform1i(mesh_.alphaTexture, IsAlpha(item.texture) ? 1 : 0);
@@ -561,6 +581,10 @@ void GlBackend::DrawMeshes(const FrameView& view, const std::vector<DrawItem>& i
         PointInstances(first);
         glDrawElementsInstanced(GL_TRIANGLES, gpu.indexCount, GL_UNSIGNED_INT, nullptr, GLsizei(end - first));
         first = end;
+    }
+    if (opaque) {
+        glDisable(GL_CULL_FACE);
+        glFrontFace(GL_CCW);
     }
 }
 
