@@ -108,7 +108,9 @@ std::shared_ptr<rf::Mesh> SmoothMesh(const SkinDescription& skin) {
     for (int ring = 0; ring <= kRings; ++ring) {
         const float theta = float(ring) / float(kRings) * kPi;
         for (int seg = 0; seg <= kSegments; ++seg) {
-            const float phi = float(seg) / float(kSegments) * 2.0f * kPi;
+            // The last column repeats the first exactly, so the seam has no crack for the
+            // faces behind to show through.
+            const float phi = seg == kSegments ? 0.0f : float(seg) / float(kSegments) * 2.0f * kPi;
             const rf::Vec3 d = Direction(theta, phi);
             const rf::Vec3 p = Surface(skin.shape, d);
             const rf::Vec3 alongTheta = Surface(skin.shape, Direction(theta + step, phi)) - p;

@@ -4,10 +4,12 @@
 #include "PlayFixture.hpp"
 #include "content/SkinMeshes.hpp"
 #include "content/TowerMeshes.hpp"
+#include "game/skins/SkinCatalogLoader.hpp"
 #include "platform/render/MeshRenderer.hpp"
 #include "platform/render/RenderModule.hpp"
 
 #include <cmath>
+#include <filesystem>
 #include <set>
 #include <string>
 
@@ -126,9 +128,12 @@ TEST(MeshWinding, EverySolidShapeIsWoundAnticlockwiseSeenFromOutside) {
          content::BevelledSectorMesh(shape, 120.0f, content::SectorSegments(120.0f), 0.06f), false},
         {"the finish platform's whole ring", content::BevelledSectorMesh(shape, 360.0f, 64, 0.06f), false},
         {"the column", content::ColumnMesh(), true},
+        {"the engine's cube", rf::Mesh::Cube(), true},
+        {"the engine's sphere", rf::Mesh::Sphere(0.5f, 20), true},
     };
-    for (const auto& ball : content::LoadBallView()->listData)
-        cases.push_back({"skin " + std::to_string(ball.id), ball.mesh, true});
+    const auto skins = game::SkinCatalogLoader::LoadFile(std::filesystem::path(RINGFALL_CONTENT_DIR) /
+                                                         "data" / "skins.json");
+    for (const auto& skin : skins) cases.push_back({"skin " + skin.name, content::SkinMesh(skin), true});
     for (const Case& c : cases) EXPECT_EQ(TrianglesTurnedIn(*c.mesh, c.roundTheOrigin), 0) << c.name;
 }
 
