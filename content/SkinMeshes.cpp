@@ -87,7 +87,11 @@ rf::Vec3 Surface(SkinShape shape, rf::Vec3 d) {
 }
 
 rf::Vec3 Direction(float theta, float phi) {
-    return {std::sin(theta) * std::cos(phi), -std::cos(theta), std::sin(theta) * std::sin(phi)};
+    // At the top pole sin(pi) comes out a hair below zero in floats; a shape that swells small
+    // values (the rounded cube) would turn that into a little mirrored ring of faces wound the
+    // wrong way, which the GL backend culls. The pole is one point.
+    const float across = std::max(std::sin(theta), 0.0f);
+    return {across * std::cos(phi), -std::cos(theta), across * std::sin(phi)};
 }
 
 // A smooth surface laid out like rf::Mesh::Sphere (rings from the bottom pole), with normals
@@ -104,7 +108,9 @@ std::shared_ptr<rf::Mesh> SmoothMesh(const SkinDescription& skin) {
     for (int ring = 0; ring <= kRings; ++ring) {
         const float theta = float(ring) / float(kRings) * kPi;
         for (int seg = 0; seg <= kSegments; ++seg) {
-            const float phi = float(seg) / float(kSegments) * 2.0f * kPi;
+            // The last column repeats the first exactly, so the seam has no crack for the
+            // faces behind to show through.
+            const float phi = seg == kSegments ? 0.0f : float(seg) / float(kSegments) * 2.0f * kPi;
             const rf::Vec3 d = Direction(theta, phi);
             const rf::Vec3 p = Surface(skin.shape, d);
             const rf::Vec3 alongTheta = Surface(skin.shape, Direction(theta + step, phi)) - p;

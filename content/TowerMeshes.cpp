@@ -93,11 +93,13 @@ std::shared_ptr<rf::Mesh> BevelledSectorMesh(const RingShape& shape, float sweep
                 rf::Vec3(p.normalOut * std::sin(radians), p.normalUp, p.normalOut * std::cos(radians)));
         }
     }
+    // Anticlockwise seen from outside (a step along the loop, then one round the tower), so
+    // the faces turned away from the camera can be culled.
     for (int s = 0; s < segments; ++s)
         for (uint32_t i = 0; i < ring; ++i) {
             const uint32_t a = uint32_t(s) * ring + i, b = uint32_t(s) * ring + (i + 1) % ring;
             const uint32_t c = b + ring, d = a + ring;
-            indices.insert(indices.end(), {a, b, c, a, c, d});
+            indices.insert(indices.end(), {a, c, b, a, d, c});
         }
     if (!closed) {
         Cap(loop, start, Around(1, start - rf::kPi * 0.5f, 0), positions, normals, indices);
@@ -121,9 +123,10 @@ std::shared_ptr<rf::Mesh> ColumnMesh(int sides) {
                          {out * 0.5f + rf::Vec3(0, -0.5f, 0), out * 0.5f + rf::Vec3(0, 0.5f, 0)});
         normals.insert(normals.end(), {out, out});
     }
+    // Every face anticlockwise seen from outside, so the far side can be culled.
     for (uint32_t i = 0; i < uint32_t(sides); ++i) {
         const uint32_t a = i * 2, b = a + 1, c = a + 3, d = a + 2;
-        indices.insert(indices.end(), {a, b, c, a, c, d});
+        indices.insert(indices.end(), {a, c, b, a, d, c});
     }
     for (const float y : {-0.5f, 0.5f}) {
         const auto centre = uint32_t(positions.size());
@@ -133,8 +136,13 @@ std::shared_ptr<rf::Mesh> ColumnMesh(int sides) {
             positions.push_back(Around(0.5f, 2.0f * rf::kPi * float(i) / float(sides), y));
             normals.push_back(normals[centre]);
         }
-        for (uint32_t i = 0; i < uint32_t(sides); ++i)
-            indices.insert(indices.end(), {centre, centre + 1 + i, centre + 1 + (i + 1) % uint32_t(sides)});
+        for (uint32_t i = 0; i < uint32_t(sides); ++i) {
+            const uint32_t a = centre + 1 + i, b = centre + 1 + (i + 1) % uint32_t(sides);
+            if (y > 0)
+                indices.insert(indices.end(), {centre, a, b});
+            else
+                indices.insert(indices.end(), {centre, b, a});
+        }
     }
     auto mesh = std::make_shared<rf::Mesh>();
     mesh->SetPositions(std::move(positions));

@@ -49,6 +49,7 @@ namespace {
     X(glDrawElementsInstanced)                                                                               \
     X(glEnable)                                                                                              \
     X(glEnableVertexAttribArray)                                                                             \
+    X(glFrontFace)                                                                                           \
     X(glGenBuffers)                                                                                          \
     X(glGenTextures)                                                                                         \
     X(glGenVertexArrays)                                                                                     \
@@ -191,24 +192,31 @@ void main() {
 }
 )";
 
-// uRound turns an untextured billboard into a soft dot.
-const char* kSpriteFragment = R"(#version 300 es
+// One program per look instead of branches on uniforms: a software renderer runs both sides
+// of such a branch on every pixel, and the interface covers the screen.
+enum SpriteLook { kPictureSprite, kCoverageSprite, kRoundSprite, kSpriteLooks };
+
+// Each look's line before the shared body: a picture; a one-channel coverage picture, white with
+// its coverage as alpha (text); an untextured billboard as a soft dot.
+const char* const kSpriteLookDefines[kSpriteLooks] = {
+    "#version 300 es\n", "#version 300 es\n#define COVERAGE\n", "#version 300 es\n#define ROUND\n"};
+const char* kSpriteFragment = R"(
 precision mediump float;
 in vec2 vUv;
 in vec4 vColor;
 uniform sampler2D uTexture;
-uniform bool uAlphaTexture;
-uniform bool uRound;
 out vec4 fragColor;
 void main() {
+#ifdef ROUND
+    float d = length(vUv - vec2(0.5)) * 2.0;
+    fragColor = vec4(vColor.rgb, vColor.a * clamp((1.0 - d) * 4.0, 0.0, 1.0));
+#else
     vec4 texel = texture(uTexture, vUv);
-    if (uAlphaTexture) texel = vec4(1.0, 1.0, 1.0, texel.r);
-    vec4 color = vColor * texel;
-    if (uRound) {
-        float d = length(vUv - vec2(0.5)) * 2.0;
-        color.a *= clamp((1.0 - d) * 4.0, 0.0, 1.0);
-    }
-    fragColor = color;
+#ifdef COVERAGE
+    texel = vec4(1.0, 1.0, 1.0, texel.r);
+#endif
+    fragColor = vColor * texel;
+#endif
 }
 )";
 
@@ -233,9 +241,14 @@ struct GpuMesh {
     uint64_t lastUsedFrame = 0;
 };
 
-GLuint Compile(GLenum stage, const char* source) {
+// `source` follows `header` (the version line and any defines); a null header: all in source.
+GLuint Compile(GLenum stage, const char* source, const char* header = nullptr) {
     const GLuint shader = glCreateShader(stage);
-    glShaderSource(shader, 1, &source, nullptr);
+    const char* parts[2] = {header, source};
+    if (header)
+        glShaderSource(shader, 2, parts, nullptr);
+    else
+        glShaderSource(shader, 1, &source, nullptr);
     glCompileShader(shader);
     GLint ok = 0;
     glGetShaderiv(shader, GL_COMPILE_STATUS, &ok);
@@ -249,9 +262,14 @@ GLuint Compile(GLenum stage, const char* source) {
     return shader;
 }
 
-GLuint Link(const char* vertex, const char* fragment) {
-    const GLuint vs = Compile(GL_VERTEX_SHADER, vertex), fs = Compile(GL_FRAGMENT_SHADER, fragment);
-    if (!vs || !fs) return 0;
+GLuint Link(const char* vertex, const char* fragment, const char* fragmentHeader = nullptr) {
+    const GLuint vs = Compile(GL_VERTEX_SHADER, vertex),
+                 fs = Compile(GL_FRAGMENT_SHADER, fragment, fragmentHeader);
+    if (!vs || !fs) {
+        if (vs) glDeleteShader(vs);
+        if (fs) glDeleteShader(fs);
+        return 0;
+    }
     const GLuint program = glCreateProgram();
     glAttachShader(program, vs);
     glAttachShader(program, fs);
@@ -288,13 +306,13 @@ private:
     };
     struct SpriteProgram {
         GLuint id = 0;
-        GLint matrix, texture, alphaTexture, round;
+        GLint matrix = -1, texture = -1;
     };
 
     const GpuMesh& Upload(const Mesh& mesh);
     GLuint TextureOf(const Texture* texture);
     bool MeshProgramReady();
-    void DrawMeshes(const FrameView& view, const std::vector<DrawItem>& items, bool sortByMesh);
+    void DrawMeshes(const FrameView& view, const std::vector<DrawItem>& items, bool opaque);
     void PointInstances(size_t first);
     void DrawSprites(const Mat4& matrix, const Texture* texture, bool round, size_t first, size_t count);
     void StreamSprites();
@@ -305,7 +323,7 @@ private:
 
     MeshProgram mesh_;
     bool meshProgramTried_ = false; // a failed link is logged once, not retried every frame
-    SpriteProgram sprite_;
+    SpriteProgram sprite_[kSpriteLooks];
     GLuint white_ = 0;
     GLuint spriteVao_ = 0, spriteVbo_ = 0;
     size_t spriteCapacity_ = 0;
@@ -314,7 +332,8 @@ private:
     GLuint instanceVbo_ = 0;
     size_t instanceCapacity_ = 0;
     std::vector<Instance> instances_;
-    std::vector<uint32_t> order_; // of the items, as drawn
+    std::vector<uint32_t> order_;   // of the items, as drawn
+    std::vector<uint8_t> mirrored_; // per item: its transform turns the winding round
     std::unordered_map<uint64_t, GpuMesh> meshes_;
     uint64_t frame_ = 0;
 };
@@ -322,13 +341,13 @@ private:
 bool GlBackend::Init() {
     // The mesh program is linked when the first mesh is drawn: the first screen is flat, so the
     // first frame need not wait for it.
-    sprite_.id = Link(kSpriteVertex, kSpriteFragment);
-    if (!sprite_.id) return false;
-    const auto uniform = [](GLuint program, const char* name) { return glGetUniformLocation(program, name); };
-    sprite_.matrix = uniform(sprite_.id, "uMatrix");
-    sprite_.texture = uniform(sprite_.id, "uTexture");
-    sprite_.alphaTexture = uniform(sprite_.id, "uAlphaTexture");
-    sprite_.round = uniform(sprite_.id, "uRound");
+    for (int look = 0; look < kSpriteLooks; ++look) {
+        SpriteProgram& program = sprite_[look];
+        program.id = Link(kSpriteVertex, kSpriteFragment, kSpriteLookDefines[look]);
+        if (!program.id) return false;
+        program.matrix = glGetUniformLocation(program.id, "uMatrix");
+        program.texture = glGetUniformLocation(program.id, "uTexture");
+    }
 
     const uint8_t white[4] = {255, 255, 255, 255};
     glGenTextures(1, &white_);
@@ -356,6 +375,7 @@ bool GlBackend::Init() {
     glGenBuffers(1, &instanceVbo_);
     instances_.reserve(1024);
     order_.reserve(1024);
+    mirrored_.reserve(1024);
     return true;
 }
 
@@ -370,7 +390,8 @@ GlBackend::~GlBackend() {
     if (instanceVbo_) glDeleteBuffers(1, &instanceVbo_);
     if (white_) glDeleteTextures(1, &white_);
     if (mesh_.id) glDeleteProgram(mesh_.id);
-    if (sprite_.id) glDeleteProgram(sprite_.id);
+    for (const SpriteProgram& program : sprite_)
+        if (program.id) glDeleteProgram(program.id);
 }
 
 const GpuMesh& GlBackend::Upload(const Mesh& mesh) {
@@ -497,21 +518,33 @@ bool GlBackend::MeshProgramReady() {
     return true;
 }
 
-void GlBackend::DrawMeshes(const FrameView& view, const std::vector<DrawItem>& items, bool sortByMesh) {
+// A transform with a negative determinant mirrors the mesh, which turns its winding round on
+// screen.
+bool Mirrors(const Mat4& model) {
+    return glm::dot(Vec3(model[0]), glm::cross(Vec3(model[1]), Vec3(model[2]))) < 0.0f;
+}
+
+void GlBackend::DrawMeshes(const FrameView& view, const std::vector<DrawItem>& items, bool opaque) {
     if (items.empty() || !MeshProgramReady()) return;
     order_.resize(items.size());
-    for (size_t i = 0; i < items.size(); ++i) order_[i] = uint32_t(i);
-    const auto sameBatch = [&](const DrawItem& a, const DrawItem& b) {
-        return a.mesh == b.mesh && a.texture == b.texture && a.lit == b.lit;
+    mirrored_.resize(items.size());
+    for (size_t i = 0; i < items.size(); ++i) {
+        order_[i] = uint32_t(i);
+        mirrored_[i] = Mirrors(items[i].model);
+    }
+    const auto sameBatch = [&](uint32_t a, uint32_t b) {
+        const DrawItem &x = items[a], &y = items[b];
+        return x.mesh == y.mesh && x.texture == y.texture && x.lit == y.lit && mirrored_[a] == mirrored_[b];
     };
-    if (sortByMesh)
-        // Renderers sharing a mesh, a texture and lighting go together; near to far within a
-        // batch, so that the depth test throws away what is hidden before it is shaded.
+    if (opaque)
+        // Renderers sharing a mesh, a texture, lighting and handedness go together; near to far
+        // within a batch, so that the depth test throws away what is hidden before it is shaded.
         std::sort(order_.begin(), order_.end(), [&](uint32_t a, uint32_t b) {
             const DrawItem &x = items[a], &y = items[b];
             if (x.mesh != y.mesh) return x.mesh->serial() < y.mesh->serial();
             if (x.texture != y.texture) return std::less<const Texture*>()(x.texture, y.texture);
             if (x.lit != y.lit) return x.lit < y.lit;
+            if (mirrored_[a] != mirrored_[b]) return mirrored_[a] < mirrored_[b];
             return x.depth < y.depth;
         });
     instances_.resize(items.size());
@@ -549,10 +582,19 @@ void GlBackend::DrawMeshes(const FrameView& view, const std::vector<DrawItem>& i
     glUniform3f(mesh_.shadowCenter, view.shadowCenter.x, view.shadowCenter.y, view.shadowCenter.z);
     glUniform3f(mesh_.shadow, view.shadowRadius, std::max(view.shadowReach, 1e-3f),
                 view.hasShadow ? view.shadowStrength : 0.0f);
+    // Opaque meshes are closed and wound anticlockwise seen from outside, so the faces turned
+    // away are hidden behind the near ones: culling them saves a software renderer half its
+    // triangles. Transparent ones (flat cards, seen from either side) keep both.
+    // GL's own projection turns a right-handed eye space into left-handed clip space, so its
+    // determinant is negative; a positive one (this engine's left-handed world) means the
+    // camera mirrors every winding once more.
+    const bool viewMirrors = glm::determinant(view.viewProjection) > 0.0f;
+    if (opaque) glEnable(GL_CULL_FACE);
     for (size_t first = 0; first < order_.size();) {
         const DrawItem& item = items[order_[first]];
         size_t end = first + 1;
-        while (end < order_.size() && sameBatch(items[order_[end]], item)) ++end;
+        while (end < order_.size() && sameBatch(order_[end], order_[first])) ++end;
+        if (opaque) glFrontFace(bool(mirrored_[order_[first]]) != viewMirrors ? GL_CW : GL_CCW);
         const GpuMesh& gpu = Upload(*item.mesh);
         glUniform1i(mesh_.lit, item.lit && view.hasLight ? 1 : 0);
         glUniform1i(mesh_.alphaTexture, IsAlpha(item.texture) ? 1 : 0);
@@ -561,6 +603,10 @@ void GlBackend::DrawMeshes(const FrameView& view, const std::vector<DrawItem>& i
         PointInstances(first);
         glDrawElementsInstanced(GL_TRIANGLES, gpu.indexCount, GL_UNSIGNED_INT, nullptr, GLsizei(end - first));
         first = end;
+    }
+    if (opaque) {
+        glDisable(GL_CULL_FACE);
+        glFrontFace(GL_CCW);
     }
 }
 
@@ -594,11 +640,12 @@ void GlBackend::StreamSprites() {
 
 void GlBackend::DrawSprites(const Mat4& matrix, const Texture* texture, bool round, size_t first,
                             size_t count) {
-    glUseProgram(sprite_.id);
-    glUniformMatrix4fv(sprite_.matrix, 1, GL_FALSE, &matrix[0][0]);
-    glUniform1i(sprite_.texture, 0);
-    glUniform1i(sprite_.alphaTexture, IsAlpha(texture) ? 1 : 0);
-    glUniform1i(sprite_.round, round ? 1 : 0);
+    const SpriteProgram& program = sprite_[round              ? kRoundSprite
+                                           : IsAlpha(texture) ? kCoverageSprite
+                                                              : kPictureSprite];
+    glUseProgram(program.id);
+    glUniformMatrix4fv(program.matrix, 1, GL_FALSE, &matrix[0][0]);
+    glUniform1i(program.texture, 0);
     glBindTexture(GL_TEXTURE_2D, TextureOf(texture));
     glBindVertexArray(spriteVao_);
     glDrawArrays(GL_TRIANGLES, GLint(first), GLsizei(count));

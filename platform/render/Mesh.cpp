@@ -80,11 +80,12 @@ std::shared_ptr<Mesh> Mesh::Cube(float size) {
                 normals.push_back(n);
                 uv.push_back((c + 1.0f) * 0.5f);
             }
-            // Winding chosen so the face is clockwise seen from outside.
+            // Anticlockwise seen from outside (the face's normal along the cross product of its
+            // edges), as every solid mesh is wound, so the GL backend can cull the far side.
             if (sign > 0)
-                indices.insert(indices.end(), {base, base + 2, base + 1, base, base + 3, base + 2});
-            else
                 indices.insert(indices.end(), {base, base + 1, base + 2, base, base + 2, base + 3});
+            else
+                indices.insert(indices.end(), {base, base + 2, base + 1, base, base + 3, base + 2});
         }
     }
     auto mesh = std::make_shared<Mesh>();

@@ -1,10 +1,17 @@
 // The drawn shapes of the tower: rounded ring parts that fill their sector, and the column, and
-// the pole taking its shade from the level's theme.
+// the pole taking its shade from the level's theme; every solid the game draws wound so that
+// culling the faces turned away leaves no hole.
 #include "PlayFixture.hpp"
+#include "content/SkinMeshes.hpp"
 #include "content/TowerMeshes.hpp"
+#include "game/skins/SkinCatalogLoader.hpp"
 #include "platform/render/MeshRenderer.hpp"
+#include "platform/render/RenderModule.hpp"
 
 #include <cmath>
+#include <filesystem>
+#include <set>
+#include <string>
 
 namespace {
 
@@ -85,6 +92,67 @@ TEST_F(PlayFixture, PoleTakesADarkShadeOfTheLevelsTheme) {
     EXPECT_NEAR(shade.r, theme.r * k, 1e-5f);
     EXPECT_NEAR(shade.g, theme.g * k, 1e-5f);
     EXPECT_NEAR(shade.b, theme.b * k, 1e-5f);
+}
+
+// Triangles wound clockwise seen from the side their corners' normals face (and, for shapes
+// round the origin, from outside): the GL backend culls those as turned away. Slivers too thin
+// to cover a pixel (a sphere's pole) are left out.
+int TrianglesTurnedIn(const rf::Mesh& mesh, bool roundTheOrigin) {
+    const auto& p = mesh.positions();
+    const auto& n = mesh.normals();
+    const auto& index = mesh.indices();
+    int turned = 0;
+    for (size_t t = 0; t + 2 < index.size(); t += 3) {
+        const rf::Vec3 a = p[index[t]], b = p[index[t + 1]], c = p[index[t + 2]];
+        const rf::Vec3 face = glm::cross(b - a, c - a);
+        if (glm::length(face) < 1e-6f) continue;
+        const bool againstNormals =
+            !n.empty() && glm::dot(face, n[index[t]] + n[index[t + 1]] + n[index[t + 2]]) <= 0.0f;
+        const bool facingIn = roundTheOrigin && glm::dot(face, a + b + c) <= 0.0f;
+        if (againstNormals || facingIn) ++turned;
+    }
+    return turned;
+}
+
+TEST(MeshWinding, EverySolidShapeIsWoundAnticlockwiseSeenFromOutside) {
+    const RingShape shape{0.55f, 2.0f, 0.2f};
+    struct Case {
+        std::string name;
+        std::shared_ptr<rf::Mesh> mesh;
+        bool roundTheOrigin;
+    };
+    std::vector<Case> cases{
+        {"a tenth of a ring",
+         content::BevelledSectorMesh(shape, 36.0f, content::SectorSegments(36.0f), 0.06f), false},
+        {"a third of a ring",
+         content::BevelledSectorMesh(shape, 120.0f, content::SectorSegments(120.0f), 0.06f), false},
+        {"the finish platform's whole ring", content::BevelledSectorMesh(shape, 360.0f, 64, 0.06f), false},
+        {"the column", content::ColumnMesh(), true},
+        {"the engine's cube", rf::Mesh::Cube(), true},
+        {"the engine's sphere", rf::Mesh::Sphere(0.5f, 20), true},
+    };
+    const auto skins = game::SkinCatalogLoader::LoadFile(std::filesystem::path(RINGFALL_CONTENT_DIR) /
+                                                         "data" / "skins.json");
+    for (const auto& skin : skins) cases.push_back({"skin " + skin.name, content::SkinMesh(skin), true});
+    for (const Case& c : cases) EXPECT_EQ(TrianglesTurnedIn(*c.mesh, c.roundTheOrigin), 0) << c.name;
+}
+
+// Whatever the scene draws opaque at a deep level (parts, pole, ball, its limbs) passes the same
+// check, so a new solid wound the other way shows here rather than as a hole on screen.
+TEST(MeshWinding, TheGameSceneDrawsOnlyOutwardWoundSolids) {
+    playtest::PlayWorld world;
+    rf::RenderModule render;
+    world.harness.engine.AddModule(&render);
+    world.prefs.SetInt("Level", 100);
+    world.LoadGameScene();
+    world.Step(10);
+    std::set<const rf::Mesh*> checked;
+    for (const rf::DrawItem& item : render.drawList().opaque)
+        if (checked.insert(item.mesh).second) {
+            EXPECT_EQ(TrianglesTurnedIn(*item.mesh, false), 0) << item.renderer->gameObject().name();
+        }
+    EXPECT_GE(checked.size(), 3u); // ring parts, the pole and the ball at least
+    world.harness.engine.RemoveModule(&render);
 }
 
 } // namespace

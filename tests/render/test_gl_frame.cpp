@@ -166,6 +166,8 @@ TEST(GlFrame, LightingAndBlobShadowMatchTheSoftwarePicture) {
     };
     place("Floor", {0, -0.05f, 0}, {10, 0.1f, 10}, rf::Mesh::Cube(), {0.6f, 0.5f, 0.4f, 1});
     place("Box", {1.5f, 0.5f, 0.5f}, {1, 1, 1}, rf::Mesh::Cube(), {0.2f, 0.4f, 0.8f, 1});
+    // Mirrored: its winding turns round on screen, and the far side is still the one culled.
+    place("Mirrored", {-1.8f, 0.4f, 1.8f}, {-0.8f, 0.8f, 0.8f}, rf::Mesh::Cube(), {0.3f, 0.8f, 0.3f, 1});
     auto& ball = place("Ball", {-1, 0.6f, 0}, {1, 1, 1}, rf::Mesh::Sphere(0.3f, 32), {0.9f, 0.2f, 0.3f, 1});
     auto& shadow = ball.gameObject().AddComponent<rf::BlobShadow>();
     shadow.radius = 0.6f;
@@ -183,9 +185,14 @@ TEST(GlFrame, LightingAndBlobShadowMatchTheSoftwarePicture) {
     const struct {
         const char* what;
         rf::Vec3 world;
-    } points[] = {{"floor in the shadow", {-1, 0, 0}},   {"floor half in it", {-1.4f, 0, 0.2f}},
-                  {"floor in the light", {0.3f, 0, -1}}, {"box top", {1.5f, 1, 0.5f}},
-                  {"box front", {1.5f, 0.5f, 0}},        {"ball", {-1, 0.6f, -0.28f}}};
+    } points[] = {{"floor in the shadow", {-1, 0, 0}},
+                  {"floor half in it", {-1.4f, 0, 0.2f}},
+                  {"floor in the light", {0.3f, 0, -1}},
+                  {"box top", {1.5f, 1, 0.5f}},
+                  {"box front", {1.5f, 0.5f, 0}},
+                  {"ball", {-1, 0.6f, -0.28f}},
+                  {"mirrored box top", {-1.8f, 0.8f, 1.8f}},
+                  {"mirrored box front", {-1.8f, 0.4f, 1.4f}}};
     for (const auto& point : points) {
         const rf::Vec3 screen = camera.WorldToScreenPoint(point.world);
         const size_t at = (size_t(screen.y) * size_t(gl.width) + size_t(screen.x)) * 4;
