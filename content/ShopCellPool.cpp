@@ -1,5 +1,6 @@
 #include "content/ShopCellPool.hpp"
 
+#include "content/KeptObjects.hpp"
 #include "game/skins/BallViewUI.hpp"
 
 namespace content {
@@ -8,12 +9,7 @@ namespace {
 // The same objects with the same components (by exact type) as the template, all the way down:
 // play added nothing to the cell and took nothing from it.
 bool SameTree(const rf::GameObject& copy, const rf::GameObject& model) {
-    const auto &components = copy.components(), &modelComponents = model.components();
-    if (components.size() != modelComponents.size()) return false;
-    for (size_t i = 0; i < components.size(); ++i)
-        if (components[i]->typeSlot() == rf::Component::kNoType ||
-            components[i]->typeSlot() != modelComponents[i]->typeSlot())
-            return false;
+    if (!SameComponents(copy, model)) return false;
     const auto &children = copy.transform().children(), &modelChildren = model.transform().children();
     if (children.size() != modelChildren.size()) return false;
     for (size_t i = 0; i < children.size(); ++i)
@@ -30,13 +26,7 @@ ShopCellPool& ShopCellPool::Of(rf::Engine& engine) {
 }
 
 rf::Transform& ShopCellPool::Holder() {
-    if (!holder_) {
-        // In the templates scene: never ticked, searched or drawn, and never unloaded.
-        rf::GameObject& holder = engine()->scenes().Templates().CreateObject("ShopCellPool");
-        holder.SetActive(false);
-        holder_ = &holder;
-    }
-    return holder_->transform();
+    return KeptHolder(*engine(), "ShopCellPool", holder_);
 }
 
 rf::GameObject& ShopCellPool::Take(const rf::GameObject& cellTemplate, rf::Transform* parent) {

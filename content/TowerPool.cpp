@@ -1,5 +1,6 @@
 #include "content/TowerPool.hpp"
 
+#include "content/KeptObjects.hpp"
 #include "game/tower/NewPlatformController.hpp"
 #include "game/tower/PlatformPartController.hpp"
 #include "game/tower/StackManager.hpp"
@@ -18,17 +19,6 @@ rf::GameObject* PartObject(const rf::Ref<game::PlatformPartController>& part) {
 const std::vector<rf::Ref<game::PlatformPartController>>* PartsOf(const rf::GameObject& ring) {
     const auto* controller = ring.GetComponent<game::NewPlatformController>();
     return controller ? &controller->desc()._platforms : nullptr;
-}
-
-// The same components in the same order (their exact types known), so that they can be
-// paired one for one.
-bool SameComponents(const rf::GameObject& a, const rf::GameObject& b) {
-    const auto &left = a.components(), &right = b.components();
-    if (left.size() != right.size()) return false;
-    for (size_t i = 0; i < left.size(); ++i)
-        if (left[i]->typeSlot() == rf::Component::kNoType || left[i]->typeSlot() != right[i]->typeSlot())
-            return false;
-    return true;
 }
 
 // Whether the copy still has the template's shape: every ring and part there, alive.
@@ -181,13 +171,7 @@ TowerPool& TowerPool::Of(rf::Engine& engine) {
 }
 
 rf::Transform& TowerPool::Holder() {
-    if (!holder_) {
-        // In the templates scene: never ticked, searched or drawn, and never unloaded.
-        rf::GameObject& holder = engine()->scenes().Templates().CreateObject("TowerPool");
-        holder.SetActive(false);
-        holder_ = &holder;
-    }
-    return holder_->transform();
+    return KeptHolder(*engine(), "TowerPool", holder_);
 }
 
 rf::GameObject& TowerPool::Take(const rf::GameObject& stackTemplate, rf::Transform* parent) {

@@ -4,13 +4,9 @@
 #include "platform/services/detail/JsonLines.hpp"
 
 namespace rf {
-
-std::filesystem::path Analytics::File() {
-    const std::filesystem::path dir = AppServices::DataDirectory();
-    return dir.empty() ? dir : dir / "analytics.jsonl";
-}
-
 namespace {
+
+constexpr std::string_view kFileName = "analytics.jsonl";
 
 void FormatEventInto(std::string& line, std::string_view name,
                      std::span<const AnalyticsParameter> parameters) {
@@ -32,6 +28,11 @@ void FormatEventInto(std::string& line, std::string_view name,
 
 } // namespace
 
+std::filesystem::path Analytics::File() {
+    const std::filesystem::path dir = AppServices::DataDirectory();
+    return dir.empty() ? dir : dir / kFileName;
+}
+
 void Analytics::Flush() {
     FlushJsonLines();
 }
@@ -47,7 +48,7 @@ void Analytics::LogEvent(std::string_view name, std::span<const AnalyticsParamet
     // these have room, and the writer thread does the file work.
     thread_local std::string file;
     thread_local std::string line;
-    if (!AppServices::CollectsAnalytics() || !AppServices::DataFilePath("analytics.jsonl", file)) return;
+    if (!AppServices::CollectsAnalytics() || !AppServices::DataFilePath(kFileName, file)) return;
     FormatEventInto(line, name, parameters);
     QueueJsonLine(file, line);
 }

@@ -1,0 +1,16 @@
+#pragma once
+// What the pools that keep objects from one game scene for the next share: the hidden holder
+// the kept objects wait under, and the check that a copy can be paired with its template.
+#include "platform/core/Core.hpp"
+
+namespace content {
+
+// The same components in the same order (their exact types known), so that they can be
+// paired one for one.
+bool SameComponents(const rf::GameObject& a, const rf::GameObject& b);
+
+// The holder named `name` in the engine's templates scene (made the first time): never ticked,
+// searched or drawn, and never unloaded.
+rf::Transform& KeptHolder(rf::Engine& engine, const char* name, rf::Ref<rf::GameObject>& holder);
+
+} // namespace content
