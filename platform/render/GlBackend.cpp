@@ -307,11 +307,13 @@ private:
     struct SpriteProgram {
         GLuint id = 0;
         GLint matrix = -1, texture = -1;
+        bool tried = false; // a failed link is logged once, not retried every frame
     };
 
     const GpuMesh& Upload(const Mesh& mesh);
     GLuint TextureOf(const Texture* texture);
     bool MeshProgramReady();
+    bool SpriteProgramReady(SpriteLook look);
     void DrawMeshes(const FrameView& view, const std::vector<DrawItem>& items, bool opaque);
     void PointInstances(size_t first);
     void DrawSprites(const Mat4& matrix, const Texture* texture, bool round, size_t first, size_t count);
@@ -339,15 +341,10 @@ private:
 };
 
 bool GlBackend::Init() {
-    // The mesh program is linked when the first mesh is drawn: the first screen is flat, so the
-    // first frame need not wait for it.
-    for (int look = 0; look < kSpriteLooks; ++look) {
-        SpriteProgram& program = sprite_[look];
-        program.id = Link(kSpriteVertex, kSpriteFragment, kSpriteLookDefines[look]);
-        if (!program.id) return false;
-        program.matrix = glGetUniformLocation(program.id, "uMatrix");
-        program.texture = glGetUniformLocation(program.id, "uTexture");
-    }
+    // Programs are linked when first drawn with: the first screen is flat and draws no round
+    // dots, so the first frame need not wait for the mesh or dot programs. Every screen draws
+    // pictures, and a driver that cannot link that program cannot show the game.
+    if (!SpriteProgramReady(kPictureSprite)) return false;
 
     const uint8_t white[4] = {255, 255, 255, 255};
     glGenTextures(1, &white_);
@@ -640,15 +637,29 @@ void GlBackend::StreamSprites() {
 
 void GlBackend::DrawSprites(const Mat4& matrix, const Texture* texture, bool round, size_t first,
                             size_t count) {
-    const SpriteProgram& program = sprite_[round              ? kRoundSprite
-                                           : IsAlpha(texture) ? kCoverageSprite
-                                                              : kPictureSprite];
+    const SpriteLook look = round ? kRoundSprite : IsAlpha(texture) ? kCoverageSprite : kPictureSprite;
+    if (!SpriteProgramReady(look)) return;
+    const SpriteProgram& program = sprite_[look];
     glUseProgram(program.id);
     glUniformMatrix4fv(program.matrix, 1, GL_FALSE, &matrix[0][0]);
     glUniform1i(program.texture, 0);
     glBindTexture(GL_TEXTURE_2D, TextureOf(texture));
     glBindVertexArray(spriteVao_);
     glDrawArrays(GL_TRIANGLES, GLint(first), GLsizei(count));
+}
+
+bool GlBackend::SpriteProgramReady(SpriteLook look) {
+    SpriteProgram& program = sprite_[look];
+    if (program.tried) return program.id != 0;
+    program.tried = true;
+    program.id = Link(kSpriteVertex, kSpriteFragment, kSpriteLookDefines[look]);
+    if (!program.id) {
+        Log::Error("GL: a sprite program did not link, so what it draws is left out");
+        return false;
+    }
+    program.matrix = glGetUniformLocation(program.id, "uMatrix");
+    program.texture = glGetUniformLocation(program.id, "uTexture");
+    return true;
 }
 
 void GlBackend::DrawBackground(const FrameView& view) {

@@ -3,10 +3,12 @@
 #define GLFW_INCLUDE_NONE
 #include "platform/core/Log.hpp"
 #include "platform/core/SystemLibrary.hpp"
+#include "platform/render/GlDriverPreload.hpp"
 #include "platform/render/Screen.hpp"
 
 #include <GLFW/glfw3.h>
 #include <algorithm>
+#include <optional>
 
 namespace rf {
 
@@ -76,9 +78,16 @@ std::unique_ptr<Window> Window::Open(const WindowDesc& desc, Engine& engine) {
         Log::Warning("Window: the GLFW library (libglfw.so.3) could not be loaded");
         return nullptr;
     }
-    if (openWindows == 0 && !Glfw().glfwInit()) {
-        Log::Warning("Window: GLFW could not start (no display?)");
-        return nullptr;
+    // Lives until the window is made, whose context is the one that needs the driver.
+    std::optional<GlDriverPreload> driver;
+    if (openWindows == 0) {
+        driver.emplace();
+        const bool started = Glfw().glfwInit();
+        driver->GlfwStarted(started);
+        if (!started) {
+            Log::Warning("Window: GLFW could not start (no display?)");
+            return nullptr;
+        }
     }
     Glfw().glfwDefaultWindowHints();
     Glfw().glfwWindowHint(GLFW_CLIENT_API, GLFW_OPENGL_ES_API);

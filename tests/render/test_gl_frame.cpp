@@ -208,6 +208,41 @@ TEST(GlFrame, LightingAndBlobShadowMatchTheSoftwarePicture) {
     harness.engine.RemoveModule(&render);
 }
 
+// A look's program is linked when something is first drawn with it, frames after the first:
+// a solid billboard then still comes out as a round dot, its corners showing the clear colour.
+TEST(GlFrame, ARoundDotFirstDrawnLaterIsLinkedThenAndRound) {
+    rftest::EngineHarness harness;
+    auto window = OpenWindow(harness, 100, 100);
+    if (!window) GTEST_SKIP() << "no display for a GLES 3.0 window";
+    rf::RenderModule render(rf::MakeGlBackend());
+    harness.engine.AddModule(&render);
+    rf::GameObject& cameraObject = harness.scene().CreateObject("Camera");
+    cameraObject.transform().SetPosition({0, 0, -5});
+    cameraObject.AddComponent<rf::Camera>().backgroundColor = rf::Color{0, 0, 1, 1};
+    harness.Step(); // a frame without dots
+
+    struct Dot : rf::BillboardSource {
+        void CollectBillboards(std::vector<rf::Billboard>& out, const rf::FrameView&) override {
+            rf::Billboard dot;
+            dot.size = 2.0f;
+            dot.color = rf::Color{1, 0, 0, 1};
+            out.push_back(dot);
+        }
+    } dot;
+    render.AddBillboardSource(&dot);
+    harness.Step();
+    rf::Picture picture;
+    ASSERT_TRUE(render.backend().ReadPixels(render.drawList(), picture));
+    window->SwapBuffers();
+    const rf::Camera& camera = *rf::Camera::main();
+    const rf::Vec3 centre = camera.WorldToScreenPoint({0, 0, 0}),
+                   corner = camera.WorldToScreenPoint({0.95f, 0.95f, 0});
+    EXPECT_EQ(Rgb(picture, int(centre.x), int(centre.y)), (std::array<int, 3>{255, 0, 0}));
+    EXPECT_EQ(Rgb(picture, int(corner.x), int(corner.y)), (std::array<int, 3>{0, 0, 255}));
+    render.RemoveBillboardSource(&dot);
+    harness.engine.RemoveModule(&render);
+}
+
 TEST(GlFrame, AWindowsSafeAreaIsTheFramebufferLessItsInsetsAtAnySize) {
     rftest::EngineHarness harness;
     rf::WindowDesc desc;
