@@ -2,6 +2,8 @@
 
 #include "platform/core/Transform.hpp"
 
+#include <algorithm>
+
 namespace rf::physics {
 
 using geom::Aabb;
@@ -15,6 +17,29 @@ void BoxTriangle(const Vec3 corners[8], int index, Vec3& a, Vec3& b, Vec3& c) {
     a = corners[kFaces[index][0]];
     b = corners[kFaces[index][1]];
     c = corners[kFaces[index][2]];
+}
+
+// Whether a sphere of radius r moving from c0 by d can come within reach of the triangle before
+// `until` (a fraction of d): the segment against the triangle's box widened by r. It is widened
+// a little more, so that rounding never rules out a touch the exact sweep would find.
+bool MayReachBefore(Vec3 c0, Vec3 d, float r, Vec3 a, Vec3 b, Vec3 c, float until) {
+    const Vec3 lo = glm::min(glm::min(a, b), c), hi = glm::max(glm::max(a, b), c);
+    const Vec3 slack = Vec3(r * 1.001f + 1e-4f) + (glm::abs(lo) + glm::abs(hi) + glm::abs(c0)) * 1e-5f;
+    const Vec3 min = lo - slack, max = hi + slack;
+    float enter = 0.0f, leave = until;
+    for (int axis = 0; axis < 3; ++axis) {
+        if (d[axis] == 0.0f) {
+            if (c0[axis] < min[axis] || c0[axis] > max[axis]) return false;
+            continue;
+        }
+        const float inverse = 1.0f / d[axis];
+        float t0 = (min[axis] - c0[axis]) * inverse, t1 = (max[axis] - c0[axis]) * inverse;
+        if (t0 > t1) std::swap(t0, t1);
+        enter = std::max(enter, t0);
+        leave = std::min(leave, t1);
+        if (enter > leave) return false;
+    }
+    return true;
 }
 
 } // namespace
@@ -154,9 +179,11 @@ bool SweepSphere(Vec3 c0, Vec3 d, float r, const ShapeView& shape, geom::SweepHi
             if (!shape.mesh->TriangleBounds(t).Overlaps(local)) continue;
             Vec3 a, b, c;
             shape.mesh->Triangle(t, a, b, c);
-            if (geom::SweepSphereTriangle(c0, d, r, Point(*shape.toWorld, a), Point(*shape.toWorld, b),
-                                          Point(*shape.toWorld, c), hit) &&
-                hit.t < best.t) {
+            a = Point(*shape.toWorld, a), b = Point(*shape.toWorld, b), c = Point(*shape.toWorld, c);
+            // Only a touch sooner than the best so far (and within the sweep) counts: a triangle
+            // the sphere cannot reach by then is passed over.
+            if (!MayReachBefore(c0, d, r, a, b, c, std::min(best.t, 1.0f))) continue;
+            if (geom::SweepSphereTriangle(c0, d, r, a, b, c, hit) && hit.t < best.t) {
                 best = hit;
                 any = true;
             }

@@ -239,6 +239,7 @@ void Solver::Move(int bodyIndex, float dt, float offset, PhysicsWorld::Stats& st
 
 void Solver::ResolveFixedContacts(int bodyIndex, float offset, int iterations, PhysicsWorld::Stats& stats) {
     BodyRecord& record = bodies_[bodyIndex];
+    if (record.colliders.empty()) return; // a broken part flying off touches nothing
     Rigidbody& body = *record.body;
     const size_t firstSolved = contacts_.size();
     ContactPoint found[kMaxMeshContacts * 2];

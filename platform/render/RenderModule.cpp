@@ -121,7 +121,8 @@ Lanes Abs(Lanes v) {
 
 // The box around a box after a matrix, as centre and half extents. The columns are taken four
 // lanes at a time; each lane sums in the order matrix * (c, 1) and the column-wise sizes do.
-void TransformBox(const Mat4& matrix, Vec3 min, Vec3 max, Vec3& center, Vec3& extents) {
+[[gnu::always_inline]] inline void TransformBox(const Mat4& matrix, Vec3 min, Vec3 max, Vec3& center,
+                                                Vec3& extents) {
     const Vec3 c = (min + max) * 0.5f, e = (max - min) * 0.5f;
     const Lanes x = Column(matrix, 0), y = Column(matrix, 1), z = Column(matrix, 2), t = Column(matrix, 3);
     const Lanes mid = (x * c.x + y * c.y) + (z * c.z + t);
@@ -180,7 +181,7 @@ Lanes Rotated(Lanes q, Lanes v) {
 
 } // namespace
 
-RenderModule::Pose RenderModule::Pose::Child(const Transform& node) const {
+[[gnu::always_inline]] inline RenderModule::Pose RenderModule::Pose::Child(const Transform& node) const {
     Pose child;
     child.position = position + Rotated(rotation, scale * Load(node.localPosition()));
     child.rotation = Normalized(Product(rotation, Load(node.localRotation())));
@@ -190,7 +191,7 @@ RenderModule::Pose RenderModule::Pose::Child(const Transform& node) const {
 
 // PoseMatrix's columns: the rotation's matrix as glm makes it (each product and sum the same),
 // each column scaled, then the position.
-Mat4 RenderModule::Pose::Matrix() const {
+[[gnu::always_inline]] inline Mat4 RenderModule::Pose::Matrix() const {
     const Lanes r = rotation;
     const Lanes two = Splat(2.0f), one = Splat(1.0f);
     // (yy + zz, xy + wz, xz - wy), (xy - wz, xx + zz, yz + wx), (xz + wy, yz - wx, xx + yy), doubled.
@@ -221,7 +222,7 @@ RenderModule::Frustum::Frustum(const Vec4 (&planes)[6]) {
 
 // Outside when the box lies wholly behind one plane. Each plane's sum is grouped as a dot
 // product of the normal with the centre, plus w, plus the normal's sizes dotted with the extents.
-bool RenderModule::Frustum::Sees(Vec3 center, Vec3 extents) const {
+[[gnu::always_inline]] inline bool RenderModule::Frustum::Sees(Vec3 center, Vec3 extents) const {
     using Mask = int __attribute__((vector_size(16)));
     Mask behind{0, 0, 0, 0};
     for (int v = 0; v < 2; ++v) {

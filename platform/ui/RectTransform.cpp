@@ -31,8 +31,11 @@ Affine2 RectTransform::LocalToParent(Vec2 pivotInParent) const {
     const Vec3 scale = t.localScale();
     // The element only turns in the screen plane: read the angle off the rotated X axis.
     const Vec3 axis = t.localRotation() * Vec3{1, 0, 0};
-    const float angle = std::atan2(axis.y, axis.x);
-    const float c = std::cos(angle), s = std::sin(angle);
+    // Most elements are not turned: atan2 of (+-0, x > 0) is that zero, whose cosine is 1 and
+    // sine the zero itself, so they skip the three library calls and get the same bits.
+    const bool straight = axis.y == 0.0f && axis.x > 0.0f;
+    const float angle = straight ? axis.y : std::atan2(axis.y, axis.x);
+    const float c = straight ? 1.0f : std::cos(angle), s = straight ? axis.y : std::sin(angle);
     return {Vec2{c, s} * scale.x, Vec2{-s, c} * scale.y, pivotInParent};
 }
 

@@ -1,4 +1,6 @@
 #include "PhysicsFixture.hpp"
+#include "platform/physics/Geometry.hpp"
+#include "platform/physics/detail/NarrowPhase.hpp"
 
 #include <gtest/gtest.h>
 
@@ -118,4 +120,64 @@ TEST(PhysicsBroadPhase, ATallTowerCostsOnlyThePartsNearTheBall) {
     EXPECT_NEAR(ball.transform().position().y, -49.85f, 0.012f);
     EXPECT_NEAR(ball.transform().position().x, 0.0f, 1e-3f)
         << "turning parts under a ball do not push it sideways";
+}
+
+// A mesh sweep passes over triangles it cannot reach sooner than its best hit so far; that must
+// never change which hit it reports. Each sweep is checked against every triangle tried in turn.
+TEST(PhysicsSweeps, MeshSweepReportsTheHitEveryTriangleTriedInTurnWould) {
+    const auto mesh = rftest::RingSector(0.3f, 3.0f, -0.25f, 0, 0, 300, 24);
+    struct Pose {
+        Vec3 position, scale;
+        float turn;
+    };
+    const Pose poses[] = {
+        {{0, 0, 0}, {1, 1, 1}, 0}, {{0.5f, -1, 2}, {2, 0.5f, 1.5f}, 37}, {{40, 12, -30}, {1, 1, 1}, 200}};
+    uint32_t seed = 12345;
+    auto next = [&seed](float lo, float hi) {
+        seed = seed * 1664525u + 1013904223u;
+        return lo + (hi - lo) * float(seed >> 8) / float(1u << 24);
+    };
+    int hits = 0;
+    for (const Pose& pose : poses) {
+        const Mat4 toWorld = PoseMatrix(
+            pose.position, glm::angleAxis(glm::radians(pose.turn), glm::normalize(Vec3(0.3f, 1, 0.2f))),
+            pose.scale);
+        const Mat4 toLocal = glm::inverse(toWorld);
+        physics::ShapeView shape;
+        shape.kind = Collider::Shape::Mesh;
+        shape.mesh = mesh.get();
+        shape.toWorld = &toWorld;
+        shape.toLocal = &toLocal;
+        for (int i = 0; i < 400; ++i) {
+            // Starts round the mesh (some touching it), long and short moves, straight down or any way.
+            const Vec3 start = pose.position + Vec3(next(-4, 4), next(-2, 2), next(-4, 4));
+            const Vec3 move =
+                i % 3 == 0 ? Vec3(0, -next(0, 4), 0) : Vec3(next(-3, 3), next(-3, 3), next(-3, 3));
+            const float radius = next(0.05f, 0.6f);
+            geom::SweepHit expected;
+            expected.t = 2.0f;
+            bool expectedAny = false;
+            for (int t = 0; t < mesh->triangleCount(); ++t) {
+                Vec3 a, b, c;
+                mesh->Triangle(t, a, b, c);
+                geom::SweepHit hit;
+                if (geom::SweepSphereTriangle(start, move, radius, physics::Point(toWorld, a),
+                                              physics::Point(toWorld, b), physics::Point(toWorld, c), hit) &&
+                    hit.t < expected.t) {
+                    expected = hit;
+                    expectedAny = true;
+                }
+            }
+            geom::SweepHit found;
+            found.t = 2.0f;
+            const bool any = physics::SweepSphere(start, move, radius, shape, found);
+            ASSERT_EQ(any, expectedAny) << "sweep " << i;
+            if (!any) continue;
+            ++hits;
+            EXPECT_EQ(found.t, expected.t) << "sweep " << i;
+            EXPECT_EQ(found.point, expected.point) << "sweep " << i;
+            EXPECT_EQ(found.normal, expected.normal) << "sweep " << i;
+        }
+    }
+    EXPECT_GT(hits, 100); // the table reaches the mesh often enough to mean something
 }

@@ -13,6 +13,7 @@
 #include "support/EngineHarness.hpp"
 
 #include <cmath>
+#include <cstring>
 #include <gtest/gtest.h>
 
 using namespace rf;
@@ -569,4 +570,32 @@ TEST_F(UiFixture, FullyTransparentGraphicsAddNothingButTheirOutlinesStill) {
     batch.Clear();
     ui.BuildUi(batch, {1080, 1920});
     EXPECT_EQ(batch.vertices.size(), 4u * 4u); // four offset copies, not the clear image itself
+}
+
+// An element that is not turned skips the angle's library calls; its frame must keep the exact
+// bits, signed zeros included, and a turned or flipped one must still turn.
+TEST_F(UiFixture, LocalFrameOfAnElementKeepsTheBitsOfItsAngle) {
+    const Quat rotations[] = {QuatIdentity(),
+                              Quat(1, -0.0f, -0.0f, -0.0f),
+                              Quat(-1, 0, 0, 0),
+                              glm::angleAxis(glm::radians(180.0f), Vec3(0, 0, 1)),
+                              glm::angleAxis(glm::radians(-0.001f), Vec3(0, 0, 1)),
+                              glm::angleAxis(glm::radians(30.0f), Vec3(0, 0, 1)),
+                              glm::angleAxis(glm::radians(180.0f), Vec3(0, 1, 0))};
+    RectTransform& rect = Element("Turned", {0, 0, 10, 10});
+    for (const Quat& rotation : rotations)
+        for (const Vec3 scale : {Vec3(1, 1, 1), Vec3(-2, 0.5f, 1)}) {
+            rect.transform().SetLocalRotation(rotation);
+            rect.transform().SetLocalScale(scale);
+            const Vec3 axis = rect.transform().localRotation() * Vec3{1, 0, 0};
+            const float angle = std::atan2(axis.y, axis.x);
+            const float c = std::cos(angle), s = std::sin(angle);
+            const Vec2 x = Vec2{c, s} * scale.x, y = Vec2{-s, c} * scale.y;
+            const Affine2 frame = rect.LocalToParent({3, 4});
+            const std::string label =
+                "rotation " + std::to_string(rotation.w) + " " + std::to_string(rotation.z);
+            EXPECT_EQ(std::memcmp(&frame.x, &x, sizeof x), 0) << label;
+            EXPECT_EQ(std::memcmp(&frame.y, &y, sizeof y), 0) << label;
+            EXPECT_EQ(frame.Apply({0, 0}), Vec2(3, 4)) << label;
+        }
 }
