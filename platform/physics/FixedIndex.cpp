@@ -32,6 +32,7 @@ FixedIndex::FixedIndex(RecordTable<ColliderRecord>& colliders) : colliders_(coll
     for (int i = 0; i < kSpareGroups; ++i) Reserve(groups_.emplace_back(), kSpareRoom);
     reshaped_.reserve(64);
     scratch_.reserve(64);
+    centers_.reserve(kSpareRoom);
 }
 
 void FixedIndex::Add(int record) {
@@ -116,9 +117,9 @@ int FixedIndex::BuildNodes(Group& group, int first, int count, int parent) {
     group.nodes.emplace_back();
     Aabb box, centers;
     for (int i = first; i < first + count; ++i) {
-        const Aabb& leafBox = group.leaves[size_t(group.order[size_t(i)])].box;
-        box.Add(leafBox);
-        centers.Add(leafBox.Center());
+        const int leaf = group.order[size_t(i)];
+        box.Add(group.leaves[size_t(leaf)].box);
+        centers.Add(centers_[size_t(leaf)]);
     }
     group.nodes[size_t(index)].box = box;
     group.nodes[size_t(index)].parent = parent;
@@ -132,9 +133,9 @@ int FixedIndex::BuildNodes(Group& group, int first, int count, int parent) {
     const int axis = spread.x >= spread.y && spread.x >= spread.z ? 0 : (spread.y >= spread.z ? 1 : 2);
     const int half = count / 2;
     auto begin = group.order.begin() + first;
-    std::nth_element(begin, begin + half, begin + count, [&](int a, int b) {
-        const float ca = group.leaves[size_t(a)].box.Center()[axis],
-                    cb = group.leaves[size_t(b)].box.Center()[axis];
+    const Vec3* center = centers_.data();
+    std::nth_element(begin, begin + half, begin + count, [center, axis](int a, int b) {
+        const float ca = center[a][axis], cb = center[b][axis];
         return ca < cb || (ca == cb && a < b);
     });
     const int left = BuildNodes(group, first, half, index);
@@ -158,6 +159,8 @@ void FixedIndex::Rebuild(Group& group) {
     group.order.resize(kept);
     for (size_t i = 0; i < kept; ++i) group.order[i] = int(i);
     group.nodes.clear();
+    centers_.resize(kept);
+    for (size_t i = 0; i < kept; ++i) centers_[i] = group.leaves[i].box.Center();
     if (kept > 0) BuildNodes(group, 0, int(kept), -1);
     group.built = int(kept);
     group.dead = 0;

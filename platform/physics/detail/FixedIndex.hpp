@@ -95,6 +95,9 @@ private:
     std::vector<Group> groups_;
     std::vector<int> reshaped_; // records whose shape changed since the last sync
     std::vector<int> scratch_;
+    // The centres of the leaves of the group being built, worked out once per build instead of
+    // at every comparison of every level (they were most of a level-100 tower's build).
+    std::vector<Vec3> centers_;
     bool warned_ = false;
 };
 
