@@ -26,7 +26,10 @@ void NewPlatformController::InitPlatforms() {
 void NewPlatformController::SetRandomPlatformMat(const std::shared_ptr<rf::Material>& mat) {
     for (auto& part : _platforms)
         if (part)
-            if (auto* renderer = part->GetComponent<rf::MeshRenderer>()) renderer->SetSharedMaterial(mat);
+            if (auto* renderer = part->GetComponent<rf::MeshRenderer>())
+                // A template keeps the theme of the last level that drew it: most levels set the same again.
+                if (renderer->sharedMaterial() != mat || renderer->HasOwnMaterial())
+                    renderer->SetSharedMaterial(mat);
 }
 
 void NewPlatformController::BreakAllPlatforms() {
