@@ -19,7 +19,7 @@ struct PlatformPartControllerDesc {
     bool operator==(const PlatformPartControllerDesc&) const = default;
 };
 
-class PlatformPartController : public rf::Behaviour<PlatformPartController>,
+class PlatformPartController final : public rf::Behaviour<PlatformPartController>,
                                private PlatformPartControllerDesc {
 public:
     explicit PlatformPartController(const PlatformPartControllerDesc& desc = {})

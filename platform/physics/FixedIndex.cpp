@@ -33,6 +33,7 @@ FixedIndex::FixedIndex(RecordTable<ColliderRecord>& colliders) : colliders_(coll
     reshaped_.reserve(64);
     scratch_.reserve(64);
     centers_.reserve(kSpareRoom);
+    keys_.reserve(kSpareRoom);
 }
 
 void FixedIndex::Add(int record) {
@@ -132,12 +133,17 @@ int FixedIndex::BuildNodes(Group& group, int first, int count, int parent) {
     const Vec3 spread = centers.max - centers.min;
     const int axis = spread.x >= spread.y && spread.x >= spread.z ? 0 : (spread.y >= spread.z ? 1 : 2);
     const int half = count / 2;
-    auto begin = group.order.begin() + first;
-    const Vec3* center = centers_.data();
-    std::nth_element(begin, begin + half, begin + count, [center, axis](int a, int b) {
-        const float ca = center[a][axis], cb = center[b][axis];
-        return ca < cb || (ca == cb && a < b);
+    // Split on the leaves' centres along the axis, each key beside its leaf: the same
+    // comparisons in the same places as on the leaf numbers alone, so the same split.
+    for (int i = first; i < first + count; ++i) {
+        const int leaf = group.order[size_t(i)];
+        keys_[size_t(i)] = {centers_[size_t(leaf)][axis], leaf};
+    }
+    auto begin = keys_.begin() + first;
+    std::nth_element(begin, begin + half, begin + count, [](const SplitKey& a, const SplitKey& b) {
+        return a.center < b.center || (a.center == b.center && a.leaf < b.leaf);
     });
+    for (int i = first; i < first + count; ++i) group.order[size_t(i)] = keys_[size_t(i)].leaf;
     const int left = BuildNodes(group, first, half, index);
     const int right = BuildNodes(group, first + half, count - half, index);
     group.nodes[size_t(index)].left = left;
@@ -160,6 +166,7 @@ void FixedIndex::Rebuild(Group& group) {
     for (size_t i = 0; i < kept; ++i) group.order[i] = int(i);
     group.nodes.clear();
     centers_.resize(kept);
+    keys_.resize(kept);
     for (size_t i = 0; i < kept; ++i) centers_[i] = group.leaves[i].box.Center();
     if (kept > 0) BuildNodes(group, 0, int(kept), -1);
     group.built = int(kept);
