@@ -46,7 +46,8 @@ void Gather(rf::Transform& node, size_t count, const MemberAt& memberAt) {
     for (size_t i = 0; i < count; ++i) {
         rf::Transform& member = memberAt(i);
         if (member.parent() != &node) member.SetParent(&node, false);
-        member.SetSiblingIndex(int(i));
+        // Members 0..i-1 stand first already, so member i is at least the i-th child.
+        if (&node.GetChild(int(i)) != &member) member.SetSiblingIndex(int(i));
     }
     while (size_t(node.childCount()) > count) node.GetChild(node.childCount() - 1).SetParent(nullptr, true);
 }
