@@ -8,6 +8,8 @@
 #include "platform/physics/Rigidbody.hpp"
 #include "platform/render/MeshRenderer.hpp"
 
+#include <cstring>
+
 namespace content {
 namespace {
 
@@ -44,15 +46,25 @@ void Gather(rf::Transform& node, size_t count, const MemberAt& memberAt) {
     for (size_t i = 0; i < count; ++i) {
         rf::Transform& member = memberAt(i);
         if (member.parent() != &node) member.SetParent(&node, false);
-        member.SetSiblingIndex(int(i));
+        // Members 0..i-1 stand first already, so member i is at least the i-th child.
+        if (&node.GetChild(int(i)) != &member) member.SetSiblingIndex(int(i));
     }
     while (size_t(node.childCount()) > count) node.GetChild(node.childCount() - 1).SetParent(nullptr, true);
 }
 
+// Bit for bit, so that a negative zero is put back as the template has it.
+template <class Value>
+bool SameBits(const Value& a, const Value& b) {
+    return std::memcmp(&a, &b, sizeof(Value)) == 0;
+}
+
+// Only what differs is set: most parts come back where they were, and every set marks the
+// transform and its ancestors changed. A rotation is compared as the setter would store it.
 void ResetPose(rf::Transform& copy, const rf::Transform& model) {
-    copy.SetLocalPosition(model.localPosition());
-    copy.SetLocalRotation(model.localRotation());
-    copy.SetLocalScale(model.localScale());
+    if (!SameBits(copy.localPosition(), model.localPosition())) copy.SetLocalPosition(model.localPosition());
+    if (!SameBits(copy.localRotation(), glm::normalize(model.localRotation())))
+        copy.SetLocalRotation(model.localRotation());
+    if (!SameBits(copy.localScale(), model.localScale())) copy.SetLocalScale(model.localScale());
 }
 
 // The object's own state back to the template's: what play and the level builder change.

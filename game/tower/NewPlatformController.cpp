@@ -18,15 +18,17 @@ void NewPlatformController::InitPlatforms() {
         if (kind != KindCode(PartKind::Bad) && kind != KindCode(PartKind::Good)) continue;
         const bool bad = kind == KindCode(PartKind::Bad);
         part->gameObject().SetTag(bad ? kBadPlatformTag : kGoodPlatformTag);
-        if (auto* renderer = part->GetComponent<rf::MeshRenderer>())
-            renderer->material().SetColor(bad ? kBadColor : kGoodColor);
+        if (auto* renderer = part->Renderer()) renderer->material().SetColor(bad ? kBadColor : kGoodColor);
     }
 }
 
 void NewPlatformController::SetRandomPlatformMat(const std::shared_ptr<rf::Material>& mat) {
     for (auto& part : _platforms)
         if (part)
-            if (auto* renderer = part->GetComponent<rf::MeshRenderer>()) renderer->SetSharedMaterial(mat);
+            if (auto* renderer = part->Renderer())
+                // A template keeps the theme of the last level that drew it: most levels set the same again.
+                if (renderer->sharedMaterial() != mat || renderer->HasOwnMaterial())
+                    renderer->SetSharedMaterial(mat);
 }
 
 void NewPlatformController::BreakAllPlatforms() {

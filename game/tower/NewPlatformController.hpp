@@ -23,7 +23,7 @@ struct NewPlatformControllerDesc {
     void VisitRefs(rf::RefVisitor& visit) { visit(_platforms); }
 };
 
-class NewPlatformController : public rf::Behaviour<NewPlatformController>, private NewPlatformControllerDesc {
+class NewPlatformController final : public rf::Behaviour<NewPlatformController>, private NewPlatformControllerDesc {
 public:
     explicit NewPlatformController(const NewPlatformControllerDesc& desc = {})
         : NewPlatformControllerDesc(desc) {}

@@ -19,8 +19,8 @@ struct PlatformPartControllerDesc {
     bool operator==(const PlatformPartControllerDesc&) const = default;
 };
 
-class PlatformPartController : public rf::Behaviour<PlatformPartController>,
-                               private PlatformPartControllerDesc {
+class PlatformPartController final : public rf::Behaviour<PlatformPartController>,
+                                     private PlatformPartControllerDesc {
 public:
     explicit PlatformPartController(const PlatformPartControllerDesc& desc = {})
         : PlatformPartControllerDesc(desc) {}
@@ -30,6 +30,14 @@ public:
 
     // A part kept for a later level can be launched again and shrinks away as a new one does.
     void Rearm() { _shrinking = false; }
+
+    // Its renderer: the one held since it was created, looked up only when there is none (a
+    // template's parts, coloured by every level, are never created).
+    rf::MeshRenderer* Renderer() {
+        if (rf::MeshRenderer* held = _mr.Get()) return held;
+        _mr = GetComponent<rf::MeshRenderer>();
+        return _mr.Get();
+    }
 
     // Frees the part from its ring: it falls, spins, shrinks away and no longer blocks the ball.
     void BreakingPlatforms();

@@ -18,7 +18,7 @@ struct StackManagerDesc {
     void VisitRefs(rf::RefVisitor& visit) { visit(platformArray); }
 };
 
-class StackManager : public rf::Behaviour<StackManager>, private StackManagerDesc {
+class StackManager final : public rf::Behaviour<StackManager>, private StackManagerDesc {
 public:
     explicit StackManager(const StackManagerDesc& desc = {}) : StackManagerDesc(desc) {}
 

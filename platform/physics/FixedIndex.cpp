@@ -32,6 +32,8 @@ FixedIndex::FixedIndex(RecordTable<ColliderRecord>& colliders) : colliders_(coll
     for (int i = 0; i < kSpareGroups; ++i) Reserve(groups_.emplace_back(), kSpareRoom);
     reshaped_.reserve(64);
     scratch_.reserve(64);
+    centers_.reserve(kSpareRoom);
+    keys_.reserve(kSpareRoom);
 }
 
 void FixedIndex::Add(int record) {
@@ -116,9 +118,9 @@ int FixedIndex::BuildNodes(Group& group, int first, int count, int parent) {
     group.nodes.emplace_back();
     Aabb box, centers;
     for (int i = first; i < first + count; ++i) {
-        const Aabb& leafBox = group.leaves[size_t(group.order[size_t(i)])].box;
-        box.Add(leafBox);
-        centers.Add(leafBox.Center());
+        const int leaf = group.order[size_t(i)];
+        box.Add(group.leaves[size_t(leaf)].box);
+        centers.Add(centers_[size_t(leaf)]);
     }
     group.nodes[size_t(index)].box = box;
     group.nodes[size_t(index)].parent = parent;
@@ -131,12 +133,17 @@ int FixedIndex::BuildNodes(Group& group, int first, int count, int parent) {
     const Vec3 spread = centers.max - centers.min;
     const int axis = spread.x >= spread.y && spread.x >= spread.z ? 0 : (spread.y >= spread.z ? 1 : 2);
     const int half = count / 2;
-    auto begin = group.order.begin() + first;
-    std::nth_element(begin, begin + half, begin + count, [&](int a, int b) {
-        const float ca = group.leaves[size_t(a)].box.Center()[axis],
-                    cb = group.leaves[size_t(b)].box.Center()[axis];
-        return ca < cb || (ca == cb && a < b);
+    // Split on the leaves' centres along the axis, each key beside its leaf: the same
+    // comparisons in the same places as on the leaf numbers alone, so the same split.
+    for (int i = first; i < first + count; ++i) {
+        const int leaf = group.order[size_t(i)];
+        keys_[size_t(i)] = {centers_[size_t(leaf)][axis], leaf};
+    }
+    auto begin = keys_.begin() + first;
+    std::nth_element(begin, begin + half, begin + count, [](const SplitKey& a, const SplitKey& b) {
+        return a.center < b.center || (a.center == b.center && a.leaf < b.leaf);
     });
+    for (int i = first; i < first + count; ++i) group.order[size_t(i)] = keys_[size_t(i)].leaf;
     const int left = BuildNodes(group, first, half, index);
     const int right = BuildNodes(group, first + half, count - half, index);
     group.nodes[size_t(index)].left = left;
@@ -158,6 +165,9 @@ void FixedIndex::Rebuild(Group& group) {
     group.order.resize(kept);
     for (size_t i = 0; i < kept; ++i) group.order[i] = int(i);
     group.nodes.clear();
+    centers_.resize(kept);
+    keys_.resize(kept);
+    for (size_t i = 0; i < kept; ++i) centers_[i] = group.leaves[i].box.Center();
     if (kept > 0) BuildNodes(group, 0, int(kept), -1);
     group.built = int(kept);
     group.dead = 0;

@@ -13,7 +13,7 @@
 
 namespace rf {
 
-class MeshFilter : public Behaviour<MeshFilter> {
+class MeshFilter final : public Behaviour<MeshFilter> {
 public:
     const std::shared_ptr<Mesh>& mesh() const { return mesh_; }
     // Tells the render module's bounds above this object of the new shape. A mesh whose
