@@ -472,11 +472,11 @@ void GlBackend::Submit(const DrawList& list) {
     glActiveTexture(GL_TEXTURE0);
 
     if (view.hasCamera) {
-        DrawBackground(view);
         glEnable(GL_DEPTH_TEST);
         glDepthFunc(GL_LESS);
         glDisable(GL_BLEND);
         DrawMeshes(view, list.opaque, true);
+        DrawBackground(view);
         glEnable(GL_BLEND);
         glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
         glDepthMask(GL_FALSE);
@@ -666,13 +666,17 @@ void GlBackend::DrawBackground(const FrameView& view) {
     if (!view.background) return;
     sprites_.clear();
     const Color white = Color::White();
-    const SpriteVertex corners[4] = {{{-1, -1, 0}, {0, 0}, white},
-                                     {{1, -1, 0}, {1, 0}, white},
-                                     {{1, 1, 0}, {1, 1}, white},
-                                     {{-1, 1, 0}, {0, 1}, white}};
+    const SpriteVertex corners[4] = {{{-1, -1, 1}, {0, 0}, white},
+                                     {{1, -1, 1}, {1, 0}, white},
+                                     {{1, 1, 1}, {1, 1}, white},
+                                     {{-1, 1, 1}, {0, 1}, white}};
     for (int k : {0, 1, 2, 0, 2, 3}) sprites_.push_back(corners[k]);
     StreamSprites();
-    glDisable(GL_DEPTH_TEST);
+    // Drawn after the opaque meshes on the far plane, so only the pixels they left uncovered
+    // (where the depth is still the cleared 1) are shaded; what it shows is the same.
+    glEnable(GL_DEPTH_TEST);
+    glDepthFunc(GL_LEQUAL);
+    glDepthMask(GL_FALSE);
     // An opaque picture covers the clear colour whole: no blending to pay for on every pixel.
     if (view.background->opaque()) {
         glDisable(GL_BLEND);
@@ -681,6 +685,8 @@ void GlBackend::DrawBackground(const FrameView& view) {
         glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
     }
     DrawSprites(Mat4(1.0f), view.background, false, 0, 6);
+    glDepthMask(GL_TRUE);
+    glDepthFunc(GL_LESS);
 }
 
 void GlBackend::DrawBillboards(const FrameView& view, const std::vector<Billboard>& billboards) {

@@ -11,8 +11,10 @@
 
 #include <GLFW/glfw3.h>
 #include <array>
+#include <cstdlib>
 #include <gtest/gtest.h>
 #include <memory>
+#include <vector>
 
 namespace {
 
@@ -75,6 +77,63 @@ TEST(GlFrame, ScreenshotHasTheSceneColours) {
     EXPECT_EQ(at(5, 5), (std::array<int, 3>{255, 255, 0}));       // UI quad at the bottom-left
     render.RemoveUiLayer(&ui);
     harness.engine.RemoveModule(&render);
+}
+
+// The background picture shows wherever no opaque mesh covers it, blended over the clear colour
+// when it is see-through, and transparent meshes blend over it; opaque meshes hide it.
+TEST(GlFrame, BackgroundPictureShowsAroundOpaqueMeshesAndUnderTransparentOnes) {
+    struct Case {
+        uint8_t alpha;
+        std::array<int, 3> background, underCard;
+    };
+    // Green picture over a blue clear colour; a white card of half alpha over that.
+    const Case cases[] = {{255, {0, 255, 0}, {128, 255, 128}}, {128, {0, 128, 127}, {128, 191, 191}}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(int(c.alpha));
+        rftest::EngineHarness harness;
+        auto window = OpenWindow(harness, 120, 200);
+        if (!window) GTEST_SKIP() << "no display for a GLES 3.0 window";
+        rf::RenderModule render(rf::MakeGlBackend());
+        harness.engine.AddModule(&render);
+        std::vector<uint8_t> green;
+        for (int i = 0; i < 4; ++i) green.insert(green.end(), {0, 255, 0, c.alpha});
+        rf::RenderSettings::Of(harness.engine).background = rf::Texture::FromRgba8(2, 2, green);
+
+        rf::GameObject& cameraObject = harness.scene().CreateObject("Camera");
+        cameraObject.transform().SetPosition({0, 0, -5});
+        cameraObject.AddComponent<rf::Camera>().backgroundColor = rf::Color{0, 0, 1, 1};
+        rf::GameObject& cube = harness.scene().CreateObject("Cube");
+        cube.AddComponent<rf::MeshFilter>().SetMesh(rf::Mesh::Cube());
+        auto red = rf::Material::Create("Red", rf::Color{1, 0, 0, 1});
+        red->lit = false;
+        cube.AddComponent<rf::MeshRenderer>().SetSharedMaterial(red);
+        rf::GameObject& card = harness.scene().CreateObject("Card");
+        card.transform().SetPosition({0, 1.6f, 0});
+        card.AddComponent<rf::MeshFilter>().SetMesh(rf::Mesh::Quad());
+        auto glass = rf::Material::Create("Glass", rf::Color{1, 1, 1, 0.5f});
+        glass->lit = false;
+        glass->renderQueue = rf::RenderQueue::Transparent;
+        card.AddComponent<rf::MeshRenderer>().SetSharedMaterial(glass);
+
+        harness.Step();
+        rf::Picture picture;
+        ASSERT_TRUE(render.backend().ReadPixels(render.drawList(), picture));
+        window->SwapBuffers();
+        const rf::Camera& camera = *rf::Camera::main();
+        const auto at = [&](rf::Vec3 world) {
+            const rf::Vec3 screen = camera.WorldToScreenPoint(world);
+            return Rgb(picture, int(screen.x), int(screen.y));
+        };
+        const auto near = [](std::array<int, 3> got, std::array<int, 3> want) {
+            for (int i = 0; i < 3; ++i)
+                if (std::abs(got[i] - want[i]) > 2) return false;
+            return true;
+        };
+        EXPECT_EQ(at({0, 0, 0}), (std::array<int, 3>{255, 0, 0})); // the cube hides the picture
+        EXPECT_TRUE(near(Rgb(picture, 3, 3), c.background));
+        EXPECT_TRUE(near(at({0, 1.6f, 0}), c.underCard));
+        harness.engine.RemoveModule(&render);
+    }
 }
 
 // Renderers sharing a mesh go in one instanced call: each keeps its own colour and place. A
