@@ -6,6 +6,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <cstring>
 
 namespace rf::physics {
 
@@ -26,6 +28,13 @@ Vec3 MaskAngular(Vec3 w, uint8_t constraints) {
     if (constraints & FreezeRotationY) w.y = 0;
     if (constraints & FreezeRotationZ) w.z = 0;
     return w;
+}
+
+// Whether every axis holds +0 (not -0, which turning and adding treat differently).
+bool IsPositiveZero(Vec3 v) {
+    uint32_t bits[3];
+    std::memcpy(bits, &v, sizeof bits);
+    return (bits[0] | bits[1] | bits[2]) == 0;
 }
 
 // A world-space turn through the inverse of the body's inertia at `rotation`.
@@ -187,7 +196,10 @@ void Solver::Move(int bodyIndex, float dt, float offset, PhysicsWorld::Stats& st
     Rigidbody& body = *record.body;
     Vec3& velocity = Access::Velocity(body);
     const Vec3 comLocal = record.scale * body.centerOfMass();
-    const Vec3 startCom = record.position + record.rotation * comLocal;
+    // A centre of mass at the origin (+0 on every axis, a part with no collider) turns to +0:
+    // the centre is then the position plus +0, and the position the centre less +0.
+    const bool comAtOrigin = IsPositiveZero(comLocal);
+    const Vec3 startCom = comAtOrigin ? record.position + Vec3(0.0f) : record.position + record.rotation * comLocal;
     Vec3 displacement = velocity * dt;
 
     const SphereCollider* sphere = nullptr;
@@ -245,7 +257,7 @@ void Solver::Move(int bodyIndex, float dt, float offset, PhysicsWorld::Stats& st
     }
     const Vec3 com = startCom + displacement;
     record.rotation = rotation;
-    record.position = com - rotation * comLocal;
+    record.position = comAtOrigin ? com : com - rotation * comLocal;
 }
 
 void Solver::ResolveFixedContacts(int bodyIndex, float offset, int iterations, PhysicsWorld::Stats& stats) {
