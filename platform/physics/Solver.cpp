@@ -150,7 +150,8 @@ void Solver::Step(float dt, const PhysicsSettings& settings, PhysicsWorld::Stats
         const int body = dynamic_[i];
         contacts_.clear();
         Move(body, dt, settings.contactOffset, stats);
-        ResolveFixedContacts(body, settings.contactOffset, iterations, stats);
+        if (!bodies_[body].colliders.empty()) // a broken part flying off touches nothing
+            ResolveFixedContacts(body, settings.contactOffset, iterations, stats);
         if (!contacts_.empty())
             dispatcher_.RecordFixedContacts(*bodies_[body].body, bodies_[body].serial, contacts_,
                                             velocitiesBefore_[i], colliders_, bodies_);
