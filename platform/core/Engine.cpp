@@ -341,6 +341,7 @@ Routine Engine::StartRoutine(Component& owner, Routine routine) {
         return routine;
     }
     routines_.push_back({routine.State(), owner.Id()});
+    owner.ranRoutines_ = true;
     Routine::Step(*routine.State(), RoutinePhase::Update); // the first step runs at once
     return routine;
 }
@@ -350,6 +351,8 @@ void Engine::StopRoutine(const Routine& routine) {
 }
 
 void Engine::StopRoutines(const Component& owner) {
+    // Deactivating a ring's parts asks this of every component: most never ran a routine.
+    if (!owner.ranRoutines_) return;
     for (auto& run : routines_)
         if (run.owner == owner.Id()) Routine::Stop(*run.state);
 }
