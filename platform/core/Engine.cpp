@@ -341,6 +341,7 @@ Routine Engine::StartRoutine(Component& owner, Routine routine) {
         return routine;
     }
     routines_.push_back({routine.State(), owner.Id()});
+    owner.ranRoutines_ = true;
     Routine::Step(*routine.State(), RoutinePhase::Update); // the first step runs at once
     return routine;
 }
@@ -350,6 +351,8 @@ void Engine::StopRoutine(const Routine& routine) {
 }
 
 void Engine::StopRoutines(const Component& owner) {
+    // Deactivating a ring's parts asks this of every component: most never ran a routine.
+    if (!owner.ranRoutines_) return;
     for (auto& run : routines_)
         if (run.owner == owner.Id()) Routine::Stop(*run.state);
 }
@@ -357,8 +360,10 @@ void Engine::StopRoutines(const Component& owner) {
 void Engine::RunRoutines(RoutinePhase phase) {
     const size_t count = routines_.size();
     for (size_t i = 0; i < count; ++i) {
-        // Copy the state pointer: a step may start routines and grow the list.
-        std::shared_ptr<RoutineState> state = routines_[i].state;
+        // The state by its address, not a counted copy (two atomic operations per routine per
+        // phase): a step that starts routines may move the list, but only this loop's end
+        // takes entries out of it, so the state lives at least as long as the step.
+        RoutineState* const state = routines_[i].state.get();
         if (state->done) continue;
         auto* owner = static_cast<Component*>(objects_.Resolve(routines_[i].owner));
         if (!owner || !owner->gameObject().activeInHierarchy()) {

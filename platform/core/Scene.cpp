@@ -38,15 +38,17 @@ std::unique_ptr<GameObject> Scene::Release(GameObject& object) {
     const size_t place = object.scenePlace_;
     if (place >= objects_.size() || objects_[place].get() != &object) return nullptr;
     ++emptyPlaces_;
+    firstEmptyPlace_ = std::min(firstEmptyPlace_, place);
     return std::move(objects_[place]);
 }
 
 bool Scene::CompactObjects() {
     if (emptyPlaces_ == 0) return false;
-    // An object before the first gap keeps its place: it is not touched (a scene of thousands
-    // of objects, most of them never moved, would otherwise be read whole at every load).
-    size_t kept = 0;
-    for (size_t i = 0; i < objects_.size(); ++i) {
+    // An object before the first gap keeps its place: it is not touched, nor read (a scene of
+    // thousands of objects, most of them never moved, would otherwise be read whole at every load).
+    const size_t firstGap = std::min(firstEmptyPlace_, objects_.size());
+    size_t kept = firstGap;
+    for (size_t i = firstGap; i < objects_.size(); ++i) {
         if (!objects_[i]) continue;
         if (kept != i) {
             objects_[kept] = std::move(objects_[i]);
@@ -56,6 +58,7 @@ bool Scene::CompactObjects() {
     }
     objects_.resize(kept);
     emptyPlaces_ = 0;
+    firstEmptyPlace_ = SIZE_MAX;
     return true;
 }
 

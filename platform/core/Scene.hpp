@@ -9,6 +9,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <cstdint>
 #include <vector>
 
 namespace rf {
@@ -87,6 +88,7 @@ private:
     Registry<Transform> roots_; // before the objects, whose transforms leave it as they go
     std::vector<std::unique_ptr<GameObject>> objects_;
     size_t emptyPlaces_ = 0;
+    size_t firstEmptyPlace_ = SIZE_MAX; // the lowest place emptied since the last compaction
     std::vector<std::unique_ptr<SceneExtension>> extensions_;
     std::vector<std::function<void()>> onLoaded_;
     // While a builder or Instantiate fills the scene, creation callbacks wait until it is done.

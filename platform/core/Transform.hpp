@@ -99,6 +99,7 @@ public:
         // was attached, and a component taken away touches it too.
         int firstRenderer = -1;
         bool moreRenderers = false;
+        uint64_t madeInWalk = 0; // the walking module's count of its walks when this was made
     };
     BoundsBelow& boundsBelow() const { return boundsBelow_; }
 

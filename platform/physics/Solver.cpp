@@ -6,6 +6,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <cstring>
 
 namespace rf::physics {
 
@@ -26,6 +28,13 @@ Vec3 MaskAngular(Vec3 w, uint8_t constraints) {
     if (constraints & FreezeRotationY) w.y = 0;
     if (constraints & FreezeRotationZ) w.z = 0;
     return w;
+}
+
+// Whether every axis holds +0 (not -0, which turning and adding treat differently).
+bool IsPositiveZero(Vec3 v) {
+    uint32_t bits[3];
+    std::memcpy(bits, &v, sizeof bits);
+    return (bits[0] | bits[1] | bits[2]) == 0;
 }
 
 // A world-space turn through the inverse of the body's inertia at `rotation`.
@@ -120,6 +129,7 @@ Solver::Solver(RecordTable<ColliderRecord>& colliders, RecordTable<BodyRecord>& 
     candidates_.reserve(256);
     contacts_.reserve(64);
     velocitiesBefore_.reserve(1024); // debris of broken rings join and leave in play
+    withColliders_.reserve(1024);
 }
 
 void Solver::Step(float dt, const PhysicsSettings& settings, PhysicsWorld::Stats& stats) {
@@ -140,9 +150,11 @@ void Solver::Step(float dt, const PhysicsSettings& settings, PhysicsWorld::Stats
         const int body = dynamic_[i];
         contacts_.clear();
         Move(body, dt, settings.contactOffset, stats);
-        ResolveFixedContacts(body, settings.contactOffset, iterations, stats);
-        dispatcher_.RecordFixedContacts(*bodies_[body].body, bodies_[body].serial, contacts_,
-                                        velocitiesBefore_[i], colliders_, bodies_);
+        if (!bodies_[body].colliders.empty()) // a broken part flying off touches nothing
+            ResolveFixedContacts(body, settings.contactOffset, iterations, stats);
+        if (!contacts_.empty())
+            dispatcher_.RecordFixedContacts(*bodies_[body].body, bodies_[body].serial, contacts_,
+                                            velocitiesBefore_[i], colliders_, bodies_);
     }
     ResolveBodyPairs(settings.contactOffset, iterations, stats);
     for (int body : dynamic_) {
@@ -156,15 +168,24 @@ void Solver::Step(float dt, const PhysicsSettings& settings, PhysicsWorld::Stats
 void Solver::IntegrateVelocity(BodyRecord& record, float dt, Vec3 gravity) {
     Rigidbody& body = *record.body;
     auto& pending = Access::Pending(body);
-    const float inverseMass = 1.0f / body.mass();
     Vec3 v = body.velocity();
-    v += (pending.force * inverseMass + pending.acceleration) * dt + pending.impulse * inverseMass +
-         pending.velocityChange;
-    if (body.useGravity()) v += gravity * dt;
     Vec3 w = body.angularVelocity();
-    w += InverseInertiaWorld(body, pending.torque * dt + pending.angularImpulse, record.rotation) +
-         pending.angularAcceleration * dt + pending.angularVelocityChange;
-    pending = {};
+    if (Access::NothingPending(body)) {
+        // Nothing applied since the last step (a part flying off, mostly): each sum of what was
+        // applied comes to +0, and adding +0 leaves a value as it is but for turning -0 into +0,
+        // so that addition is all that is left of it.
+        v += Vec3(0.0f);
+        if (body.useGravity()) v += gravity * dt;
+        w += Vec3(0.0f);
+    } else {
+        const float inverseMass = 1.0f / body.mass();
+        v += (pending.force * inverseMass + pending.acceleration) * dt + pending.impulse * inverseMass +
+             pending.velocityChange;
+        if (body.useGravity()) v += gravity * dt;
+        w += InverseInertiaWorld(body, pending.torque * dt + pending.angularImpulse, record.rotation) +
+             pending.angularAcceleration * dt + pending.angularVelocityChange;
+        pending = {};
+    }
     v *= std::max(0.0f, 1.0f - body.linearDamping() * dt);
     w *= std::max(0.0f, 1.0f - body.angularDamping() * dt);
     Access::Velocity(body) = MaskLinear(v, body.constraints());
@@ -176,7 +197,10 @@ void Solver::Move(int bodyIndex, float dt, float offset, PhysicsWorld::Stats& st
     Rigidbody& body = *record.body;
     Vec3& velocity = Access::Velocity(body);
     const Vec3 comLocal = record.scale * body.centerOfMass();
-    const Vec3 startCom = record.position + record.rotation * comLocal;
+    // A centre of mass at the origin (+0 on every axis, a part with no collider) turns to +0:
+    // the centre is then the position plus +0, and the position the centre less +0.
+    const bool comAtOrigin = IsPositiveZero(comLocal);
+    const Vec3 startCom = comAtOrigin ? record.position + Vec3(0.0f) : record.position + record.rotation * comLocal;
     Vec3 displacement = velocity * dt;
 
     const SphereCollider* sphere = nullptr;
@@ -234,7 +258,7 @@ void Solver::Move(int bodyIndex, float dt, float offset, PhysicsWorld::Stats& st
     }
     const Vec3 com = startCom + displacement;
     record.rotation = rotation;
-    record.position = com - rotation * comLocal;
+    record.position = comAtOrigin ? com : com - rotation * comLocal;
 }
 
 void Solver::ResolveFixedContacts(int bodyIndex, float offset, int iterations, PhysicsWorld::Stats& stats) {
@@ -290,14 +314,16 @@ void Solver::ResolveFixedContacts(int bodyIndex, float offset, int iterations, P
 }
 
 void Solver::ResolveBodyPairs(float offset, int iterations, PhysicsWorld::Stats& stats) {
-    // Dynamic against dynamic: spheres and box corners, both ways.
-    for (size_t i = 0; i < dynamic_.size(); ++i) {
-        BodyRecord& ra = bodies_[dynamic_[i]];
-        if (ra.colliders.empty()) continue;
+    // Dynamic against dynamic: spheres and box corners, both ways. Only bodies with colliders
+    // take part (the parts flying off have none), paired in the dynamic list's order.
+    withColliders_.clear();
+    for (int body : dynamic_)
+        if (!bodies_[body].colliders.empty()) withColliders_.push_back(body);
+    for (size_t i = 0; i < withColliders_.size(); ++i) {
+        BodyRecord& ra = bodies_[withColliders_[i]];
         Rigidbody& a = *ra.body;
-        for (size_t j = i + 1; j < dynamic_.size(); ++j) {
-            BodyRecord& rb = bodies_[dynamic_[j]];
-            if (rb.colliders.empty()) continue;
+        for (size_t j = i + 1; j < withColliders_.size(); ++j) {
+            BodyRecord& rb = bodies_[withColliders_[j]];
             Rigidbody& b = *rb.body;
             for (int ownA : ra.colliders)
                 for (int ownB : rb.colliders) {

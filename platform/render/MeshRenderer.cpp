@@ -55,9 +55,13 @@ void MeshRenderer::ResetMaterials(std::shared_ptr<Material> material) {
         own_->SetName(base + std::string(kInstanceSuffix));
 }
 
+// The kept filter is resolved once per call: the draw walk asks for every renderer it draws.
 const Mesh* MeshRenderer::mesh() const {
-    if (!filter_ && HasOwner()) filter_ = GetComponent<MeshFilter>();
     MeshFilter* filter = filter_.Get();
+    if (!filter && HasOwner()) {
+        filter_ = GetComponent<MeshFilter>();
+        filter = filter_.Get();
+    }
     return filter ? filter->mesh().get() : nullptr;
 }
 

@@ -245,6 +245,7 @@ void RenderModule::CollectMeshes(Engine& engine) {
                             row[3] - row[1], row[3] + row[2], row[3] - row[2]};
     const Frustum frustum(planes);
     const Pose origin;
+    ++walks_;
     for (const Scene* scene : engine.scenes().LiveScenes())
         for (const Transform* root : scene->roots()) Visit(*root, origin, frustum);
     std::sort(list_.transparent.begin(), list_.transparent.end(),
@@ -278,8 +279,10 @@ void RenderModule::Visit(const Transform& node, const Pose& parent, const Frustu
 const Transform::BoundsBelow& RenderModule::BoundsBelow(const Transform& node) {
     Transform::BoundsBelow& kept = node.boundsBelow();
     if (kept.hierarchyVersion == node.hierarchyVersion()) return kept;
+    const bool madeInLastWalk = kept.hierarchyVersion != 0 && kept.madeInWalk + 1 == walks_;
     Transform::BoundsBelow made;
     made.hierarchyVersion = node.hierarchyVersion();
+    made.madeInWalk = walks_;
     auto add = [&](Vec3 lo, Vec3 hi) {
         made.min = made.empty ? lo : glm::min(made.min, lo);
         made.max = made.empty ? hi : glm::max(made.max, hi);
@@ -295,6 +298,14 @@ const Transform::BoundsBelow& RenderModule::BoundsBelow(const Transform& node) {
             made.moreRenderers = true;
         if (const Mesh* mesh = renderer->mesh(); mesh && !mesh->indices().empty())
             add(mesh->bounds().min(), mesh->bounds().max());
+    }
+    if (madeInLastWalk && made.firstRenderer < 0 && !node.parent()) {
+        // A root with nothing to draw of its own whose subtree moved again since the last walk
+        // (a broken ring whose parts fly off) would have its box made every frame for one view
+        // test: it is left unbounded, and the boxes below it are tested one by one instead.
+        made.unbounded = true;
+        for (const Transform* child : node.children()) made.empty = made.empty && BoundsBelow(*child).empty;
+        return kept = made;
     }
     const bool stretched = !Uniform(node.localScale());
     for (const Transform* child : node.children()) {

@@ -91,6 +91,7 @@ private:
     std::vector<BillboardSource*> billboardSources_;
     std::string screenshotPath_;
     Picture picture_;
+    uint64_t walks_ = 1; // draw walks so far, so that a box can tell it was made in the last one
 };
 
 // Screenshot of the current engine's render module's last frame; false (with a log line) without one.

@@ -3,6 +3,7 @@
 #include "support/EngineHarness.hpp"
 
 #include <algorithm>
+#include <cstring>
 #include <gtest/gtest.h>
 
 using namespace rf;
@@ -68,6 +69,9 @@ TEST(Hierarchy, AChangeMovesTheVersionsBelowItByOneAndTheHierarchyVersionsAboveI
          true, true, true, true},
         {"a part is touched", [](Tower& t) { t.part.transform().Touch(); }, false, false, false, false, true,
          true, true},
+        {"a part is placed in the world",
+         [](Tower& t) { t.part.transform().SetPositionAndRotation({1, 2, 3}, EulerToQuat({0, 30, 0})); }, false,
+         false, false, true, true, true, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -82,6 +86,38 @@ TEST(Hierarchy, AChangeMovesTheVersionsBelowItByOneAndTheHierarchyVersionsAboveI
         for (int i = 0; i < 4; ++i) EXPECT_EQ(nodes[i]->version(), versions[i] + (grows[i] ? 1 : 0)) << i;
         const bool moved[] = {c.rootAbove, c.stackAbove, c.ringAbove};
         for (int i = 0; i < 3; ++i) EXPECT_EQ(nodes[i]->hierarchyVersion() > above[i], moved[i]) << i;
+    }
+}
+
+TEST(Hierarchy, PlacingPositionAndRotationTogetherGivesTheBitsOfPlacingThemOneAfterTheOther) {
+    struct Case {
+        const char* name;
+        Vec3 stackPosition, stackEuler, stackScale;
+    };
+    const Case cases[] = {
+        {"under roots that do not move", {0, 0, 0}, {0, 0, 0}, {1, 1, 1}},
+        {"under a turned, stretched stack", {0.3f, -7, 2}, {10, 77, -31}, {1.5f, 0.25f, 3}},
+        {"under a mirrored stack", {1, 1, 1}, {0, 200, 5}, {-1, 1, 2}},
+        {"under a stack flattened to nothing on one axis", {0, 4, 0}, {0, 45, 0}, {1, 0, 1}},
+    };
+    const Vec3 position{0.7f, -3.1f, 5.3f};
+    const Quat rotation = EulerToQuat({33, -71, 12});
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Tower together, apart;
+        for (Tower* t : {&together, &apart}) {
+            t->root.transform().SetLocalEulerAngles({0, 123, 0});
+            t->stack.transform().SetLocalPosition(c.stackPosition);
+            t->stack.transform().SetLocalEulerAngles(c.stackEuler);
+            t->stack.transform().SetLocalScale(c.stackScale);
+        }
+        together.part.transform().SetPositionAndRotation(position, rotation);
+        apart.part.transform().SetPosition(position);
+        apart.part.transform().SetRotation(rotation);
+        const Vec3 p1 = together.part.transform().localPosition(), p2 = apart.part.transform().localPosition();
+        const Quat q1 = together.part.transform().localRotation(), q2 = apart.part.transform().localRotation();
+        EXPECT_EQ(std::memcmp(&p1, &p2, sizeof p1), 0);
+        EXPECT_EQ(std::memcmp(&q1, &q2, sizeof q1), 0);
     }
 }
 

@@ -167,6 +167,51 @@ TEST_F(RenderFixture, ASubtreeOutOfViewComesBackWhenItOrSomethingInItMoves) {
     EXPECT_EQ(render.drawList().opaque.size(), 1u);
 }
 
+// A broken ring's parts fly off: the ring's subtree moves every frame, and each part must still
+// be drawn exactly while its own box is in view; once the ring rests, its box is made again.
+TEST_F(RenderFixture, APartFlyingOffIsDrawnWhileInViewHoweverOftenItsRingMoves) {
+    AddCamera({0, 0, -10});
+    auto material = rf::Material::Create("M");
+    rf::GameObject& ring = harness.scene().CreateObject("Ring");
+    ring.transform().SetPosition({0, 100, 0}); // out of view itself
+    struct Flight {
+        const char* name;
+        Vec3 start, perFrame;
+    };
+    const Flight flights[] = {{"stays in view", {0, -100, 0}, {0.01f, 0, 0}},
+                              {"stays out of view", {0, -20, 0}, {0, 1, 0}},
+                              {"leaves the view", {0, -100, 0}, {0, 20, 0}},
+                              {"comes into view and leaves it", {0, -160, 0}, {0, 20, 0}}};
+    std::vector<rf::GameObject*> parts;
+    for (const Flight& flight : flights) {
+        rf::GameObject& part = harness.scene().CreateObject(flight.name, &ring.transform());
+        part.AddComponent<rf::MeshFilter>().SetMesh(rf::Mesh::Cube());
+        part.AddComponent<rf::MeshRenderer>().SetSharedMaterial(material);
+        part.transform().SetLocalPosition(flight.start);
+        parts.push_back(&part);
+    }
+    auto inView = [&](const rf::GameObject& part) {
+        const Vec3 p = part.transform().position();
+        return std::abs(p.x) < 1 && std::abs(p.y) < 1; // else 20 or more away, out of view
+    };
+    for (int frame = 0; frame < 8; ++frame) {
+        SCOPED_TRACE(frame);
+        harness.Step();
+        std::vector<std::string> drawn;
+        for (const rf::DrawItem& item : render.drawList().opaque) drawn.push_back(item.renderer->gameObject().name());
+        for (const rf::GameObject* part : parts)
+            EXPECT_EQ(std::count(drawn.begin(), drawn.end(), part->name()), inView(*part) ? 1 : 0) << part->name();
+        for (size_t i = 0; i < parts.size(); ++i)
+            parts[i]->transform().SetLocalPosition(parts[i]->transform().localPosition() + flights[i].perFrame);
+    }
+    harness.Step();
+    harness.Step(); // at rest
+    parts[0]->transform().SetLocalPosition({0, -100, 0});
+    harness.Step();
+    EXPECT_FALSE(ring.transform().boundsBelow().unbounded);
+    EXPECT_EQ(render.drawList().opaque.size(), 1u);
+}
+
 // Each frame the walk makes every drawn part's matrix from its ring's and its tower's: it must
 // be the transform's own world matrix, however the chain above is turned, stretched or mirrored.
 TEST_F(RenderFixture, EachDrawnMatrixIsTheTransformsWorldMatrix) {

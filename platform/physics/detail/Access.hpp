@@ -4,6 +4,9 @@
 #include "platform/physics/Collider.hpp"
 #include "platform/physics/Rigidbody.hpp"
 
+#include <cstdint>
+#include <cstring>
+
 namespace rf::physics {
 
 struct Access {
@@ -15,6 +18,15 @@ struct Access {
     static Vec3& Velocity(Rigidbody& body) { return body.velocity_; }
     static Vec3& AngularVelocity(Rigidbody& body) { return body.angularVelocity_; }
     static Rigidbody::Pending& Pending(Rigidbody& body) { return body.pending_; }
+    // Whether every value gathered since the last step is +0, as a step leaves them.
+    static bool NothingPending(const Rigidbody& body) {
+        static_assert(sizeof(Rigidbody::Pending) == 24 * sizeof(float), "eight vectors, no padding");
+        uint32_t bits[24];
+        std::memcpy(bits, &body.pending_, sizeof bits);
+        uint32_t any = 0;
+        for (uint32_t word : bits) any |= word;
+        return any == 0;
+    }
     static void MarkMassDirty(const Rigidbody& body) { body.massDirty_ = true; }
 };
 

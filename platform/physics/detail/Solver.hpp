@@ -35,6 +35,7 @@ private:
     std::vector<int> candidates_;
     std::vector<FixedContact> contacts_;
     std::vector<Vec3> velocitiesBefore_;
+    std::vector<int> withColliders_; // the dynamic bodies that have colliders, this step
 };
 
 } // namespace rf::physics
