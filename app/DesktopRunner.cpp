@@ -8,6 +8,8 @@
 #include "app/StartupReport.hpp"
 #include "content/LoadingScene.hpp"
 #include "content/Scenes.hpp"
+#include "platform/audio/AwaitedAudioBackend.hpp"
+#include "platform/audio/OpenALBackend.hpp"
 #include "platform/render/Screen.hpp"
 #include "platform/render/Window.hpp"
 
@@ -32,9 +34,15 @@ int RunDesktop(const Options& options) {
         content::PaintLoadingArt();
         content::PaintLoadingText(screen);
     });
+    const rf::OpenALSettings sound;
     std::future<std::unique_ptr<rf::AudioBackend>> audio =
-        std::async(std::launch::async, [] { return rf::AudioModule::DefaultBackend(); });
-    Modules modules(engine, Presentation::Window, session.Services(true), [&audio] { return audio.get(); });
+        std::async(std::launch::async, [sound]() -> std::unique_ptr<rf::AudioBackend> {
+            return std::make_unique<rf::OpenALBackend>(sound);
+        });
+    // The loading screen plays nothing, so its first frame is drawn while the device still opens.
+    Modules modules(engine, Presentation::Window, session.Services(true), [&audio, &sound] {
+        return std::make_unique<rf::AwaitedAudioBackend>(std::move(audio), sound.voices);
+    });
     std::unique_ptr<InputRecorder> recorder =
         InputRecorder::ForRun(options, session.seed(), modules.phoneServices(), ClockKind::Real);
     content::RegisterScenes(engine.scenes(), session.sceneOptions());
