@@ -27,21 +27,22 @@ int RunDesktop(const Options& options) {
         return 1;
     }
     // While the driver links the first GL program, paint the loading screen (its pictures and
-    // the font atlases of its texts, at the window's size) and open the sound device (which
-    // waits on the sound server) on threads of their own. Started only once the window is
-    // open: beside the window's own start-up they slow it more than they save.
+    // the font atlases of its texts, at the window's size) on a thread of its own. Started
+    // only once the window is open: beside the window's own start-up it slows it more than it
+    // saves.
     std::future<void> loadingArt = std::async(std::launch::async, [screen = rf::Screen::size()] {
         content::PaintLoadingArt();
         content::PaintLoadingText(screen);
     });
+    // The sound device is opened once the first frame is shown (the loading screen plays
+    // nothing): on few cores its work would otherwise slow the frame's link, draw and swap.
     const rf::OpenALSettings sound;
-    std::future<std::unique_ptr<rf::AudioBackend>> audio =
-        std::async(std::launch::async, [sound]() -> std::unique_ptr<rf::AudioBackend> {
-            return std::make_unique<rf::OpenALBackend>(sound);
-        });
-    // The loading screen plays nothing, so its first frame is drawn while the device still opens.
-    Modules modules(engine, Presentation::Window, session.Services(true), [&audio, &sound] {
-        return std::make_unique<rf::AwaitedAudioBackend>(std::move(audio), sound.voices);
+    rf::AwaitedAudioBackend* soundDevice = nullptr;
+    Modules modules(engine, Presentation::Window, session.Services(true), [&sound, &soundDevice] {
+        auto device = std::make_unique<rf::AwaitedAudioBackend>(
+            [sound] { return std::make_unique<rf::OpenALBackend>(sound); }, sound.voices);
+        soundDevice = device.get();
+        return device;
     });
     std::unique_ptr<InputRecorder> recorder =
         InputRecorder::ForRun(options, session.seed(), modules.phoneServices(), ClockKind::Real);
@@ -59,6 +60,7 @@ int RunDesktop(const Options& options) {
         ++frame;
         if (shots.AfterFrame(frame, modules.render(), std::cout)) engine.RequestQuit();
         window->SwapBuffers();
+        if (frame == 1) soundDevice->BeginOpening();
         if (startup.AfterFrame(engine, modules.render(), std::cout)) engine.RequestQuit();
     }
     engine.DeliverQuit();

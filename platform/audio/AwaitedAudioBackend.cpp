@@ -4,15 +4,22 @@
 
 namespace rf {
 
-AwaitedAudioBackend::AwaitedAudioBackend(std::future<std::unique_ptr<AudioBackend>> opening, int voices)
-    : opening_(std::move(opening)), voices_(voices) {}
+AwaitedAudioBackend::AwaitedAudioBackend(Opener open, int voices) : open_(std::move(open)), voices_(voices) {}
 
-// The opening thread is joined here at the latest, whether or not a sound was ever played.
+// An opening still under way is waited for here (the future joins its thread).
 AwaitedAudioBackend::~AwaitedAudioBackend() = default;
+
+void AwaitedAudioBackend::BeginOpening() {
+    if (opening_.valid() || opened_ || !open_) return;
+    opening_ = std::async(std::launch::async, std::move(open_));
+}
 
 AudioBackend& AwaitedAudioBackend::Opened() const {
     if (!opened_) {
-        opened_ = opening_.valid() ? opening_.get() : nullptr;
+        if (opening_.valid())
+            opened_ = opening_.get();
+        else if (open_)
+            opened_ = open_();
         // A backend with another pool would take commands for voices it does not have.
         if (!opened_ || opened_->VoiceCount() != voices_)
             opened_ = std::make_unique<NullAudioBackend>(voices_);

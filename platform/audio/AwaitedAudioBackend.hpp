@@ -1,10 +1,12 @@
 #pragma once
-// A sound output that is still being opened on another thread (opening a device waits on the
-// sound server): the audio module can be made at once, with its voice pool, and the first
-// frame drawn without waiting; the first command that needs the device waits for it then.
+// A sound output opened on a thread of its own (opening a device waits on the sound server,
+// and its work would slow what is started beside it): the audio module can be made at once,
+// with its voice pool, and the opening begun when the start-up's busiest part is over. The
+// first command that needs the device waits for it then (or opens it, if not yet begun).
 // Every command reaches the opened backend in the order it was given.
 #include "platform/audio/AudioBackend.hpp"
 
+#include <functional>
 #include <future>
 #include <memory>
 
@@ -12,9 +14,13 @@ namespace rf {
 
 class AwaitedAudioBackend final : public AudioBackend {
 public:
-    // voices: how many the backend being opened will have (the pool is sized before it is ready).
-    AwaitedAudioBackend(std::future<std::unique_ptr<AudioBackend>> opening, int voices);
+    using Opener = std::function<std::unique_ptr<AudioBackend>()>;
+    // voices: how many the backend `open` makes will have (the pool is sized before it exists).
+    AwaitedAudioBackend(Opener open, int voices);
     ~AwaitedAudioBackend() override;
+
+    // Starts opening on a thread of its own (once; later calls do nothing).
+    void BeginOpening();
 
     int VoiceCount() const override { return voices_; }
     bool IsSilent() const override;
@@ -29,9 +35,9 @@ public:
     void SetLoop(int voice, bool loop) override;
 
 private:
-    // The opened backend, waited for on first use.
     AudioBackend& Opened() const;
 
+    Opener open_;
     mutable std::future<std::unique_ptr<AudioBackend>> opening_;
     mutable std::unique_ptr<AudioBackend> opened_;
     int voices_;

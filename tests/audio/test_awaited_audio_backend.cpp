@@ -1,8 +1,9 @@
-// A sound output still being opened: frames run before it is ready, and what is played after
-// reaches it in order.
+// A sound output opened later: frames run before it is opened, what is played after reaches
+// it, and one with another voice pool is kept out of the way.
 #include "AudioTestSupport.hpp"
 #include "platform/audio/AwaitedAudioBackend.hpp"
 
+#include <atomic>
 #include <gtest/gtest.h>
 
 using namespace rf;
@@ -10,49 +11,88 @@ using namespace rf;
 namespace {
 
 struct AwaitedHarness : rftest::EngineHarness {
-    explicit AwaitedHarness(int voices) {
-        audio = std::make_unique<AudioModule>(
-            std::make_unique<AwaitedAudioBackend>(opening.get_future(), voices));
+    AwaitedHarness(int voices, int openedVoices) {
+        auto device = std::make_unique<AwaitedAudioBackend>(
+            [this, openedVoices] {
+                ++opens;
+                auto owned = std::make_unique<NullAudioBackend>(openedVoices);
+                opened = owned.get();
+                return owned;
+            },
+            voices);
+        awaited = device.get();
+        audio = std::make_unique<AudioModule>(std::move(device));
         engine.AddModule(audio.get());
+        source = &scene().CreateObject("speaker").AddComponent<AudioSource>();
+        source->playOnAwake = false;
     }
     ~AwaitedHarness() { engine.RemoveModule(audio.get()); }
 
-    std::promise<std::unique_ptr<AudioBackend>> opening;
+    std::atomic<int> opens{0};
+    NullAudioBackend* opened = nullptr;
+    AwaitedAudioBackend* awaited = nullptr;
     std::unique_ptr<AudioModule> audio;
+    AudioSource* source = nullptr;
+    const std::shared_ptr<AudioClip> bounce = rftest::SilentClip("bounce", 0.3);
 };
 
-TEST(AwaitedAudioBackend, FramesRunBeforeTheDeviceOpensAndLaterSoundsReachIt) {
-    AwaitedHarness h(4);
-    h.Step(10); // would wait forever if a frame that plays nothing needed the device
+TEST(AwaitedAudioBackend, OpensOnceWhenBegunOrFirstNeededAndTakesEverySoundAfter) {
+    for (const bool begun : {true, false}) {
+        SCOPED_TRACE(begun ? "opening begun on a thread" : "opened by the first sound");
+        AwaitedHarness h(4, 4);
+        h.Step(10);
+        EXPECT_EQ(h.opens, 0) << "frames that play nothing need no device";
+        if (begun) {
+            h.awaited->BeginOpening();
+            h.awaited->BeginOpening();
+        }
+        h.source->PlayOneShot(h.bounce, 0.5f);
+        h.source->PlayOneShot(h.bounce, 0.25f);
+        h.Step();
 
-    auto owned = std::make_unique<NullAudioBackend>(4);
-    NullAudioBackend* opened = owned.get();
-    h.opening.set_value(std::move(owned));
-    auto& source = h.scene().CreateObject("speaker").AddComponent<AudioSource>();
-    source.playOnAwake = false;
-    const auto bounce = rftest::SilentClip("bounce", 0.3);
-    source.PlayOneShot(bounce, 0.5f);
-    h.Step();
-
-    const auto shots = opened->OneShots();
-    ASSERT_EQ(shots.size(), 1u);
-    EXPECT_EQ(shots[0].clip, bounce.get());
-    EXPECT_TRUE(opened->HasBuffer(*bounce));
+        EXPECT_EQ(h.opens, 1);
+        ASSERT_NE(h.opened, nullptr);
+        const auto shots = h.opened->OneShots();
+        ASSERT_EQ(shots.size(), 2u);
+        EXPECT_FLOAT_EQ(shots[0].gain, 0.5f);
+        EXPECT_FLOAT_EQ(shots[1].gain, 0.25f);
+        EXPECT_TRUE(h.opened->HasBuffer(*h.bounce));
+    }
 }
 
+// Counts the commands it is given into a count that outlives it.
+struct CommandCounter final : AudioBackend {
+    CommandCounter(int voices, std::shared_ptr<int> commands)
+        : voices(voices), commands(std::move(commands)) {}
+    int VoiceCount() const override { return voices; }
+    void CreateBuffer(const AudioClip&) override { ++*commands; }
+    void ReleaseBuffer(const AudioClip&) override { ++*commands; }
+    void Start(const VoiceStart&) override { ++*commands; }
+    void Pause(int, double) override { ++*commands; }
+    void Resume(int, double) override { ++*commands; }
+    void Stop(int, double) override { ++*commands; }
+    void Seek(int, double) override { ++*commands; }
+    void SetGain(int, float) override { ++*commands; }
+    void SetLoop(int, bool) override { ++*commands; }
+    int voices;
+    std::shared_ptr<int> commands;
+};
+
 TEST(AwaitedAudioBackend, AnOutputWithAnotherPoolIsNotGivenVoicesItLacks) {
-    AwaitedHarness h(8);
-    auto owned = std::make_unique<NullAudioBackend>(2);
-    NullAudioBackend* opened = owned.get();
-    h.opening.set_value(std::move(owned));
+    rftest::EngineHarness h;
+    auto commands = std::make_shared<int>(0);
+    AudioModule audio(std::make_unique<AwaitedAudioBackend>(
+        [commands] { return std::make_unique<CommandCounter>(2, commands); }, 8));
+    h.engine.AddModule(&audio);
     auto& source = h.scene().CreateObject("speaker").AddComponent<AudioSource>();
     source.playOnAwake = false;
     const auto bounce = rftest::SilentClip("bounce", 0.3);
     for (int i = 0; i < 8; ++i) source.PlayOneShot(bounce, 1.0f);
     h.Step();
 
-    EXPECT_TRUE(opened->events().empty());
-    EXPECT_EQ(h.audio->ActiveVoiceCount(), 8);
+    EXPECT_EQ(*commands, 0) << "the output with two voices was set aside before any command";
+    EXPECT_EQ(audio.ActiveVoiceCount(), 8);
+    h.engine.RemoveModule(&audio);
 }
 
 } // namespace
