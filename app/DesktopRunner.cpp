@@ -9,7 +9,6 @@
 #include "content/LoadingScene.hpp"
 #include "content/Scenes.hpp"
 #include "platform/audio/AwaitedAudioBackend.hpp"
-#include "platform/audio/OpenALBackend.hpp"
 #include "platform/render/Screen.hpp"
 #include "platform/render/Window.hpp"
 
@@ -36,11 +35,10 @@ int RunDesktop(const Options& options) {
     });
     // The sound device is opened once the first frame is shown (the loading screen plays
     // nothing): on few cores its work would otherwise slow the frame's link, draw and swap.
-    const rf::OpenALSettings sound;
     rf::AwaitedAudioBackend* soundDevice = nullptr;
-    Modules modules(engine, Presentation::Window, session.Services(true), [&sound, &soundDevice] {
-        auto device = std::make_unique<rf::AwaitedAudioBackend>(
-            [sound] { return std::make_unique<rf::OpenALBackend>(sound); }, sound.voices);
+    Modules modules(engine, Presentation::Window, session.Services(true), [&soundDevice] {
+        auto device = std::make_unique<rf::AwaitedAudioBackend>(&rf::AudioModule::DefaultBackend,
+                                                                rf::AudioModule::kDefaultVoiceCount);
         soundDevice = device.get();
         return device;
     });
