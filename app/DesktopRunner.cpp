@@ -5,6 +5,7 @@
 #include "app/ScreenSimulation.hpp"
 #include "app/ScreenshotPlan.hpp"
 #include "app/Session.hpp"
+#include "app/StartupHeap.hpp"
 #include "app/StartupReport.hpp"
 #include "content/LoadingScene.hpp"
 #include "content/Scenes.hpp"
@@ -17,7 +18,14 @@
 
 namespace app {
 
+namespace {
+// About what the main thread takes from its heap until the first frame is shown.
+constexpr size_t kStartupHeapBytes = 12u << 20;
+} // namespace
+
 int RunDesktop(const Options& options) {
+    // Room for the driver's start-up, its pages mapped on a worker while the window opens.
+    StartupHeap heap(kStartupHeapBytes);
     Session session(options, ClockKind::Real);
     rf::Engine& engine = session.engine();
     std::unique_ptr<rf::Window> window = rf::Window::Open(WindowFor(options), engine);
@@ -58,7 +66,10 @@ int RunDesktop(const Options& options) {
         ++frame;
         if (shots.AfterFrame(frame, modules.render(), std::cout)) engine.RequestQuit();
         window->SwapBuffers();
-        if (frame == 1) soundDevice->BeginOpening();
+        if (frame == 1) {
+            heap.Release();
+            soundDevice->BeginOpening();
+        }
         if (startup.AfterFrame(engine, modules.render(), std::cout)) engine.RequestQuit();
     }
     engine.DeliverQuit();
