@@ -1,10 +1,13 @@
 // The room made on the main heap for a window's start-up: there while it lasts, and the heap
-// grows and is trimmed with its usual slack once it is released.
+// grows by its usual slack again once it is released.
 #include "app/StartupHeap.hpp"
 
 #include <gtest/gtest.h>
 
-#if defined(__GLIBC__) && defined(__linux__)
+// Only where glibc's own allocator serves malloc (a sanitizer brings its own, which never
+// moves the break).
+#if defined(__GLIBC__) && defined(__linux__) && !defined(__SANITIZE_ADDRESS__) &&                            \
+    !defined(__SANITIZE_THREAD__)
 #include <cstdlib>
 #include <unistd.h>
 #include <vector>
