@@ -24,7 +24,7 @@ public:
 
 private:
     std::thread worker_;
-    bool grown_ = false;
+    [[maybe_unused]] bool grown_ = false; // unused where the heap is left alone
 };
 
 } // namespace app
