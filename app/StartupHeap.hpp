@@ -4,8 +4,8 @@
 // blocks from that heap, and the kernel hands its fresh pages over one fault at a time, which
 // costs the main thread milliseconds. Instead the heap's top is grown once, up front, and a
 // worker has the kernel map its pages while the window starts, leaving their contents alone
-// (the allocator may be handing them out meanwhile). Linux with glibc only; elsewhere, and on
-// kernels without that request, it does nothing.
+// (the allocator may be handing them out meanwhile). Linux with glibc only (elsewhere it does
+// nothing); a kernel without that request leaves the pages to fault in as before.
 #include <cstddef>
 #include <thread>
 
