@@ -5,9 +5,11 @@
 #include "app/ScreenSimulation.hpp"
 #include "app/ScreenshotPlan.hpp"
 #include "app/Session.hpp"
+#include "app/StartupHeap.hpp"
 #include "app/StartupReport.hpp"
 #include "content/LoadingScene.hpp"
 #include "content/Scenes.hpp"
+#include "platform/audio/AwaitedAudioBackend.hpp"
 #include "platform/render/Screen.hpp"
 #include "platform/render/Window.hpp"
 
@@ -16,7 +18,14 @@
 
 namespace app {
 
+namespace {
+// About what the main thread takes from its heap until the first frame is shown.
+constexpr size_t kStartupHeapBytes = 12u << 20;
+} // namespace
+
 int RunDesktop(const Options& options) {
+    // Room for the driver's start-up, its pages mapped on a worker while the window opens.
+    StartupHeap heap(kStartupHeapBytes);
     Session session(options, ClockKind::Real);
     rf::Engine& engine = session.engine();
     std::unique_ptr<rf::Window> window = rf::Window::Open(WindowFor(options), engine);
@@ -25,16 +34,22 @@ int RunDesktop(const Options& options) {
         return 1;
     }
     // While the driver links the first GL program, paint the loading screen (its pictures and
-    // the font atlases of its texts, at the window's size) and open the sound device (which
-    // waits on the sound server) on threads of their own. Started only once the window is
-    // open: beside the window's own start-up they slow it more than they save.
+    // the font atlases of its texts, at the window's size) on a thread of its own. Started
+    // only once the window is open: beside the window's own start-up it slows it more than it
+    // saves.
     std::future<void> loadingArt = std::async(std::launch::async, [screen = rf::Screen::size()] {
         content::PaintLoadingArt();
         content::PaintLoadingText(screen);
     });
-    std::future<std::unique_ptr<rf::AudioBackend>> audio =
-        std::async(std::launch::async, [] { return rf::AudioModule::DefaultBackend(); });
-    Modules modules(engine, Presentation::Window, session.Services(true), [&audio] { return audio.get(); });
+    // The sound device is opened once the first frame is shown (the loading screen plays
+    // nothing): on few cores its work would otherwise slow the frame's link, draw and swap.
+    rf::AwaitedAudioBackend* soundDevice = nullptr;
+    Modules modules(engine, Presentation::Window, session.Services(true), [&soundDevice] {
+        auto device = std::make_unique<rf::AwaitedAudioBackend>(&rf::AudioModule::DefaultBackend,
+                                                                rf::AudioModule::kDefaultVoiceCount);
+        soundDevice = device.get();
+        return device;
+    });
     std::unique_ptr<InputRecorder> recorder =
         InputRecorder::ForRun(options, session.seed(), modules.phoneServices(), ClockKind::Real);
     content::RegisterScenes(engine.scenes(), session.sceneOptions());
@@ -51,6 +66,10 @@ int RunDesktop(const Options& options) {
         ++frame;
         if (shots.AfterFrame(frame, modules.render(), std::cout)) engine.RequestQuit();
         window->SwapBuffers();
+        if (frame == 1) {
+            heap.Release();
+            soundDevice->BeginOpening();
+        }
         if (startup.AfterFrame(engine, modules.render(), std::cout)) engine.RequestQuit();
     }
     engine.DeliverQuit();

@@ -47,9 +47,9 @@ AudioModule* AudioModule::Current() {
 
 std::unique_ptr<AudioBackend> AudioModule::DefaultBackend() {
 #ifdef __EMSCRIPTEN__
-    return std::make_unique<WebAudioBackend>();
+    return std::make_unique<WebAudioBackend>(kDefaultVoiceCount);
 #else
-    return std::make_unique<OpenALBackend>();
+    return std::make_unique<OpenALBackend>(OpenALSettings{.voices = kDefaultVoiceCount});
 #endif
 }
 

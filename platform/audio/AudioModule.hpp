@@ -22,8 +22,9 @@ public:
     // The module installed in the current engine (Engine::TryGet), or null. A source plays
     // through the module of its own object's engine.
     static AudioModule* Current();
-    // OpenAL on the default device (silent if there is none).
+    // OpenAL on the default device (silent if there is none), with this many voices.
     static std::unique_ptr<AudioBackend> DefaultBackend();
+    static constexpr int kDefaultVoiceCount = 32;
 
     AudioBackend& backend() { return *backend_; }
     int ActiveVoiceCount() const;
