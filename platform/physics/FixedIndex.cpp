@@ -32,7 +32,6 @@ FixedIndex::FixedIndex(RecordTable<ColliderRecord>& colliders) : colliders_(coll
     for (int i = 0; i < kSpareGroups; ++i) Reserve(groups_.emplace_back(), kSpareRoom);
     reshaped_.reserve(64);
     scratch_.reserve(64);
-    centers_.reserve(kSpareRoom);
     keys_.reserve(kSpareRoom);
 }
 
@@ -116,38 +115,40 @@ void FixedIndex::Erase(int record) {
 int FixedIndex::BuildNodes(Group& group, int first, int count, int parent) {
     const int index = int(group.nodes.size());
     group.nodes.emplace_back();
-    Aabb box, centers;
-    for (int i = first; i < first + count; ++i) {
-        const int leaf = group.order[size_t(i)];
-        box.Add(group.leaves[size_t(leaf)].box);
-        centers.Add(centers_[size_t(leaf)]);
-    }
-    group.nodes[size_t(index)].box = box;
     group.nodes[size_t(index)].parent = parent;
     if (count <= 4) {
-        group.nodes[size_t(index)].first = first;
-        group.nodes[size_t(index)].count = count;
-        for (int i = first; i < first + count; ++i) group.leaves[size_t(group.order[size_t(i)])].node = index;
+        Aabb box;
+        for (int i = first; i < first + count; ++i) {
+            Leaf& leaf = group.leaves[size_t(keys_[size_t(i)].leaf)];
+            box.Add(leaf.box);
+            leaf.node = index;
+        }
+        Node& node = group.nodes[size_t(index)];
+        node.box = box;
+        node.first = first;
+        node.count = count;
         return index;
     }
+    // The keys of a range lie together, so the centres' spread is read without a lookup.
+    Aabb centers;
+    for (int i = first; i < first + count; ++i) centers.Add(keys_[size_t(i)].center);
     const Vec3 spread = centers.max - centers.min;
     const int axis = spread.x >= spread.y && spread.x >= spread.z ? 0 : (spread.y >= spread.z ? 1 : 2);
     const int half = count / 2;
-    // Split on the leaves' centres along the axis, each key beside its leaf: the same
-    // comparisons in the same places as on the leaf numbers alone, so the same split.
-    for (int i = first; i < first + count; ++i) {
-        const int leaf = group.order[size_t(i)];
-        keys_[size_t(i)] = {centers_[size_t(leaf)][axis], leaf};
-    }
+    // Split on the leaves' centres along the axis, ties by leaf number.
     auto begin = keys_.begin() + first;
-    std::nth_element(begin, begin + half, begin + count, [](const SplitKey& a, const SplitKey& b) {
-        return a.center < b.center || (a.center == b.center && a.leaf < b.leaf);
+    std::nth_element(begin, begin + half, begin + count, [axis](const SplitKey& a, const SplitKey& b) {
+        return a.center[axis] < b.center[axis] || (a.center[axis] == b.center[axis] && a.leaf < b.leaf);
     });
-    for (int i = first; i < first + count; ++i) group.order[size_t(i)] = keys_[size_t(i)].leaf;
     const int left = BuildNodes(group, first, half, index);
     const int right = BuildNodes(group, first + half, count - half, index);
-    group.nodes[size_t(index)].left = left;
-    group.nodes[size_t(index)].right = right;
+    // A node's box is the union of its children's: the same bounds as over its leaves, read
+    // once per level instead of once per leaf per level.
+    Node& node = group.nodes[size_t(index)];
+    node.box = group.nodes[size_t(left)].box;
+    node.box.Add(group.nodes[size_t(right)].box);
+    node.left = left;
+    node.right = right;
     return index;
 }
 
@@ -162,13 +163,13 @@ void FixedIndex::Rebuild(Group& group) {
     group.leaves.resize(kept);
     // Room for the leaves that may join before the next rebuild.
     if (group.leaves.capacity() < kept + kept / 8 + 16) Reserve(group, 2 * kept + 32);
-    group.order.resize(kept);
-    for (size_t i = 0; i < kept; ++i) group.order[i] = int(i);
     group.nodes.clear();
-    centers_.resize(kept);
     keys_.resize(kept);
-    for (size_t i = 0; i < kept; ++i) centers_[i] = group.leaves[i].box.Center();
+    for (size_t i = 0; i < kept; ++i) keys_[i] = {group.leaves[i].box.Center(), int(i)};
     if (kept > 0) BuildNodes(group, 0, int(kept), -1);
+    // The splits left the keys in the tree's leaf order.
+    group.order.resize(kept);
+    for (size_t i = 0; i < kept; ++i) group.order[i] = keys_[i].leaf;
     group.built = int(kept);
     group.dead = 0;
 }
