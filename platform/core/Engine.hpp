@@ -44,6 +44,9 @@ public:
     virtual void BeforeSceneUnload(Scene& /*scene*/) {}
     virtual void SceneUnloading(Scene& /*scene*/) {}
     virtual void SceneLoaded(Scene& /*scene*/) {} // once its objects have had their creation callbacks
+    // A module that answers yes is told of every component attached to an object from then on.
+    virtual bool WatchesAttachments() const { return false; }
+    virtual void ComponentAttached(Component& /*component*/) {}
 
     // The engine this module is installed in, or null.
     Engine* engine() const { return engine_; }
@@ -191,6 +194,9 @@ public:
 
     // Lifecycle plumbing used by GameObject and Component.
     void ComponentAttached(Component& component);
+    void TellAttached(Component& component) {
+        for (EngineModule* module : attachWatchers_) module->ComponentAttached(component);
+    }
     void HierarchyActivated(GameObject& root);
     void HierarchyDeactivated(GameObject& root);
     void ComponentEnabledChanged(Component& component);
@@ -254,6 +260,7 @@ private:
     SceneManager scenes_;
     std::vector<EngineModule*> modules_;     // in the order added
     std::vector<EngineModule*> moduleTable_; // by TypeSlots<EngineModule>
+    std::vector<EngineModule*> attachWatchers_;
     std::vector<ApplicationListener*> listeners_;
     RandomSource random_;
     RandomSource effectsRandom_{~0ull};

@@ -53,6 +53,7 @@ void GameObject::Attach(std::unique_ptr<Component> component) {
     owner.objects().Register(*component);
     Component& added = *component;
     components_.push_back(std::move(component));
+    owner.TellAttached(added);
     owner.ComponentAttached(added);
 }
 
