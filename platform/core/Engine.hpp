@@ -151,6 +151,10 @@ public:
     }
 
     ObjectTable& objects() { return objects_; }
+    // Moves on whenever an object is switched on or off or changes parent: an object's answer
+    // to whether it is active in its hierarchy holds until then.
+    uint64_t activityEpoch() const { return activityEpoch_; }
+    void ActivityChanged() { ++activityEpoch_; }
     const ObjectTable& objects() const { return objects_; }
     // Every draw of the game (the Random facade) comes from here; seeded by the session.
     RandomSource& random() { return random_; }
@@ -261,6 +265,7 @@ private:
     std::vector<EngineModule*> modules_;     // in the order added
     std::vector<EngineModule*> moduleTable_; // by TypeSlots<EngineModule>
     std::vector<EngineModule*> attachWatchers_;
+    uint64_t activityEpoch_ = 1;
     std::vector<ApplicationListener*> listeners_;
     RandomSource random_;
     RandomSource effectsRandom_{~0ull};
