@@ -135,11 +135,21 @@ int FixedIndex::BuildNodes(Group& group, int first, int count, int parent) {
     const Vec3 spread = centers.max - centers.min;
     const int axis = spread.x >= spread.y && spread.x >= spread.z ? 0 : (spread.y >= spread.z ? 1 : 2);
     const int half = count / 2;
-    // Split on the leaves' centres along the axis, ties by leaf number.
+    // Split on the leaves' centres along the axis, ties by leaf number; one comparison per
+    // axis, so that each reads its coordinate directly.
     auto begin = keys_.begin() + first;
-    std::nth_element(begin, begin + half, begin + count, [axis](const SplitKey& a, const SplitKey& b) {
-        return a.center[axis] < b.center[axis] || (a.center[axis] == b.center[axis] && a.leaf < b.leaf);
-    });
+    auto split = [&](auto coordinate) {
+        std::nth_element(begin, begin + half, begin + count, [coordinate](const SplitKey& a, const SplitKey& b) {
+            const float ca = coordinate(a.center), cb = coordinate(b.center);
+            return ca < cb || (ca == cb && a.leaf < b.leaf);
+        });
+    };
+    if (axis == 0)
+        split([](const Vec3& c) { return c.x; });
+    else if (axis == 1)
+        split([](const Vec3& c) { return c.y; });
+    else
+        split([](const Vec3& c) { return c.z; });
     const int left = BuildNodes(group, first, half, index);
     const int right = BuildNodes(group, first + half, count - half, index);
     // A node's box is the union of its children's: the same bounds as over its leaves, read
