@@ -63,10 +63,20 @@ void FixedIndex::Insert(int fixed) {
     ColliderRecord& entry = colliders_[record];
     Transform& transform = *seen.transform;
     Transform& root = transform.root();
+    // A live group per root at most: the one the last collider joined, when it is this root's,
+    // is the one the walk over every group would find (a load adds a tower's colliders one root
+    // after another).
+    auto holds = [&](const Group& group) {
+        return group.live > 0 && group.root == &root && group.rootId == root.Id();
+    };
     int slot = -1, freeSlot = -1;
-    for (size_t i = 0; i < groups_.size(); ++i) {
-        if (groups_[i].live > 0 && groups_[i].root == &root && groups_[i].rootId == root.Id()) slot = int(i);
-        if (groups_[i].live == 0 && freeSlot < 0) freeSlot = int(i);
+    if (lastGroup_ < groups_.size() && holds(groups_[lastGroup_])) {
+        slot = int(lastGroup_);
+    } else {
+        for (size_t i = 0; i < groups_.size(); ++i) {
+            if (holds(groups_[i])) slot = int(i);
+            if (groups_[i].live == 0 && freeSlot < 0) freeSlot = int(i);
+        }
     }
     if (slot < 0) {
         if (freeSlot < 0) {
@@ -87,6 +97,7 @@ void FixedIndex::Insert(int fixed) {
         fresh.rootVersion = root.version();
         fresh.toLocal = glm::inverse(root.LocalToWorldMatrix());
     }
+    lastGroup_ = size_t(slot);
     Group& group = groups_[size_t(slot)];
     // Until its first build a group holds loose leaves only: keep room for the tree made from
     // them and for the leaves that may join before the next build, so neither is made in play.

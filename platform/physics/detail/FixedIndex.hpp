@@ -102,6 +102,7 @@ private:
         int leaf;
     };
     std::vector<SplitKey> keys_;
+    size_t lastGroup_ = 0; // the group the last inserted leaf joined
     bool warned_ = false;
 };
 
