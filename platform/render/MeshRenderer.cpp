@@ -14,10 +14,12 @@ MeshRenderer::~MeshRenderer() = default;
 
 void MeshRenderer::Awake() {
     filter_ = GetComponent<MeshFilter>();
+    transform().Touch(); // the bounds above take this renderer in
 }
+// The bounds count a renderer whether it is enabled or not, so switching it on or off leaves
+// them as they are (a tower put back switches thousands on at each load).
 void MeshRenderer::OnEnable() {
     gameObject().engine().Live<MeshRenderer>().Add(*this, slot_);
-    transform().Touch(); // the bounds above take this renderer in
 }
 void MeshRenderer::OnDisable() {
     slot_.Leave();
