@@ -109,6 +109,7 @@ private:
     bool started_ = false;
     bool startQueued_ = false;
     bool destroyed_ = false; // OnDestroy already ran
+    bool startedRoutine_ = false; // a routine was ever started on it: only then is there one to stop
 };
 
 // Derive components from Behaviour<Self>: it supplies copying for templates and tells the

@@ -344,6 +344,7 @@ Routine Engine::StartRoutine(Component& owner, Routine routine) {
         return routine;
     }
     routines_.push_back({routine.State(), owner.Id()});
+    owner.startedRoutine_ = true;
     Routine::Step(*routine.State(), RoutinePhase::Update); // the first step runs at once
     return routine;
 }
@@ -353,6 +354,8 @@ void Engine::StopRoutine(const Routine& routine) {
 }
 
 void Engine::StopRoutines(const Component& owner) {
+    // A load switches off thousands of components that never ran one: no walk of the list.
+    if (!owner.startedRoutine_) return;
     for (auto& run : routines_)
         if (run.owner == owner.Id()) Routine::Stop(*run.state);
 }
