@@ -42,8 +42,9 @@ Material& MeshRenderer::material() {
     return *own_;
 }
 
-void MeshRenderer::ResetMaterials(std::shared_ptr<Material> material) {
-    shared_ = std::move(material);
+void MeshRenderer::ResetMaterials(const std::shared_ptr<Material>& material) {
+    // Most renderers put back hold the material already: no count to move up and down again.
+    if (shared_ != material) shared_ = material;
     if (!own_) return;
     if (!shared_) {
         own_.reset();
