@@ -44,6 +44,9 @@ public:
     virtual void BeforeSceneUnload(Scene& /*scene*/) {}
     virtual void SceneUnloading(Scene& /*scene*/) {}
     virtual void SceneLoaded(Scene& /*scene*/) {} // once its objects have had their creation callbacks
+    // A module that answers yes is told of every component attached to an object from then on.
+    virtual bool WatchesAttachments() const { return false; }
+    virtual void ComponentAttached(Component& /*component*/) {}
 
     // The engine this module is installed in, or null.
     Engine* engine() const { return engine_; }
@@ -148,6 +151,10 @@ public:
     }
 
     ObjectTable& objects() { return objects_; }
+    // Moves on whenever an object is switched on or off or changes parent: an object's answer
+    // to whether it is active in its hierarchy holds until then.
+    uint64_t activityEpoch() const { return activityEpoch_; }
+    void ActivityChanged() { ++activityEpoch_; }
     const ObjectTable& objects() const { return objects_; }
     // Every draw of the game (the Random facade) comes from here; seeded by the session.
     RandomSource& random() { return random_; }
@@ -191,6 +198,9 @@ public:
 
     // Lifecycle plumbing used by GameObject and Component.
     void ComponentAttached(Component& component);
+    void TellAttached(Component& component) {
+        for (EngineModule* module : attachWatchers_) module->ComponentAttached(component);
+    }
     void HierarchyActivated(GameObject& root);
     void HierarchyDeactivated(GameObject& root);
     void ComponentEnabledChanged(Component& component);
@@ -254,6 +264,8 @@ private:
     SceneManager scenes_;
     std::vector<EngineModule*> modules_;     // in the order added
     std::vector<EngineModule*> moduleTable_; // by TypeSlots<EngineModule>
+    std::vector<EngineModule*> attachWatchers_;
+    uint64_t activityEpoch_ = 1;
     std::vector<ApplicationListener*> listeners_;
     RandomSource random_;
     RandomSource effectsRandom_{~0ull};

@@ -22,15 +22,22 @@ GameObject::GameObject(Scene& scene, std::string name) : scene_(&scene), name_(s
 GameObject::~GameObject() = default;
 
 bool GameObject::activeInHierarchy() const {
-    for (const Transform* node = transform_; node; node = node->parent())
-        if (!node->gameObject().activeSelf_) return false;
-    return true;
+    // Loads switch thousands of objects on, each asking this of itself per component: the
+    // answers are kept until something's activity or parent changes, so each is one step up.
+    const uint64_t epoch = scene_->engine().activityEpoch();
+    if (activeEpoch_ == epoch) return activeCached_;
+    const Transform* parent = transform_->parent();
+    const bool active = activeSelf_ && (!parent || parent->gameObject().activeInHierarchy());
+    activeCached_ = active;
+    activeEpoch_ = epoch;
+    return active;
 }
 
 void GameObject::SetActive(bool active) {
     if (active == activeSelf_) return;
     const bool wasActive = activeInHierarchy();
     activeSelf_ = active;
+    engine().ActivityChanged();
     const bool isActive = activeInHierarchy();
     if (wasActive == isActive) return;
     if (isActive)
@@ -53,6 +60,7 @@ void GameObject::Attach(std::unique_ptr<Component> component) {
     owner.objects().Register(*component);
     Component& added = *component;
     components_.push_back(std::move(component));
+    owner.TellAttached(added);
     owner.ComponentAttached(added);
 }
 

@@ -111,6 +111,9 @@ private:
     std::string name_;
     std::string tag_ = "Untagged";
     bool activeSelf_ = true;
+    // activeInHierarchy as last worked out, and the engine's activity epoch it holds for.
+    mutable bool activeCached_ = false;
+    mutable uint64_t activeEpoch_ = 0;
     Transform* transform_ = nullptr;
     std::vector<std::unique_ptr<Component>> components_;
 };

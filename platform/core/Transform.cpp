@@ -1,5 +1,6 @@
 #include "platform/core/Transform.hpp"
 
+#include "platform/core/Engine.hpp"
 #include "platform/core/GameObject.hpp"
 #include "platform/core/Scene.hpp"
 
@@ -161,6 +162,7 @@ void Transform::DetachFromParent() {
     auto& siblings = parent_->children_;
     siblings.erase(std::find(siblings.begin(), siblings.end(), this));
     parent_ = nullptr;
+    if (HasOwner()) gameObject().engine().ActivityChanged();
 }
 
 void Transform::JoinRoots() {
@@ -188,6 +190,7 @@ void Transform::SetParent(Transform* newParent, bool worldPositionStays) {
     if (newParent) {
         parent_ = newParent;
         newParent->children_.push_back(this);
+        gameObject().engine().ActivityChanged();
     }
     // Everything below goes on from one more than it was, as after any other change; the
     // difference is taken in wrapping arithmetic.

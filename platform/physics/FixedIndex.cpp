@@ -32,7 +32,6 @@ FixedIndex::FixedIndex(RecordTable<ColliderRecord>& colliders) : colliders_(coll
     for (int i = 0; i < kSpareGroups; ++i) Reserve(groups_.emplace_back(), kSpareRoom);
     reshaped_.reserve(64);
     scratch_.reserve(64);
-    centers_.reserve(kSpareRoom);
     keys_.reserve(kSpareRoom);
 }
 
@@ -64,10 +63,20 @@ void FixedIndex::Insert(int fixed) {
     ColliderRecord& entry = colliders_[record];
     Transform& transform = *seen.transform;
     Transform& root = transform.root();
+    // A live group per root at most: the one the last collider joined, when it is this root's,
+    // is the one the walk over every group would find (a load adds a tower's colliders one root
+    // after another).
+    auto holds = [&](const Group& group) {
+        return group.live > 0 && group.root == &root && group.rootId == root.Id();
+    };
     int slot = -1, freeSlot = -1;
-    for (size_t i = 0; i < groups_.size(); ++i) {
-        if (groups_[i].live > 0 && groups_[i].root == &root && groups_[i].rootId == root.Id()) slot = int(i);
-        if (groups_[i].live == 0 && freeSlot < 0) freeSlot = int(i);
+    if (lastGroup_ < groups_.size() && holds(groups_[lastGroup_])) {
+        slot = int(lastGroup_);
+    } else {
+        for (size_t i = 0; i < groups_.size(); ++i) {
+            if (holds(groups_[i])) slot = int(i);
+            if (groups_[i].live == 0 && freeSlot < 0) freeSlot = int(i);
+        }
     }
     if (slot < 0) {
         if (freeSlot < 0) {
@@ -88,6 +97,7 @@ void FixedIndex::Insert(int fixed) {
         fresh.rootVersion = root.version();
         fresh.toLocal = glm::inverse(root.LocalToWorldMatrix());
     }
+    lastGroup_ = size_t(slot);
     Group& group = groups_[size_t(slot)];
     // Until its first build a group holds loose leaves only: keep room for the tree made from
     // them and for the leaves that may join before the next build, so neither is made in play.
@@ -116,38 +126,50 @@ void FixedIndex::Erase(int record) {
 int FixedIndex::BuildNodes(Group& group, int first, int count, int parent) {
     const int index = int(group.nodes.size());
     group.nodes.emplace_back();
-    Aabb box, centers;
-    for (int i = first; i < first + count; ++i) {
-        const int leaf = group.order[size_t(i)];
-        box.Add(group.leaves[size_t(leaf)].box);
-        centers.Add(centers_[size_t(leaf)]);
-    }
-    group.nodes[size_t(index)].box = box;
     group.nodes[size_t(index)].parent = parent;
     if (count <= 4) {
-        group.nodes[size_t(index)].first = first;
-        group.nodes[size_t(index)].count = count;
-        for (int i = first; i < first + count; ++i) group.leaves[size_t(group.order[size_t(i)])].node = index;
+        Aabb box;
+        for (int i = first; i < first + count; ++i) {
+            Leaf& leaf = group.leaves[size_t(keys_[size_t(i)].leaf)];
+            box.Add(leaf.box);
+            leaf.node = index;
+        }
+        Node& node = group.nodes[size_t(index)];
+        node.box = box;
+        node.first = first;
+        node.count = count;
         return index;
     }
+    // The keys of a range lie together, so the centres' spread is read without a lookup.
+    Aabb centers;
+    for (int i = first; i < first + count; ++i) centers.Add(keys_[size_t(i)].center);
     const Vec3 spread = centers.max - centers.min;
     const int axis = spread.x >= spread.y && spread.x >= spread.z ? 0 : (spread.y >= spread.z ? 1 : 2);
     const int half = count / 2;
-    // Split on the leaves' centres along the axis, each key beside its leaf: the same
-    // comparisons in the same places as on the leaf numbers alone, so the same split.
-    for (int i = first; i < first + count; ++i) {
-        const int leaf = group.order[size_t(i)];
-        keys_[size_t(i)] = {centers_[size_t(leaf)][axis], leaf};
-    }
+    // Split on the leaves' centres along the axis, ties by leaf number; one comparison per
+    // axis, so that each reads its coordinate directly.
     auto begin = keys_.begin() + first;
-    std::nth_element(begin, begin + half, begin + count, [](const SplitKey& a, const SplitKey& b) {
-        return a.center < b.center || (a.center == b.center && a.leaf < b.leaf);
-    });
-    for (int i = first; i < first + count; ++i) group.order[size_t(i)] = keys_[size_t(i)].leaf;
+    auto split = [&](auto coordinate) {
+        std::nth_element(begin, begin + half, begin + count, [coordinate](const SplitKey& a, const SplitKey& b) {
+            const float ca = coordinate(a.center), cb = coordinate(b.center);
+            return ca < cb || (ca == cb && a.leaf < b.leaf);
+        });
+    };
+    if (axis == 0)
+        split([](const Vec3& c) { return c.x; });
+    else if (axis == 1)
+        split([](const Vec3& c) { return c.y; });
+    else
+        split([](const Vec3& c) { return c.z; });
     const int left = BuildNodes(group, first, half, index);
     const int right = BuildNodes(group, first + half, count - half, index);
-    group.nodes[size_t(index)].left = left;
-    group.nodes[size_t(index)].right = right;
+    // A node's box is the union of its children's: the same bounds as over its leaves, read
+    // once per level instead of once per leaf per level.
+    Node& node = group.nodes[size_t(index)];
+    node.box = group.nodes[size_t(left)].box;
+    node.box.Add(group.nodes[size_t(right)].box);
+    node.left = left;
+    node.right = right;
     return index;
 }
 
@@ -162,13 +184,13 @@ void FixedIndex::Rebuild(Group& group) {
     group.leaves.resize(kept);
     // Room for the leaves that may join before the next rebuild.
     if (group.leaves.capacity() < kept + kept / 8 + 16) Reserve(group, 2 * kept + 32);
-    group.order.resize(kept);
-    for (size_t i = 0; i < kept; ++i) group.order[i] = int(i);
     group.nodes.clear();
-    centers_.resize(kept);
     keys_.resize(kept);
-    for (size_t i = 0; i < kept; ++i) centers_[i] = group.leaves[i].box.Center();
+    for (size_t i = 0; i < kept; ++i) keys_[i] = {group.leaves[i].box.Center(), int(i)};
     if (kept > 0) BuildNodes(group, 0, int(kept), -1);
+    // The splits left the keys in the tree's leaf order.
+    group.order.resize(kept);
+    for (size_t i = 0; i < kept; ++i) group.order[i] = keys_[i].leaf;
     group.built = int(kept);
     group.dead = 0;
 }

@@ -33,6 +33,7 @@ void PhysicsWorld::State::AddColliderNow(Collider& collider) {
         const PhysicsSlot& bodySlot = Access::Slot(*body);
         if (bodySlot.world == &world && bodySlot.record >= 0) {
             entry.body = bodySlot.record;
+            ++bodies[bodySlot.record].attached;
             Access::MarkMassDirty(*body);
         }
     }
@@ -43,6 +44,7 @@ void PhysicsWorld::State::RemoveColliderRecord(int record) {
     physics::ColliderRecord& entry = colliders[record];
     if (entry.fixedIndex >= 0) index.Remove(record);
     if (entry.body >= 0) {
+        --bodies[entry.body].attached;
         auto& list = bodies[entry.body].colliders;
         list.erase(std::remove(list.begin(), list.end(), record), list.end());
     }
@@ -70,7 +72,8 @@ void PhysicsWorld::State::AddBodyNow(Rigidbody& body) {
 
 void PhysicsWorld::State::RemoveBodyRecord(int record) {
     if (bodies[record].dynamicIndex >= 0) DetachDynamic(record);
-    ReplaceCollidersOf(record, -1);
+    // A part's collider leaves before its body: most bodies go with nothing left to let go.
+    if (bodies[record].attached > 0) ReplaceCollidersOf(record, -1);
     bodies.Free(record);
 }
 
@@ -85,6 +88,7 @@ void PhysicsWorld::State::ReplaceCollidersOf(int body, int attach) {
     bodies[body].colliders.clear();
     Rigidbody& owner = *bodies[body].body;
     if (!owner.HasOwner()) return;
+    int found = 0;
     for (const auto& component : owner.gameObject().components()) {
         auto* collider = ComponentCast<Collider>(component.get());
         if (!collider) continue;
@@ -92,7 +96,9 @@ void PhysicsWorld::State::ReplaceCollidersOf(int body, int attach) {
         if (slot.world != &world || slot.record < 0) continue;
         colliders[slot.record].body = attach;
         Place(slot.record);
+        ++found;
     }
+    bodies[body].attached = attach == body ? found : 0;
 }
 
 // A collider moves with its body while that is dynamic, and is fixed geometry otherwise.

@@ -14,10 +14,12 @@ MeshRenderer::~MeshRenderer() = default;
 
 void MeshRenderer::Awake() {
     filter_ = GetComponent<MeshFilter>();
+    transform().Touch(); // the bounds above take this renderer in
 }
+// The bounds count a renderer whether it is enabled or not, so switching it on or off leaves
+// them as they are (a tower put back switches thousands on at each load).
 void MeshRenderer::OnEnable() {
     gameObject().engine().Live<MeshRenderer>().Add(*this, slot_);
-    transform().Touch(); // the bounds above take this renderer in
 }
 void MeshRenderer::OnDisable() {
     slot_.Leave();
@@ -40,8 +42,9 @@ Material& MeshRenderer::material() {
     return *own_;
 }
 
-void MeshRenderer::ResetMaterials(std::shared_ptr<Material> material) {
-    shared_ = std::move(material);
+void MeshRenderer::ResetMaterials(const std::shared_ptr<Material>& material) {
+    // Most renderers put back hold the material already: no count to move up and down again.
+    if (shared_ != material) shared_ = material;
     if (!own_) return;
     if (!shared_) {
         own_.reset();

@@ -44,7 +44,7 @@ public:
     // Takes a shared material as SetSharedMaterial does, but an own copy it has stays, made
     // afresh from the new material in its own storage: a renderer reused for a new level looks
     // as a new one would once it asks for material(), without reaching the heap.
-    void ResetMaterials(std::shared_ptr<Material> material);
+    void ResetMaterials(const std::shared_ptr<Material>& material);
     // This renderer's own copy; made from the shared material on first access.
     Material& material();
     bool HasOwnMaterial() const { return own_ != nullptr; }

@@ -12,6 +12,7 @@ UiModule::UiModule() {
     scratch_.vertices.reserve(1024);
     scratch_.indices.reserve(1536);
     spareLaidOut_.reserve(256);
+    unprepared_.reserve(256);
 }
 
 // The handler of a hit is the nearest button at or above the top element.
@@ -53,11 +54,25 @@ void UiModule::ReturnLaidOutText(std::unique_ptr<LaidOutText> laidOut) {
     if (laidOut) spareLaidOut_.push_back(std::move(laidOut));
 }
 
+void UiModule::ComponentAttached(Component& component) {
+    // A template's labels are never drawn; their copies are attached in turn.
+    if (component.gameObject().scene().role() == SceneRole::Templates) return;
+    if (Text* label = ComponentCast<Text>(&component)) unprepared_.emplace_back(label);
+}
+
 void UiModule::SceneLoaded(Scene& scene) {
-    for (const auto& object : scene.objects())
-        if (object)
-            for (const auto& component : object->components())
-                if (Text* label = ComponentCast<Text>(component.get())) label->PrepareLayout(*this);
+    // A label elsewhere (in the scene kept across loads, or one still being built) waits for
+    // the load of the scene it joins; a destroyed one is dropped.
+    size_t waiting = 0;
+    for (const Ref<Text>& held : unprepared_) {
+        Text* label = held.Get();
+        if (!label) continue;
+        if (&label->gameObject().scene() == &scene)
+            label->PrepareLayout(*this);
+        else
+            unprepared_[waiting++] = held;
+    }
+    unprepared_.resize(waiting);
 }
 
 void UiModule::EndFrame() {

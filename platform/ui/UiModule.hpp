@@ -24,6 +24,9 @@ public:
     // Gives every label of the new scene, shown or not yet, room for its laid-out text now,
     // while the scene loads, rather than the first time a panel of it shows.
     void SceneLoaded(Scene& scene) override;
+    // Notes the labels attached since, so that a load visits those and not every component.
+    bool WatchesAttachments() const override { return true; }
+    void ComponentAttached(Component& component) override;
     void BuildUi(UiBatch& batch, Vec2 screenSize) override;
     void BuildOverlay(UiBatch& batch, Vec2 screenSize) override;
 
@@ -40,6 +43,8 @@ private:
     std::vector<const Canvas*> canvases_;
     UiMesh scratch_;
     std::vector<std::unique_ptr<LaidOutText>> spareLaidOut_;
+    // Labels attached outside the templates that no loaded scene has held yet.
+    std::vector<Ref<Text>> unprepared_;
 };
 
 } // namespace rf

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <functional>
 #include <gtest/gtest.h>
 
 using namespace rf;
@@ -135,6 +136,36 @@ TEST(Hierarchy, WorldPosesFollowEveryChangeUpTheChain) {
     EXPECT_NEAR(t.part.transform().position().z, -1, 1e-5);
     t.ring.transform().SetLocalPosition({0, 0, 0});
     EXPECT_NEAR(t.part.transform().position().y, 0, 1e-5);
+}
+
+// Whether each object of the tower is active in its hierarchy, read once before every change
+// (so a kept answer would be served stale) and checked against a walk up its chain.
+TEST(Hierarchy, ActivityInTheHierarchyFollowsEverySwitchAndMove) {
+    Tower t;
+    const GameObject* all[] = {&t.root, &t.stack, &t.ring, &t.part, &t.other};
+    auto walked = [](const GameObject& object) {
+        for (const Transform* node = &object.transform(); node; node = node->parent())
+            if (!node->gameObject().activeSelf()) return false;
+        return true;
+    };
+    const std::vector<std::pair<const char*, std::function<void()>>> changes = {
+        {"root off", [&] { t.root.SetActive(false); }},
+        {"ring off under an inactive root", [&] { t.ring.SetActive(false); }},
+        {"root on, ring still off", [&] { t.root.SetActive(true); }},
+        {"part moved under the active other", [&] { t.part.transform().SetParent(&t.other.transform(), false); }},
+        {"other off", [&] { t.other.SetActive(false); }},
+        {"part back under the inactive ring", [&] { t.part.transform().SetParent(&t.ring.transform(), false); }},
+        {"ring on", [&] { t.ring.SetActive(true); }},
+        {"ring made a root", [&] { t.ring.transform().SetParent(nullptr, false); }},
+        {"stack, the ring's old parent, off", [&] { t.stack.SetActive(false); }},
+        {"ring under the inactive stack again", [&] { t.ring.transform().SetParent(&t.stack.transform(), true); }},
+    };
+    for (const auto& [what, change] : changes) {
+        for (const GameObject* object : all) object->activeInHierarchy();
+        change();
+        for (const GameObject* object : all)
+            EXPECT_EQ(object->activeInHierarchy(), walked(*object)) << what << ": " << object->name();
+    }
 }
 
 TEST(Hierarchy, ASceneListsExactlyItsParentlessTransforms) {

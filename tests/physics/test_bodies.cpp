@@ -114,3 +114,51 @@ TEST(PhysicsBodies, ConstraintsFreezeAxes) {
     EXPECT_GT(ball.transform().position().x, 0.15f);
     EXPECT_EQ(body.angularVelocity(), Vec3(0));
 }
+
+// A collider belongs to the body on its object while both are registered, whichever came
+// first, and to none once the body goes; a body made later in the freed record is not its.
+TEST(PhysicsBodies, CollidersFollowTheirObjectsBodyThroughEveryOrderOfSwitching) {
+    PhysicsHarness h;
+    GameObject& object = h.Box({0, 0, 0}, {1, 1, 1});
+    auto& sphere = object.AddComponent<SphereCollider>();
+    auto& box = *object.GetComponent<BoxCollider>();
+    auto& body = object.AddComponent<Rigidbody>();
+    body.SetIsKinematic(true);
+    GameObject& other = h.Ball({5, 0, 0});
+    auto& otherBody = *other.GetComponent<Rigidbody>();
+    otherBody.SetIsKinematic(true);
+    bool destroyed = false;
+    const std::vector<std::pair<const char*, std::function<void()>>> steps = {
+        {"all on", [] {}},
+        {"box off", [&] { box.SetEnabled(false); }},
+        {"body off", [&] { body.SetEnabled(false); }},
+        {"box back without the body", [&] { box.SetEnabled(true); }},
+        {"body back after both colliders", [&] { body.SetEnabled(true); }},
+        {"body made dynamic", [&] { body.SetIsKinematic(false); }},
+        {"body kinematic again", [&] { body.SetIsKinematic(true); }},
+        {"colliders off and on under the body", [&] {
+             sphere.SetEnabled(false);
+             sphere.SetEnabled(true);
+             box.SetEnabled(false);
+             box.SetEnabled(true);
+         }},
+        {"body off, another body made in its place", [&] {
+             otherBody.SetEnabled(false);
+             body.SetEnabled(false);
+             otherBody.SetEnabled(true);
+         }},
+        {"body destroyed", [&] {
+             body.SetEnabled(true);
+             Destroy(body);
+             destroyed = true;
+         }},
+    };
+    for (const auto& [what, change] : steps) {
+        change();
+        h.Steps(1);
+        const bool bodyOn = !destroyed && body.enabled();
+        for (const Collider* collider : std::initializer_list<const Collider*>{&box, &sphere})
+            EXPECT_EQ(collider->attachedRigidbody(), bodyOn && collider->enabled() ? &body : nullptr) << what;
+        EXPECT_EQ(other.GetComponent<SphereCollider>()->attachedRigidbody(), &otherBody) << what;
+    }
+}

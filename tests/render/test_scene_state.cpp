@@ -212,6 +212,38 @@ TEST_F(RenderFixture, APartFlyingOffIsDrawnWhileInViewHoweverOftenItsRingMoves) 
     EXPECT_EQ(render.drawList().opaque.size(), 1u);
 }
 
+// The kept bounds count renderers whether they are on or not: switching one leaves them, and a
+// renderer added to an object they were made without is drawn once it comes alive.
+TEST_F(RenderFixture, RenderersSwitchedOffAndOnKeepTheBoundsAndOneAddedLaterIsDrawn) {
+    AddCamera({0, 0, -10});
+    auto material = rf::Material::Create("M");
+    rf::GameObject& tower = harness.scene().CreateObject("Tower");
+    rf::GameObject& part = harness.scene().CreateObject("Part", &tower.transform());
+    part.AddComponent<rf::MeshFilter>().SetMesh(rf::Mesh::Cube());
+    auto& renderer = part.AddComponent<rf::MeshRenderer>();
+    renderer.SetSharedMaterial(material);
+    rf::GameObject& late = harness.scene().CreateObject("Late", &tower.transform());
+    late.transform().SetLocalPosition({3, 0, 0});
+    late.AddComponent<rf::MeshFilter>().SetMesh(rf::Mesh::Cube());
+    late.SetActive(false);
+    harness.Step();
+    ASSERT_EQ(render.drawList().opaque.size(), 1u);
+
+    const uint64_t below = tower.transform().hierarchyVersion();
+    renderer.SetEnabled(false);
+    harness.Step();
+    EXPECT_TRUE(render.drawList().opaque.empty());
+    renderer.SetEnabled(true);
+    harness.Step();
+    EXPECT_EQ(render.drawList().opaque.size(), 1u);
+    EXPECT_EQ(tower.transform().hierarchyVersion(), below);
+
+    late.AddComponent<rf::MeshRenderer>().SetSharedMaterial(material);
+    late.SetActive(true);
+    harness.Step();
+    EXPECT_EQ(render.drawList().opaque.size(), 2u);
+}
+
 // Each frame the walk makes every drawn part's matrix from its ring's and its tower's: it must
 // be the transform's own world matrix, however the chain above is turned, stretched or mirrored.
 TEST_F(RenderFixture, EachDrawnMatrixIsTheTransformsWorldMatrix) {

@@ -95,14 +95,14 @@ private:
     std::vector<Group> groups_;
     std::vector<int> reshaped_; // records whose shape changed since the last sync
     std::vector<int> scratch_;
-    // The centres of the leaves of the group being built, worked out once per build instead of
-    // at every comparison of every level (they were most of a level-100 tower's build).
-    std::vector<Vec3> centers_;
+    // The leaves of the group being built with their centres (worked out once per build, not at
+    // every comparison of every level), in the order the splits put them.
     struct SplitKey {
-        float center; // along the axis a node is split on
+        Vec3 center;
         int leaf;
     };
     std::vector<SplitKey> keys_;
+    size_t lastGroup_ = 0; // the group the last inserted leaf joined
     bool warned_ = false;
 };
 

@@ -48,6 +48,9 @@ struct BodyRecord {
     Quat rotation{1, 0, 0, 0};
     Vec3 scale{1};
     std::vector<int> colliders; // records of the colliders moving with the body, in attach order
+    // Registered colliders of its object, each with this record as its body once the body's own
+    // registration has gathered them: none, and there is nothing to hand over or let go.
+    int attached = 0;
 };
 
 // Records at stable indices. A freed record is reused by the next registration and keeps the
