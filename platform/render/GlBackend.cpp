@@ -12,6 +12,7 @@
 
 #include <GLES3/gl3.h>
 #include <algorithm>
+#include <cstring>
 #include <string>
 #include <unordered_map>
 
@@ -49,6 +50,7 @@ namespace {
     X(glDrawElementsInstanced)                                                                               \
     X(glEnable)                                                                                              \
     X(glEnableVertexAttribArray)                                                                             \
+    X(glFlush)                                                                                               \
     X(glFrontFace)                                                                                           \
     X(glGenBuffers)                                                                                          \
     X(glGenTextures)                                                                                         \
@@ -58,6 +60,7 @@ namespace {
     X(glGetProgramiv)                                                                                        \
     X(glGetShaderInfoLog)                                                                                    \
     X(glGetShaderiv)                                                                                         \
+    X(glGetString)                                                                                           \
     X(glGetUniformLocation)                                                                                  \
     X(glLinkProgram)                                                                                         \
     X(glPixelStorei)                                                                                         \
@@ -338,13 +341,22 @@ private:
     std::vector<uint8_t> mirrored_; // per item: its transform turns the winding round
     std::unordered_map<uint64_t, GpuMesh> meshes_;
     uint64_t frame_ = 0;
+    bool rasterisesOnWorkers_ = false; // a software renderer: each mesh batch is handed on at once
 };
+
+// Mesa's software renderers set up triangles on the calling thread and rasterise on worker
+// threads only once the commands are flushed.
+bool RasterisesOnWorkers() {
+    const auto* renderer = reinterpret_cast<const char*>(glGetString(GL_RENDERER));
+    return renderer && (std::strstr(renderer, "llvmpipe") || std::strstr(renderer, "softpipe"));
+}
 
 bool GlBackend::Init() {
     // Programs are linked when first drawn with: the first screen is flat and draws no round
     // dots, so the first frame need not wait for the mesh or dot programs. Every screen draws
     // pictures, and a driver that cannot link that program cannot show the game.
     if (!SpriteProgramReady(kPictureSprite)) return false;
+    rasterisesOnWorkers_ = RasterisesOnWorkers();
 
     const uint8_t white[4] = {255, 255, 255, 255};
     glGenTextures(1, &white_);
@@ -599,6 +611,9 @@ void GlBackend::DrawMeshes(const FrameView& view, const std::vector<DrawItem>& i
         glBindVertexArray(gpu.vao);
         PointInstances(first);
         glDrawElementsInstanced(GL_TRIANGLES, gpu.indexCount, GL_UNSIGNED_INT, nullptr, GLsizei(end - first));
+        // The workers rasterise this batch while this thread transforms the next one's vertices,
+        // instead of the whole frame waiting for the swap; what is drawn is the same.
+        if (rasterisesOnWorkers_) glFlush();
         first = end;
     }
     if (opaque) {
