@@ -116,6 +116,7 @@ void Engine::Install(EngineModule& module, size_t slot, const std::type_info& ty
     if (moduleTable_.size() <= slot) moduleTable_.resize(slot + 1, nullptr);
     moduleTable_[slot] = &module;
     modules_.push_back(&module);
+    if (module.WatchesAttachments()) attachWatchers_.push_back(&module);
     module.engine_ = this;
     module.slot_ = slot;
 }
@@ -123,6 +124,8 @@ void Engine::Install(EngineModule& module, size_t slot, const std::type_info& ty
 void Engine::RemoveModule(EngineModule* module) {
     if (!module || module->engine_ != this) return;
     modules_.erase(std::remove(modules_.begin(), modules_.end(), module), modules_.end());
+    attachWatchers_.erase(std::remove(attachWatchers_.begin(), attachWatchers_.end(), module),
+                          attachWatchers_.end());
     moduleTable_[module->slot_] = nullptr;
     module->engine_ = nullptr;
 }

@@ -34,6 +34,7 @@ public:
     // loaded again lays its labels out in the storage of the last one's.
     std::unique_ptr<LaidOutText> TakeLaidOutText();
     void ReturnLaidOutText(std::unique_ptr<LaidOutText> laidOut);
+    size_t spareLaidOutTexts() const { return spareLaidOut_.size(); }
 
 private:
     Button* ButtonUnder(Vec2 screenPoint);

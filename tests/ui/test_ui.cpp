@@ -503,6 +503,29 @@ TEST_F(UiFixture, OverlayLabelsDrawFromTheTopLeftForOneFrame) {
     EXPECT_TRUE(batch.vertices.empty());
 }
 
+// A scene's labels take their laid-out storage while it loads, so its first frames of play
+// take none from the heap; labels of a scene loaded again take it again, as the last ones gave
+// theirs back.
+TEST_F(UiFixture, ALoadedScenesLabelsTakeTheirLayoutStorageWhileItLoads) {
+    for (int i = 0; i < 4; ++i) ui.ReturnLaidOutText(std::make_unique<LaidOutText>());
+    h.engine.scenes().Register(1, "Screens", [](Scene& scene) {
+        GameObject& canvas = scene.CreateObject("Canvas");
+        canvas.AddComponent<RectTransform>();
+        canvas.AddComponent<Canvas>();
+        for (const char* name : {"Title", "Score", "Hint"}) {
+            GameObject& label = scene.CreateObject(name, &canvas.transform());
+            label.AddComponent<RectTransform>();
+            label.AddComponent<Text>().text = name;
+        }
+    });
+    for (int load = 0; load < 2; ++load) {
+        SCOPED_TRACE(load);
+        h.engine.scenes().LoadScene(1);
+        h.Step();
+        EXPECT_EQ(ui.spareLaidOutTexts(), 1u);
+    }
+}
+
 // Labels keep their laid-out text between frames: whatever changes, what they draw is what a
 // fresh layout of their text gives.
 TEST_F(UiFixture, LabelsDrawWhatAFreshLayoutGivesWhateverChanged) {
