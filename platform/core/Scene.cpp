@@ -44,6 +44,10 @@ std::unique_ptr<GameObject> Scene::Release(GameObject& object) {
 
 bool Scene::CompactObjects() {
     if (emptyPlaces_ == 0) return false;
+    if (role_ == SceneRole::Templates) {
+        FillGapsFromTheEnd();
+        return true;
+    }
     // An object before the first gap keeps its place: it is not touched, nor read (a scene of
     // thousands of objects, most of them never moved, would otherwise be read whole at every load).
     const size_t firstGap = std::min(firstEmptyPlace_, objects_.size());
@@ -60,6 +64,20 @@ bool Scene::CompactObjects() {
     emptyPlaces_ = 0;
     firstEmptyPlace_ = SIZE_MAX;
     return true;
+}
+
+void Scene::FillGapsFromTheEnd() {
+    size_t end = objects_.size();
+    for (size_t i = std::min(firstEmptyPlace_, end); i < end; ++i) {
+        if (objects_[i]) continue;
+        while (end > i && !objects_[end - 1]) --end;
+        if (end == i) break;
+        objects_[i] = std::move(objects_[--end]);
+        objects_[i]->scenePlace_ = i;
+    }
+    objects_.resize(end);
+    emptyPlaces_ = 0;
+    firstEmptyPlace_ = SIZE_MAX;
 }
 
 void Scene::Adopt(std::unique_ptr<GameObject> object) {

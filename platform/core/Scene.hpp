@@ -76,10 +76,15 @@ private:
     friend class Transform;
 
     // Takes the object out in constant time, leaving its place empty; CompactObjects closes
-    // the gaps, keeping the order.
+    // the gaps, keeping the order in every scene but the templates scene.
     std::unique_ptr<GameObject> Release(GameObject& object);
     void Adopt(std::unique_ptr<GameObject> object);
     bool CompactObjects();
+    // The templates scene's order means nothing (it is never ticked, searched or drawn), and
+    // the objects the pools keep there leave it from anywhere at each load: its gaps take the
+    // last objects instead, so closing them costs one move per gap, not one per object after
+    // the first.
+    void FillGapsFromTheEnd();
 
     Engine* engine_;
     std::string name_;

@@ -205,6 +205,33 @@ TEST(Hierarchy, ObjectsKeepTheirOrderThroughDestroysAndMovesAndSearchesSkipTheGa
     EXPECT_EQ(scene.objects().size(), 2u);
 }
 
+// The templates scene closes its gaps with its last objects: after any frame it holds exactly
+// the objects left, each where it can be taken out from again.
+TEST(Hierarchy, TheTemplatesSceneClosesItsGapsWithItsLastObjects) {
+    rftest::EngineHarness h;
+    Scene& templates = h.engine.scenes().Templates();
+    GameObject& parent = h.scene().CreateObject("parent");
+    std::vector<GameObject*> made;
+    for (int i = 0; i < 8; ++i) made.push_back(&templates.CreateObject("kept" + std::to_string(i)));
+    const auto left = [&templates] {
+        std::vector<std::string> names;
+        for (const auto& object : templates.objects()) names.push_back(object ? object->name() : "(gap)");
+        std::sort(names.begin(), names.end());
+        return names;
+    };
+    for (int i : {1, 2, 6}) made[size_t(i)]->transform().SetParent(&parent.transform(), false);
+    Destroy(*made[4]);
+    h.Step();
+    EXPECT_EQ(left(), (std::vector<std::string>{"kept0", "kept3", "kept5", "kept7"}));
+    for (int i : {7, 0, 3, 5}) {
+        made[size_t(i)]->transform().SetParent(&parent.transform(), false);
+        h.Step();
+        EXPECT_EQ(&made[size_t(i)]->scene(), &h.scene());
+    }
+    EXPECT_TRUE(templates.objects().empty());
+    EXPECT_EQ(parent.transform().childCount(), 7);
+}
+
 TEST(Hierarchy, ComponentsAreFoundByTypeAsACastWouldFindThem) {
     rftest::EngineHarness h;
     GameObject& plain = h.scene().CreateObject("plain");
