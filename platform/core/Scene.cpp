@@ -67,11 +67,15 @@ bool Scene::CompactObjects() {
 }
 
 void Scene::FillGapsFromTheEnd() {
-    size_t end = objects_.size();
-    for (size_t i = std::min(firstEmptyPlace_, end); i < end; ++i) {
+    size_t end = objects_.size(), gaps = emptyPlaces_;
+    for (size_t i = std::min(firstEmptyPlace_, end); gaps > 0 && i < end; ++i) {
         if (objects_[i]) continue;
-        while (end > i && !objects_[end - 1]) --end;
-        if (end == i) break;
+        --gaps;
+        while (gaps > 0 && end > i + 1 && !objects_[end - 1]) --end, --gaps;
+        if (end == i + 1) {
+            end = i;
+            break;
+        }
         objects_[i] = std::move(objects_[--end]);
         objects_[i]->scenePlace_ = i;
     }
