@@ -86,7 +86,7 @@ struct ReloadWorld : playtest::PlayWorld {
         for (const rf::Scene* scene : harness.engine.scenes().LiveScenes())
             for (const auto& object : scene->objects()) newest = std::max(newest, object->Id().generation);
         for (const auto& object : harness.engine.scenes().Templates().objects())
-            newest = std::max(newest, object->Id().generation);
+            if (object) newest = std::max(newest, object->Id().generation);
         return newest;
     }
 };
@@ -122,7 +122,7 @@ TEST(Reload, KeptStacksComeBackAsNewCopiesWouldWithoutMakingAnObject) {
     for (const rf::Scene* scene : played.harness.engine.scenes().LiveScenes())
         for (const auto& object : scene->objects()) newest = std::max(newest, object->Id().generation);
     for (const auto& object : played.harness.engine.scenes().Templates().objects())
-        newest = std::max(newest, object->Id().generation);
+        if (object) newest = std::max(newest, object->Id().generation);
     played.Reload();
     EXPECT_EQ(Describe(played.Tower()), expected);
     long long made = 0;
