@@ -186,7 +186,8 @@ void BuildGameScene(rf::Scene& scene) {
     GameTemplates& templates = Templates();
     MakePool(scene, templates);
     BuildServices(scene);
-    scene.CreateObject("ScoreHandler").AddComponent<game::ScoreHandler>();
+    // The score keeper lives for the whole run, as the services do: a reload makes none.
+    if (!game::ScoreHandler::instance) scene.CreateObject("ScoreHandler").AddComponent<game::ScoreHandler>();
     // The tower list is created before the level builder fills it, so every stack stays active.
     rf::GameObject& tower = scene.CreateObject("Tower");
     const BallObjects ball = MakeBall(scene, templates);

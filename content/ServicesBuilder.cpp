@@ -13,15 +13,20 @@ std::filesystem::path ShippedSettingsFile() {
 }
 
 void BuildServices(rf::Scene& scene) {
-    scene.CreateObject("GameFirebase").AddComponent<game::GameFirebase>();
-    scene.CreateObject("ShowLogFireBase").AddComponent<game::ShowLogFireBase>();
+    // Each service lives for the whole run: once one is registered, the copy a later scene
+    // brought would only remove itself in its first frame, leaving a gap near the front of the
+    // scene that every object after it moves down to close. A reload makes none of them.
+    if (!game::GameFirebase::Get()) scene.CreateObject("GameFirebase").AddComponent<game::GameFirebase>();
+    if (!game::ShowLogFireBase::Instance())
+        scene.CreateObject("ShowLogFireBase").AddComponent<game::ShowLogFireBase>();
     // The consent flow before the ad manager, so its answer from the last run is known when the
     // manager starts the gathering.
-    scene.CreateObject("UMP").AddComponent<game::UMP>();
-    scene.CreateObject("GameAds").AddComponent<game::GameAds>(game::GameAdsDesc{
-        ._checkUMP = true,
-        .isSkipOpenAdAfterIntersAd = true,
-    });
+    if (!game::UMP::Instance()) scene.CreateObject("UMP").AddComponent<game::UMP>();
+    if (!game::GameAds::Get())
+        scene.CreateObject("GameAds").AddComponent<game::GameAds>(game::GameAdsDesc{
+            ._checkUMP = true,
+            .isSkipOpenAdAfterIntersAd = true,
+        });
 }
 
 } // namespace content

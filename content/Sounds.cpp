@@ -350,11 +350,14 @@ const GameSounds& Sounds() {
 void BuildAudio(rf::Scene& scene) {
     const SoundValues& v = AudioValues();
 
-    rf::GameObject& effects = scene.CreateObject("SoundManager");
-    effects.AddComponent<rf::AudioSource>().playOnAwake = false;
-    effects.AddComponent<game::SoundManager>(
-        game::SoundManagerDesc{._soundPlay = v.soundOn, .isHaptic = v.hapticOn});
-
+    // Both live for the whole run (see BuildServices): a reload makes neither again.
+    if (!game::SoundManager::instance) {
+        rf::GameObject& effects = scene.CreateObject("SoundManager");
+        effects.AddComponent<rf::AudioSource>().playOnAwake = false;
+        effects.AddComponent<game::SoundManager>(
+            game::SoundManagerDesc{._soundPlay = v.soundOn, .isHaptic = v.hapticOn});
+    }
+    if (game::BGMController::instance) return;
     // The controller comes before its source: a copy from a later load removes itself while
     // it is created, before its source would start a second run of the music.
     rf::GameObject& music = scene.CreateObject("BGMController");

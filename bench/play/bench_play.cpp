@@ -117,7 +117,8 @@ BENCHMARK(BM_GameSceneLoad)->Arg(1)->Arg(50)->Arg(100)->Unit(benchmark::kMillise
 
 // Reloads the game scene in the engine that already shows it, as the next-level and retry
 // buttons do: the frame that asks for the load is timed, and the objects and heap allocations
-// it makes are counted once the engine is warm (after a few reloads).
+// it makes are counted once the engine is warm (after a few reloads). The frame after it, the
+// new scene's first, is timed apart (next_frame_us, the median).
 void BM_GameSceneReload(benchmark::State& state) {
     HeadlessGame game(int(state.range(0)));
     game.engine.scenes().LoadScene(content::kGameSceneIndex);
@@ -127,6 +128,8 @@ void BM_GameSceneReload(benchmark::State& state) {
     }
     game.Frame();
     long long allocations = 0, objects = 0, reloads = 0;
+    std::vector<double> nextFrameMicros;
+    nextFrameMicros.reserve(1 << 12);
     for (auto _ : state) {
         state.PauseTiming();
         for (int frame = 0; frame < 3; ++frame) game.Frame();
@@ -139,10 +142,19 @@ void BM_GameSceneReload(benchmark::State& state) {
         allocations += benchsupport::Allocations() - allocationsBefore;
         objects += MadeSince(game.engine, newest);
         ++reloads;
+        const auto nextStart = std::chrono::steady_clock::now();
+        game.Frame();
+        nextFrameMicros.push_back(
+            std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - nextStart).count());
         state.ResumeTiming();
     }
     state.counters["allocations_per_reload"] = double(allocations) / double(std::max(reloads, 1LL));
     state.counters["objects_made_per_reload"] = double(objects) / double(std::max(reloads, 1LL));
+    if (!nextFrameMicros.empty()) {
+        auto middle = nextFrameMicros.begin() + std::ptrdiff_t(nextFrameMicros.size() / 2);
+        std::nth_element(nextFrameMicros.begin(), middle, nextFrameMicros.end());
+        state.counters["next_frame_us"] = *middle;
+    }
     state.SetLabel("level " + std::to_string(state.range(0)));
 }
 BENCHMARK(BM_GameSceneReload)->Arg(1)->Arg(100)->Unit(benchmark::kMillisecond);

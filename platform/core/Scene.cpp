@@ -39,11 +39,13 @@ std::unique_ptr<GameObject> Scene::Release(GameObject& object) {
     if (place >= objects_.size() || objects_[place].get() != &object) return nullptr;
     ++emptyPlaces_;
     firstEmptyPlace_ = std::min(firstEmptyPlace_, place);
+    if (role_ == SceneRole::Templates) freePlaces_.push_back(place);
     return std::move(objects_[place]);
 }
 
 bool Scene::CompactObjects() {
     if (emptyPlaces_ == 0) return false;
+    if (role_ == SceneRole::Templates) return false; // its gaps wait for the next objects adopted
     // An object before the first gap keeps its place: it is not touched, nor read (a scene of
     // thousands of objects, most of them never moved, would otherwise be read whole at every load).
     const size_t firstGap = std::min(firstEmptyPlace_, objects_.size());
@@ -64,6 +66,14 @@ bool Scene::CompactObjects() {
 
 void Scene::Adopt(std::unique_ptr<GameObject> object) {
     object->scene_ = this;
+    if (!freePlaces_.empty()) {
+        const size_t place = freePlaces_.back();
+        freePlaces_.pop_back();
+        --emptyPlaces_;
+        object->scenePlace_ = place;
+        objects_[place] = std::move(object);
+        return;
+    }
     object->scenePlace_ = objects_.size();
     objects_.push_back(std::move(object));
 }

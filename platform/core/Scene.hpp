@@ -76,7 +76,7 @@ private:
     friend class Transform;
 
     // Takes the object out in constant time, leaving its place empty; CompactObjects closes
-    // the gaps, keeping the order.
+    // the gaps, keeping the order, in every scene but the templates scene (see freePlaces_).
     std::unique_ptr<GameObject> Release(GameObject& object);
     void Adopt(std::unique_ptr<GameObject> object);
     bool CompactObjects();
@@ -89,6 +89,11 @@ private:
     std::vector<std::unique_ptr<GameObject>> objects_;
     size_t emptyPlaces_ = 0;
     size_t firstEmptyPlace_ = SIZE_MAX; // the lowest place emptied since the last compaction
+    // The templates scene's empty places. Its order means nothing (it is never ticked, searched
+    // or drawn), and the objects the pools keep there leave it from anywhere at each load and
+    // come back at the next unload: instead of moving every object after the first gap down,
+    // the gaps stay, and the objects that come back take them.
+    std::vector<size_t> freePlaces_;
     std::vector<std::unique_ptr<SceneExtension>> extensions_;
     std::vector<std::function<void()>> onLoaded_;
     // While a builder or Instantiate fills the scene, creation callbacks wait until it is done.

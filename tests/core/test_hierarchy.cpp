@@ -205,6 +205,38 @@ TEST(Hierarchy, ObjectsKeepTheirOrderThroughDestroysAndMovesAndSearchesSkipTheGa
     EXPECT_EQ(scene.objects().size(), 2u);
 }
 
+// The templates scene keeps the places its objects leave for the next ones that come back:
+// it never grows past what it held at most, and each object in it can be taken out again.
+TEST(Hierarchy, ObjectsComingBackToTheTemplatesSceneTakeThePlacesOthersLeft) {
+    rftest::EngineHarness h;
+    Scene& templates = h.engine.scenes().Templates();
+    GameObject& holder = templates.CreateObject("holder");
+    GameObject& parent = h.scene().CreateObject("parent");
+    std::vector<GameObject*> made;
+    for (int i = 0; i < 8; ++i) made.push_back(&templates.CreateObject("kept" + std::to_string(i)));
+    const auto left = [&templates] {
+        std::vector<std::string> names;
+        for (const auto& object : templates.objects())
+            if (object) names.push_back(object->name());
+        std::sort(names.begin(), names.end());
+        return names;
+    };
+    for (int i : {1, 2, 6}) made[size_t(i)]->transform().SetParent(&parent.transform(), false);
+    Destroy(*made[4]);
+    h.Step();
+    EXPECT_EQ(left(), (std::vector<std::string>{"holder", "kept0", "kept3", "kept5", "kept7"}));
+    for (int i : {6, 1}) made[size_t(i)]->transform().SetParent(&holder.transform(), false);
+    h.Step();
+    EXPECT_EQ(templates.objects().size(), 9u);
+    for (int i : {7, 0, 6, 3, 1, 5}) {
+        made[size_t(i)]->transform().SetParent(&parent.transform(), false);
+        h.Step();
+        EXPECT_EQ(&made[size_t(i)]->scene(), &h.scene());
+    }
+    EXPECT_EQ(left(), (std::vector<std::string>{"holder"}));
+    EXPECT_EQ(parent.transform().childCount(), 7);
+}
+
 TEST(Hierarchy, ComponentsAreFoundByTypeAsACastWouldFindThem) {
     rftest::EngineHarness h;
     GameObject& plain = h.scene().CreateObject("plain");

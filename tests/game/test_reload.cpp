@@ -9,6 +9,7 @@
 #include "game/tower/LevelSpawner.hpp"
 #include "platform/render/RenderModule.hpp"
 
+#include <algorithm>
 #include <filesystem>
 #include <sstream>
 
@@ -85,7 +86,7 @@ struct ReloadWorld : playtest::PlayWorld {
         for (const rf::Scene* scene : harness.engine.scenes().LiveScenes())
             for (const auto& object : scene->objects()) newest = std::max(newest, object->Id().generation);
         for (const auto& object : harness.engine.scenes().Templates().objects())
-            newest = std::max(newest, object->Id().generation);
+            if (object) newest = std::max(newest, object->Id().generation);
         return newest;
     }
 };
@@ -121,7 +122,7 @@ TEST(Reload, KeptStacksComeBackAsNewCopiesWouldWithoutMakingAnObject) {
     for (const rf::Scene* scene : played.harness.engine.scenes().LiveScenes())
         for (const auto& object : scene->objects()) newest = std::max(newest, object->Id().generation);
     for (const auto& object : played.harness.engine.scenes().Templates().objects())
-        newest = std::max(newest, object->Id().generation);
+        if (object) newest = std::max(newest, object->Id().generation);
     played.Reload();
     EXPECT_EQ(Describe(played.Tower()), expected);
     long long made = 0;
@@ -212,6 +213,37 @@ TEST(Reload, APartBrokenBeforeItWasKeptShrinksAwayWhenBrokenAgain) {
     fresh.Step(40);
     EXPECT_EQ(sizes(playedRing), sizes(freshRing));
     EXPECT_LT(freshRing.transform().GetChild(0).localScale().x, 0.5f) << "shrinking by now";
+}
+
+// The score keeper, the sound and the services live for the whole run, in the scene kept across
+// loads. A reload makes none of them again: a copy would only remove itself in the new scene's
+// first frame, and every object after its place would move down to close the gap.
+TEST(Reload, RunLongObjectsAreMadeOnceAndTheNewSceneLosesNothingInItsFirstFrame) {
+    ReloadWorld world(12);
+    world.harness.engine.scenes().LoadScene(content::kGameSceneIndex);
+    world.Step(); // the load runs at the end of this frame
+    const rf::Scene& game = *world.harness.engine.scenes().FindActiveScene();
+    const auto objects = [&game] {
+        std::vector<const rf::GameObject*> list;
+        for (const auto& object : game.objects()) list.push_back(object.get());
+        return list;
+    };
+    const std::vector<const rf::GameObject*> loaded = objects();
+    world.Step();
+    const std::vector<const rf::GameObject*> after = objects();
+    ASSERT_GE(after.size(), loaded.size());
+    EXPECT_TRUE(std::equal(loaded.begin(), loaded.end(), after.begin())) << "the first frame took objects out";
+
+    const rf::Scene& kept = world.harness.engine.scenes().PersistentScene();
+    for (const char* name : {"GameFirebase", "ShowLogFireBase", "UMP", "GameAds", "ScoreHandler", "SoundManager",
+                             "BGMController"}) {
+        const auto named = [name](const rf::Scene& scene) {
+            return std::count_if(scene.objects().begin(), scene.objects().end(),
+                                 [name](const auto& object) { return object && object->name() == name; });
+        };
+        EXPECT_EQ(named(kept), 1) << name;
+        EXPECT_EQ(named(game), 0) << name;
+    }
 }
 
 TEST(Reload, StacksOfALevelThatDrawsOtherFamiliesWaitForALaterOne) {
