@@ -183,6 +183,12 @@ TEST(Reload, AKeptStackStandsInForAnotherTemplateOfTheSameLayout) {
     played.Step(120);
     fresh.Step(120);
     EXPECT_EQ(Describe(played.Tower()), Describe(fresh.Tower()));
+
+    // Stacks that stood in are put away as the templates they became: back to the first
+    // level's draws, every stack is again what a copy would be.
+    played.Reload(2);
+    ReloadWorld again(100, 2);
+    EXPECT_EQ(Describe(played.Tower()), Describe(again.Tower()));
 }
 
 // A part kept from a ring broken in the attempt before breaks and shrinks away as a new one does.
