@@ -12,6 +12,9 @@ GameObject::GameObject(Scene& scene, std::string name) : scene_(&scene), name_(s
     transform->owner_ = this;
     transform->typeSlot_ = transform->ExactType();
     transform_ = transform.get();
+    // Most objects carry a few components besides their transform: room for them from the
+    // start saves the list's growth steps for each object a load builds.
+    components_.reserve(kComponentsReserved);
     components_.push_back(std::move(transform));
     ObjectTable& table = scene.engine().objects();
     table.Register(*this);

@@ -115,6 +115,7 @@ private:
     mutable bool activeCached_ = false;
     mutable uint64_t activeEpoch_ = 0;
     Transform* transform_ = nullptr;
+    static constexpr size_t kComponentsReserved = 4;
     std::vector<std::unique_ptr<Component>> components_;
 };
 
