@@ -139,7 +139,9 @@ BallParts BuildBallLook(rf::Scene& scene, rf::GameObject& ball,
     const BallLookValues& v = BallLookDefaults();
     BallParts parts;
     rf::GameObject& body = scene.CreateObject("Body", &ball.transform());
-    body.AddComponent<rf::MeshFilter>().SetMesh(rf::Mesh::Sphere(0.5f, 20));
+    // One sphere for every load's ball: nothing changes it once made.
+    static const std::shared_ptr<rf::Mesh> sphere = rf::Mesh::Sphere(0.5f, 20);
+    body.AddComponent<rf::MeshFilter>().SetMesh(sphere);
     parts.body = &body.AddComponent<rf::MeshRenderer>();
     parts.body->SetSharedMaterial(bodyMaterial);
 

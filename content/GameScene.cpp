@@ -157,7 +157,9 @@ void MakePole(rf::Scene& scene, GameTemplates& templates, float bottomY) {
     const float top = 0.5f;
     pole.transform().SetPosition(rf::Vec3(0, (top + bottomY) * 0.5f, 0));
     pole.transform().SetLocalScale(rf::Vec3(v.poleRadius * 2.0f, top - bottomY, v.poleRadius * 2.0f));
-    pole.AddComponent<rf::MeshFilter>().SetMesh(ColumnMesh());
+    // One column for every load: nothing changes it once made.
+    static const std::shared_ptr<rf::Mesh> column = ColumnMesh();
+    pole.AddComponent<rf::MeshFilter>().SetMesh(column);
     pole.AddComponent<rf::MeshRenderer>().SetSharedMaterial(templates.poleMaterial);
 }
 
