@@ -339,13 +339,22 @@ rf::GameObject& WinEffectTemplate() {
 void BuildClouds(rf::Scene& scene, rf::Transform& rig) {
     const CloudValues& v = CloudDefaults();
     static const std::shared_ptr<rf::Mesh> quad = rf::Mesh::Quad(1.0f);
+    // A material per layer, made once per run: nothing changes them, so every load's clouds share them.
+    static const std::vector<std::shared_ptr<rf::Material>> layerMaterials = [&v] {
+        std::vector<std::shared_ptr<rf::Material>> made;
+        for (const CloudLayer& l : v.layers) {
+            // Nearer clouds are brighter and more solid.
+            auto material = rf::Material::Create("Cloud", {1, 1, 1, l.alpha});
+            material->mainTexture = EffectArt().cloud;
+            material->lit = false;
+            material->renderQueue = rf::RenderQueue::Transparent;
+            made.push_back(std::move(material));
+        }
+        return made;
+    }();
     for (size_t layer = 0; layer < v.layers.size(); ++layer) {
         const CloudLayer& l = v.layers[layer];
-        // Nearer clouds are brighter and more solid.
-        auto material = rf::Material::Create("Cloud", {1, 1, 1, l.alpha});
-        material->mainTexture = EffectArt().cloud;
-        material->lit = false;
-        material->renderQueue = rf::RenderQueue::Transparent;
+        const std::shared_ptr<rf::Material>& material = layerMaterials[layer];
         for (int i = 0; i < v.perLayer; ++i) {
             // Spread over the layer's visible part in a fixed, uneven pattern.
             const float along =
