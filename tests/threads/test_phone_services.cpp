@@ -5,7 +5,10 @@
 #include "game/services/MainThreadDispatcher.hpp"
 #include "services/ServicesRig.hpp"
 
+#include <atomic>
+#include <chrono>
 #include <gtest/gtest.h>
+#include <thread>
 
 using namespace rftest;
 using game::MainThreadDispatcher;
@@ -114,6 +117,10 @@ TEST_F(PhoneServicesThreads, CallbacksThatCallBackFromTheWorkerWhileAnotherThrea
         if (rig.services->advert().finished()) rig.services->ads().CloseShownAd();
         rig.Step();
     }
+    // On a busy machine the watcher may not have been given a turn yet: the consent given above
+    // keeps the services ready, so it sees that once it runs.
+    const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    while (watched == 0 && std::chrono::steady_clock::now() < giveUp) std::this_thread::yield();
     done = true;
     watcher.join();
     EXPECT_GE(closes.load(), 10);
