@@ -108,7 +108,7 @@ private:
     bool enableDelivered_ = false; // OnEnable ran and OnDisable has not yet
     bool started_ = false;
     bool startQueued_ = false;
-    bool destroyed_ = false; // OnDestroy already ran
+    bool destroyed_ = false;   // OnDestroy already ran
     bool ranRoutines_ = false; // a routine was ever started on it: only then is there one to stop
 };
 

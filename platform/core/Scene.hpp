@@ -6,10 +6,10 @@
 #include "platform/core/Registry.hpp"
 #include "platform/core/TypeSlot.hpp"
 
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
-#include <cstdint>
 #include <vector>
 
 namespace rf {

@@ -150,10 +150,11 @@ int FixedIndex::BuildNodes(Group& group, int first, int count, int parent) {
     // axis, so that each reads its coordinate directly.
     auto begin = keys_.begin() + first;
     auto split = [&](auto coordinate) {
-        std::nth_element(begin, begin + half, begin + count, [coordinate](const SplitKey& a, const SplitKey& b) {
-            const float ca = coordinate(a.center), cb = coordinate(b.center);
-            return ca < cb || (ca == cb && a.leaf < b.leaf);
-        });
+        std::nth_element(begin, begin + half, begin + count,
+                         [coordinate](const SplitKey& a, const SplitKey& b) {
+                             const float ca = coordinate(a.center), cb = coordinate(b.center);
+                             return ca < cb || (ca == cb && a.leaf < b.leaf);
+                         });
     };
     if (axis == 0)
         split([](const Vec3& c) { return c.x; });

@@ -200,7 +200,8 @@ void Solver::Move(int bodyIndex, float dt, float offset, PhysicsWorld::Stats& st
     // A centre of mass at the origin (+0 on every axis, a part with no collider) turns to +0:
     // the centre is then the position plus +0, and the position the centre less +0.
     const bool comAtOrigin = IsPositiveZero(comLocal);
-    const Vec3 startCom = comAtOrigin ? record.position + Vec3(0.0f) : record.position + record.rotation * comLocal;
+    const Vec3 startCom =
+        comAtOrigin ? record.position + Vec3(0.0f) : record.position + record.rotation * comLocal;
     Vec3 displacement = velocity * dt;
 
     const SphereCollider* sphere = nullptr;

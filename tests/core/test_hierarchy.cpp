@@ -71,8 +71,10 @@ TEST(Hierarchy, AChangeMovesTheVersionsBelowItByOneAndTheHierarchyVersionsAboveI
         {"a part is touched", [](Tower& t) { t.part.transform().Touch(); }, false, false, false, false, true,
          true, true},
         {"a part is placed in the world",
-         [](Tower& t) { t.part.transform().SetPositionAndRotation({1, 2, 3}, EulerToQuat({0, 30, 0})); }, false,
-         false, false, true, true, true, true},
+         [](Tower& t) {
+             t.part.transform().SetPositionAndRotation({1, 2, 3}, EulerToQuat({0, 30, 0}));
+         },
+         false, false, false, true, true, true, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -115,8 +117,10 @@ TEST(Hierarchy, PlacingPositionAndRotationTogetherGivesTheBitsOfPlacingThemOneAf
         together.part.transform().SetPositionAndRotation(position, rotation);
         apart.part.transform().SetPosition(position);
         apart.part.transform().SetRotation(rotation);
-        const Vec3 p1 = together.part.transform().localPosition(), p2 = apart.part.transform().localPosition();
-        const Quat q1 = together.part.transform().localRotation(), q2 = apart.part.transform().localRotation();
+        const Vec3 p1 = together.part.transform().localPosition(),
+                   p2 = apart.part.transform().localPosition();
+        const Quat q1 = together.part.transform().localRotation(),
+                   q2 = apart.part.transform().localRotation();
         EXPECT_EQ(std::memcmp(&p1, &p2, sizeof p1), 0);
         EXPECT_EQ(std::memcmp(&q1, &q2, sizeof q1), 0);
     }
@@ -152,13 +156,16 @@ TEST(Hierarchy, ActivityInTheHierarchyFollowsEverySwitchAndMove) {
         {"root off", [&] { t.root.SetActive(false); }},
         {"ring off under an inactive root", [&] { t.ring.SetActive(false); }},
         {"root on, ring still off", [&] { t.root.SetActive(true); }},
-        {"part moved under the active other", [&] { t.part.transform().SetParent(&t.other.transform(), false); }},
+        {"part moved under the active other",
+         [&] { t.part.transform().SetParent(&t.other.transform(), false); }},
         {"other off", [&] { t.other.SetActive(false); }},
-        {"part back under the inactive ring", [&] { t.part.transform().SetParent(&t.ring.transform(), false); }},
+        {"part back under the inactive ring",
+         [&] { t.part.transform().SetParent(&t.ring.transform(), false); }},
         {"ring on", [&] { t.ring.SetActive(true); }},
         {"ring made a root", [&] { t.ring.transform().SetParent(nullptr, false); }},
         {"stack, the ring's old parent, off", [&] { t.stack.SetActive(false); }},
-        {"ring under the inactive stack again", [&] { t.ring.transform().SetParent(&t.stack.transform(), true); }},
+        {"ring under the inactive stack again",
+         [&] { t.ring.transform().SetParent(&t.stack.transform(), true); }},
     };
     for (const auto& [what, change] : changes) {
         for (const GameObject* object : all) object->activeInHierarchy();

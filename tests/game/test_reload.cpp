@@ -238,11 +238,12 @@ TEST(Reload, RunLongObjectsAreMadeOnceAndTheNewSceneLosesNothingInItsFirstFrame)
     world.Step();
     const std::vector<const rf::GameObject*> after = objects();
     ASSERT_GE(after.size(), loaded.size());
-    EXPECT_TRUE(std::equal(loaded.begin(), loaded.end(), after.begin())) << "the first frame took objects out";
+    EXPECT_TRUE(std::equal(loaded.begin(), loaded.end(), after.begin()))
+        << "the first frame took objects out";
 
     const rf::Scene& kept = world.harness.engine.scenes().PersistentScene();
-    for (const char* name : {"GameFirebase", "ShowLogFireBase", "UMP", "GameAds", "ScoreHandler", "SoundManager",
-                             "BGMController"}) {
+    for (const char* name : {"GameFirebase", "ShowLogFireBase", "UMP", "GameAds", "ScoreHandler",
+                             "SoundManager", "BGMController"}) {
         const auto named = [name](const rf::Scene& scene) {
             return std::count_if(scene.objects().begin(), scene.objects().end(),
                                  [name](const auto& object) { return object && object->name() == name; });

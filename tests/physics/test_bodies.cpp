@@ -136,18 +136,21 @@ TEST(PhysicsBodies, CollidersFollowTheirObjectsBodyThroughEveryOrderOfSwitching)
         {"body back after both colliders", [&] { body.SetEnabled(true); }},
         {"body made dynamic", [&] { body.SetIsKinematic(false); }},
         {"body kinematic again", [&] { body.SetIsKinematic(true); }},
-        {"colliders off and on under the body", [&] {
+        {"colliders off and on under the body",
+         [&] {
              sphere.SetEnabled(false);
              sphere.SetEnabled(true);
              box.SetEnabled(false);
              box.SetEnabled(true);
          }},
-        {"body off, another body made in its place", [&] {
+        {"body off, another body made in its place",
+         [&] {
              otherBody.SetEnabled(false);
              body.SetEnabled(false);
              otherBody.SetEnabled(true);
          }},
-        {"body destroyed", [&] {
+        {"body destroyed",
+         [&] {
              body.SetEnabled(true);
              Destroy(body);
              destroyed = true;

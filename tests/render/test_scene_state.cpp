@@ -198,11 +198,14 @@ TEST_F(RenderFixture, APartFlyingOffIsDrawnWhileInViewHoweverOftenItsRingMoves) 
         SCOPED_TRACE(frame);
         harness.Step();
         std::vector<std::string> drawn;
-        for (const rf::DrawItem& item : render.drawList().opaque) drawn.push_back(item.renderer->gameObject().name());
+        for (const rf::DrawItem& item : render.drawList().opaque)
+            drawn.push_back(item.renderer->gameObject().name());
         for (const rf::GameObject* part : parts)
-            EXPECT_EQ(std::count(drawn.begin(), drawn.end(), part->name()), inView(*part) ? 1 : 0) << part->name();
+            EXPECT_EQ(std::count(drawn.begin(), drawn.end(), part->name()), inView(*part) ? 1 : 0)
+                << part->name();
         for (size_t i = 0; i < parts.size(); ++i)
-            parts[i]->transform().SetLocalPosition(parts[i]->transform().localPosition() + flights[i].perFrame);
+            parts[i]->transform().SetLocalPosition(parts[i]->transform().localPosition() +
+                                                   flights[i].perFrame);
     }
     harness.Step();
     harness.Step(); // at rest
