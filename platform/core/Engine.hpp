@@ -151,11 +151,11 @@ public:
     }
 
     ObjectTable& objects() { return objects_; }
+    const ObjectTable& objects() const { return objects_; }
     // Moves on whenever an object is switched on or off or changes parent: an object's answer
     // to whether it is active in its hierarchy holds until then.
     uint64_t activityEpoch() const { return activityEpoch_; }
     void ActivityChanged() { ++activityEpoch_; }
-    const ObjectTable& objects() const { return objects_; }
     // Every draw of the game (the Random facade) comes from here; seeded by the session.
     RandomSource& random() { return random_; }
     // What is only shown (particles) draws from a stream of its own, seeded with the game's,

@@ -88,22 +88,10 @@ void Transform::SetRotation(Quat rotation) {
     SetLocalRotation(parent_ ? glm::inverse(parent_->rotation()) * rotation : rotation);
 }
 
-// One change: the parent's world pose is brought up to date once and both local values are
-// worked out from it with the same sums SetPosition and SetRotation use.
+// One change instead of two, with the same sums SetPosition and SetRotation use.
 void Transform::SetPositionAndRotation(Vec3 position, Quat rotation) {
-    if (parent_) {
-        parent_->UpdateWorld();
-        const Quat inverse = glm::inverse(parent_->worldRotation_);
-        const Vec3 scale = parent_->worldScale_;
-        const Vec3 unrotated = inverse * (position - parent_->worldPosition_);
-        auto safeDivide = [](float value, float by) { return by != 0.0f ? value / by : 0.0f; };
-        localPosition_ = {safeDivide(unrotated.x, scale.x), safeDivide(unrotated.y, scale.y),
-                          safeDivide(unrotated.z, scale.z)};
-        localRotation_ = glm::normalize(inverse * rotation);
-    } else {
-        localPosition_ = position;
-        localRotation_ = glm::normalize(rotation);
-    }
+    localPosition_ = parent_ ? parent_->InverseTransformPoint(position) : position;
+    localRotation_ = glm::normalize(parent_ ? glm::inverse(parent_->rotation()) * rotation : rotation);
     LocalPoseChanged();
 }
 

@@ -6,8 +6,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstdint>
-#include <cstring>
 
 namespace rf::physics {
 
@@ -28,13 +26,6 @@ Vec3 MaskAngular(Vec3 w, uint8_t constraints) {
     if (constraints & FreezeRotationY) w.y = 0;
     if (constraints & FreezeRotationZ) w.z = 0;
     return w;
-}
-
-// Whether every axis holds +0 (not -0, which turning and adding treat differently).
-bool IsPositiveZero(Vec3 v) {
-    uint32_t bits[3];
-    std::memcpy(bits, &v, sizeof bits);
-    return (bits[0] | bits[1] | bits[2]) == 0;
 }
 
 // A world-space turn through the inverse of the body's inertia at `rotation`.
@@ -150,11 +141,9 @@ void Solver::Step(float dt, const PhysicsSettings& settings, PhysicsWorld::Stats
         const int body = dynamic_[i];
         contacts_.clear();
         Move(body, dt, settings.contactOffset, stats);
-        if (!bodies_[body].colliders.empty()) // a broken part flying off touches nothing
-            ResolveFixedContacts(body, settings.contactOffset, iterations, stats);
-        if (!contacts_.empty())
-            dispatcher_.RecordFixedContacts(*bodies_[body].body, bodies_[body].serial, contacts_,
-                                            velocitiesBefore_[i], colliders_, bodies_);
+        ResolveFixedContacts(body, settings.contactOffset, iterations, stats);
+        dispatcher_.RecordFixedContacts(*bodies_[body].body, bodies_[body].serial, contacts_,
+                                        velocitiesBefore_[i], colliders_, bodies_);
     }
     ResolveBodyPairs(settings.contactOffset, iterations, stats);
     for (int body : dynamic_) {
@@ -199,7 +188,7 @@ void Solver::Move(int bodyIndex, float dt, float offset, PhysicsWorld::Stats& st
     const Vec3 comLocal = record.scale * body.centerOfMass();
     // A centre of mass at the origin (+0 on every axis, a part with no collider) turns to +0:
     // the centre is then the position plus +0, and the position the centre less +0.
-    const bool comAtOrigin = IsPositiveZero(comLocal);
+    const bool comAtOrigin = Access::AllPositiveZero(comLocal);
     const Vec3 startCom =
         comAtOrigin ? record.position + Vec3(0.0f) : record.position + record.rotation * comLocal;
     Vec3 displacement = velocity * dt;
