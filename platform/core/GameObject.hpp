@@ -13,6 +13,10 @@ namespace rf {
 class Engine;
 class Scene;
 
+// A game object's components, its transform first; the list's storage comes from the block
+// pool, as the objects' own does.
+using ComponentList = std::vector<std::unique_ptr<Component>, blocks::PooledAllocator<std::unique_ptr<Component>>>;
+
 class GameObject final : public Object {
 public:
     GameObject(Scene& scene, std::string name);
@@ -86,7 +90,7 @@ public:
         return nullptr;
     }
 
-    const std::vector<std::unique_ptr<Component>>& components() const { return components_; }
+    const ComponentList& components() const { return components_; }
     // Attaches a component made elsewhere (a template's copy, for one).
     void Attach(std::unique_ptr<Component> component);
 
@@ -116,7 +120,7 @@ private:
     mutable uint64_t activeEpoch_ = 0;
     Transform* transform_ = nullptr;
     static constexpr size_t kComponentsReserved = 4;
-    std::vector<std::unique_ptr<Component>> components_;
+    ComponentList components_;
 };
 
 } // namespace rf

@@ -6,6 +6,8 @@
 // engine the facades reach (see Engine::TryGet). Generations are counted once for the whole
 // process, so no two objects of any engines ever share an id: a handle from another engine, or
 // from one that is gone, reads as empty and never reaches one of its objects.
+#include "platform/core/BlockPool.hpp"
+
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -70,6 +72,19 @@ public:
     Object(const Object&) : Object() {}
     Object& operator=(const Object&) = delete;
     virtual ~Object();
+
+    // Objects live in the engine's block pool: a level's game objects and components take the
+    // blocks the last level's left (the size given back is the object's own, through the
+    // virtual destructor).
+    static void* operator new(std::size_t size) { return blocks::Take(size); }
+    static void operator delete(void* block, std::size_t size) noexcept { blocks::Give(block, size); }
+    // A type aligned beyond operator new's own comes from the heap as usual.
+    static void* operator new(std::size_t size, std::align_val_t alignment) {
+        return ::operator new(size, alignment);
+    }
+    static void operator delete(void* block, std::size_t, std::align_val_t alignment) noexcept {
+        ::operator delete(block, alignment);
+    }
 
     // Null until the object belongs to an engine (a game object from birth, a component once
     // attached).

@@ -12,6 +12,10 @@
 
 namespace rf {
 
+class Transform;
+// A transform's children in order; the list's storage comes from the block pool.
+using ChildList = std::vector<Transform*, blocks::PooledAllocator<Transform*>>;
+
 class Transform final : public Component {
 public:
     Transform();
@@ -58,7 +62,7 @@ public:
     // Room for this many children, for a parent that collects objects during play.
     void ReserveChildren(int count) { children_.reserve(size_t(count)); }
     Transform& GetChild(int index) const { return *children_.at(size_t(index)); }
-    const std::vector<Transform*>& children() const { return children_; }
+    const ChildList& children() const { return children_; }
     int GetSiblingIndex() const;
     void SetSiblingIndex(int index);
     void SetAsLastSibling();
@@ -120,7 +124,7 @@ private:
     Quat localRotation_ = QuatIdentity();
     Vec3 localScale_{1, 1, 1};
     Transform* parent_ = nullptr;
-    std::vector<Transform*> children_;
+    ChildList children_;
 
     // Wraps on purpose: after a reparenting it is chosen so that version() goes on from one
     // more than it was under the old parent.
