@@ -16,17 +16,20 @@ bool IsHolderName(std::string_view name, std::string_view baseName) {
 } // namespace
 
 void Pooler::Queue::push_back(rf::Ref<rf::GameObject> object) {
-    if (count_ == items_.size()) {
-        // Full: unroll into a larger buffer so the order is kept.
-        std::vector<rf::Ref<rf::GameObject>> grown;
-        grown.reserve(items_.empty() ? 8 : items_.size() * 2);
-        for (size_t i = 0; i < count_; ++i) grown.push_back((*this)[i]);
-        grown.resize(grown.capacity());
-        items_ = std::move(grown);
-        head_ = 0;
-    }
+    if (count_ == items_.size()) reserve(items_.empty() ? 8 : items_.size() * 2);
     items_[(head_ + count_) % items_.size()] = object;
     ++count_;
+}
+
+void Pooler::Queue::reserve(size_t capacity) {
+    if (capacity <= items_.size()) return;
+    // Unrolled into the larger buffer so the order is kept.
+    std::vector<rf::Ref<rf::GameObject>> grown;
+    grown.reserve(capacity);
+    for (size_t i = 0; i < count_; ++i) grown.push_back((*this)[i]);
+    grown.resize(grown.capacity());
+    items_ = std::move(grown);
+    head_ = 0;
 }
 
 rf::Ref<rf::GameObject> Pooler::Queue::pop_front() {
@@ -88,6 +91,7 @@ void Pooler::Initialize() {
 
 void Pooler::BatchFill(Queue& queue, const rf::GameObject& prefab, int32_t count) {
     rf::Transform& holder = Holder(prefab.name());
+    if (count > 0) queue.reserve(queue.size() + size_t(count));
     for (int32_t i = 0; i < count; ++i) {
         rf::GameObject& copy = rf::Instantiate(prefab, &holder, false);
         copy.SetName(prefab.name());

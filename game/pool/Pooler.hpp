@@ -52,6 +52,8 @@ public:
             return items_[(head_ + i) % items_.size()];
         }
         void push_back(rf::Ref<rf::GameObject> object);
+        // Room for capacity objects in all, the order kept.
+        void reserve(size_t capacity);
         rf::Ref<rf::GameObject> pop_front();
         void clear() { head_ = count_ = 0; }
         void VisitRefs(rf::RefVisitor& visit);

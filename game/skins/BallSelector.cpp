@@ -20,20 +20,30 @@ void BallSelector::Awake() {
 void BallSelector::LoadFromData(std::vector<Ball>& listBallData) {
     if (!ballUiPrefab) return;
     listBallUi.reserve(listBallUi.size() + listBallData.size());
+    cellRecords_.reserve(listBallUi.capacity());
     for (Ball& record : listBallData) {
         rf::GameObject& object = makeCell ? makeCell(*ballUiPrefab, ballUiContainer.Get())
                                           : rf::Instantiate(*ballUiPrefab, ballUiContainer.Get(), false);
         BallViewUI* cell = object.GetComponent<BallViewUI>();
         if (!cell) continue;
+        const size_t index = listBallUi.size();
         listBallUi.emplace_back(cell);
+        cellRecords_.push_back(&record);
         cell->id = record.id;
         cell->SetIconSprite(record.icon);
         cell->SetSelectState(false);
         cell->SetLockState(record.isLocked, record);
-        cell->onClick = [self = rf::Ref<BallSelector>(this), ui = rf::Ref<BallViewUI>(cell), data = &record] {
-            if (self && ui) self->OnCellTapped(*ui, *data);
+        // A handle and an index: small enough to live inside the callback, so that a shop
+        // built for each level takes nothing from the heap for its taps.
+        cell->onClick = [self = rf::Ref<BallSelector>(this), index] {
+            if (self) self->OnCellTapped(index);
         };
     }
+}
+
+void BallSelector::OnCellTapped(size_t cellIndex) {
+    if (cellIndex >= listBallUi.size()) return;
+    if (BallViewUI* cell = listBallUi[cellIndex].Get()) OnCellTapped(*cell, *cellRecords_[cellIndex]);
 }
 
 void BallSelector::OnCellTapped(BallViewUI& cell, Ball& record) {

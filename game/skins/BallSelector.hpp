@@ -49,12 +49,14 @@ public:
     const std::vector<rf::Ref<BallViewUI>>& Cells() const { return listBallUi; }
 
 private:
+    void OnCellTapped(size_t cellIndex);
     void OnCellTapped(BallViewUI& cell, Ball& record);
     void WatchAdToUnlock(BallViewUI& cell, Ball& record);
     void AdWatched(BallViewUI& cell, Ball& record);
     void ShowNoAdWarning();
 
     std::vector<rf::Ref<BallViewUI>> listBallUi;
+    std::vector<Ball*> cellRecords_; // the record of each cell, beside listBallUi
 };
 
 } // namespace game

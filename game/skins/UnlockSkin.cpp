@@ -15,7 +15,9 @@ void UnlockSkin::Awake() {
     if (!gameUi || !gameUi->desc().ballView) return;
     const BallSelector* selector = gameUi->desc().ballView->GetComponent<BallSelector>();
     if (!selector || !selector->desc().ballView) return;
-    for (const Ball& record : selector->desc().ballView->listData)
+    const std::vector<Ball>& records = selector->desc().ballView->listData;
+    unlockedList.reserve(records.size());
+    for (const Ball& record : records)
         if (!record.isLocked) unlockedList.push_back(record.id);
 }
 

@@ -494,7 +494,12 @@ namespace {
 // stack is some six hundred of them).
 class CopyMap {
 public:
-    explicit CopyMap(size_t expected) { entries_.reserve(expected); }
+    using Entry = std::pair<uint64_t, Object*>;
+    // Works in the storage given (an engine's, kept from one copy to the next).
+    CopyMap(std::vector<Entry>& storage, size_t expected) : entries_(storage) {
+        entries_.clear();
+        entries_.reserve(expected);
+    }
     void Add(const Object& original, Object& copy) { entries_.push_back({original.Id().Key(), &copy}); }
     void Seal() {
         std::sort(entries_.begin(), entries_.end(),
@@ -507,8 +512,7 @@ public:
     }
 
 private:
-    using Entry = std::pair<uint64_t, Object*>;
-    std::vector<Entry> entries_;
+    std::vector<Entry>& entries_;
 };
 
 // Objects, transforms and components under original, itself included.
@@ -584,14 +588,18 @@ GameObject& Engine::InstantiatePlaced(const GameObject& original, Transform* par
     {
         // The copy is complete, placed and remapped before any of its creation callbacks run.
         DeferredCreation defer(scene);
-        CopyMap map(CountCopies(original));
+        // Taken out while in use, so that a copy made from inside this one has storage of
+        // its own.
+        std::vector<CopyMap::Entry> entries = std::move(copyEntries_);
+        CopyMap map(entries, CountCopies(original));
         copy = &CopyHierarchy(original, scene, nullptr, map);
         map.Seal();
-        copy->SetName(original.name() + "(Clone)");
+        copy->SetName(original.name(), "(Clone)");
         if (parent) copy->transform().SetParent(parent, worldPositionStays);
         if (pose) copy->transform().SetPositionAndRotation(pose->position, pose->rotation);
         RemapVisitor remap(map);
         RemapReferences(*copy, remap);
+        copyEntries_ = std::move(entries);
     }
     if (scene.deferCreation_ == 0 && scene.IsLive()) RunCreation(*copy);
     return *copy;
@@ -659,11 +667,13 @@ void Engine::DeliverQuit() {
 // ---------------------------------------------------------------- scenes
 
 void Engine::UnloadGameScenes() {
+    std::vector<GameObject*> roots = std::move(rootScratch_);
     for (auto& scene : scenes_.games_) {
-        std::vector<GameObject*> roots;
+        roots.clear();
         scene->GetRootObjects(roots);
         for (GameObject* root : roots) Destroy(*root);
     }
+    rootScratch_ = std::move(roots);
     FlushDestroys();
     for (auto& scene : scenes_.games_)
         for (EngineModule* module : modules_) module->SceneUnloading(*scene);
@@ -683,12 +693,15 @@ void Engine::FinishLoad(std::unique_ptr<Scene> scene) {
     scenes_.RebuildLiveList();
     // Creation callbacks run once the whole scene exists, root by root in authored order
     // (roots the hooks below keep across loads included).
-    std::vector<GameObject*> roots;
+    // Taken out while creation runs: a callback that reaches a load of its own gets its own.
+    std::vector<GameObject*> roots = std::move(rootScratch_);
+    roots.clear();
     loaded.GetRootObjects(roots);
     // Scene-wide settings take effect now, not while the scene was being built behind another.
     for (size_t i = 0; i < loaded.onLoaded_.size(); ++i) loaded.onLoaded_[i]();
     loaded.onLoaded_.clear();
     for (GameObject* root : roots) RunCreation(*root);
+    rootScratch_ = std::move(roots);
     for (size_t i = 0; i < modules_.size(); ++i) modules_[i]->SceneLoaded(loaded);
 }
 

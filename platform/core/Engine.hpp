@@ -274,6 +274,9 @@ private:
 
     std::vector<TickEntry> update_, fixedUpdate_, lateUpdate_, gui_;
     std::vector<TickEntry> pendingStart_;
+    // The originals' ids beside their copies, for the copy being made (kept for the next one).
+    std::vector<std::pair<uint64_t, Object*>> copyEntries_;
+    std::vector<GameObject*> rootScratch_; // a load's list of roots, kept for the next load
     std::vector<RoutineRun> routines_;
     std::vector<GameObject*> destroyQueue_;
     std::vector<Component*> componentDestroyQueue_;
