@@ -675,11 +675,22 @@ void Engine::UnloadGameScenes() {
     }
     rootScratch_ = std::move(roots);
     FlushDestroys();
-    for (auto& scene : scenes_.games_)
+    for (auto& scene : scenes_.games_) {
         for (EngineModule* module : modules_) module->SceneUnloading(*scene);
+        KeepObjectList(*scene);
+    }
     scenes_.games_.clear();
     scenes_.active_ = nullptr;
     scenes_.RebuildLiveList();
+}
+
+void Engine::KeepObjectList(Scene& scene) {
+    // Only a list whose objects have all gone: one still holding any is left to its scene.
+    for (const auto& object : scene.objects_)
+        if (object) return;
+    if (scene.objects_.capacity() <= spareObjectList_.capacity()) return;
+    spareObjectList_ = std::move(scene.objects_);
+    spareObjectList_.clear();
 }
 
 void Engine::FinishLoad(std::unique_ptr<Scene> scene) {
@@ -737,8 +748,12 @@ void Engine::ProcessSceneLoads() {
     for (size_t i = 0; i < pending.size(); ++i) {
         SceneManager::PendingLoad load = std::move(pending[i]);
         const SceneManager::Entry& entry = scenes_.Lookup(load.buildIndex);
-        if (!load.staged)
+        if (!load.staged) {
             load.staged = std::make_unique<Scene>(*this, entry.name, load.buildIndex, SceneRole::Staging);
+            // The list of a scene that went, with room for as many objects as that one had.
+            load.staged->objects_ = std::move(spareObjectList_);
+            spareObjectList_.clear();
+        }
         // A background load takes one step a frame, so that no frame carries the whole load
         // and the frames between can show its progress; a direct load takes them all now.
         const size_t total = entry.steps.size();

@@ -239,6 +239,7 @@ private:
     void Install(EngineModule& module, size_t slot, const std::type_info& type);
     void ForEachLiveComponent(void (*visit)(Component&, bool), bool argument);
     void UnloadGameScenes();
+    void KeepObjectList(Scene& scene);
     void ProcessSceneLoads();
     void FinishLoad(std::unique_ptr<Scene> scene);
     void Invoke(Component& component, void (Component::*callback)());
@@ -277,6 +278,8 @@ private:
     // The originals' ids beside their copies, for the copy being made (kept for the next one).
     std::vector<std::pair<uint64_t, Object*>> copyEntries_;
     std::vector<GameObject*> rootScratch_; // a load's list of roots, kept for the next load
+    // The object list of a game scene that went, empty, for the next scene a load builds.
+    std::vector<std::unique_ptr<GameObject>> spareObjectList_;
     std::vector<RoutineRun> routines_;
     std::vector<GameObject*> destroyQueue_;
     std::vector<Component*> componentDestroyQueue_;
