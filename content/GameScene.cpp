@@ -99,9 +99,10 @@ BallObjects MakeBall(rf::Scene& scene, GameTemplates& templates) {
     shadow.reach = v.shadowReach;
     shadow.strength = v.shadowStrength;
     shadow.follows = made.look.body; // none while the ball is hidden
-    game::LimbsDesc limbs = made.look.limbsDesc;
+    // The look's own lists go to the component: nothing reads them from the look afterwards.
+    game::LimbsDesc limbs = std::move(made.look.limbsDesc);
     limbs.rigid = &body;
-    ball.AddComponent<game::Limbs>(limbs);
+    ball.AddComponent<game::Limbs>(std::move(limbs));
     return made;
 }
 

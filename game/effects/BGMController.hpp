@@ -6,6 +6,8 @@
 #include "platform/audio/AudioSource.hpp"
 #include "platform/core/Core.hpp"
 
+#include <utility>
+
 namespace game {
 
 struct BGMControllerDesc {
@@ -14,7 +16,7 @@ struct BGMControllerDesc {
 
 class BGMController : public rf::Behaviour<BGMController>, private BGMControllerDesc {
 public:
-    explicit BGMController(const BGMControllerDesc& desc = {}) : BGMControllerDesc(desc) {}
+    explicit BGMController(BGMControllerDesc desc = {}) : BGMControllerDesc(std::move(desc)) {}
 
     // The surviving instance; reads empty before the first one and once it is destroyed.
     static inline SingleInstance<BGMController> instance;

@@ -5,6 +5,7 @@
 #include "platform/core/Core.hpp"
 #include "platform/physics/Rigidbody.hpp"
 
+#include <utility>
 #include <vector>
 
 namespace game {
@@ -29,7 +30,7 @@ struct LimbsDesc {
 
 class Limbs : public rf::Behaviour<Limbs>, private LimbsDesc {
 public:
-    explicit Limbs(const LimbsDesc& desc = {}) : LimbsDesc(desc) {}
+    explicit Limbs(LimbsDesc desc = {}) : LimbsDesc(std::move(desc)) {}
     const LimbsDesc& desc() const { return *this; }
 
     // While set, the swing toward the pose is off. Only ever cleared by the ball: the stop

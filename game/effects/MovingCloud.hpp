@@ -3,6 +3,8 @@
 // sky seems to climb), and wraps round: sideways in world x, upward in local y.
 #include "platform/core/Core.hpp"
 
+#include <utility>
+
 namespace game {
 
 struct MovingCloudDesc {
@@ -16,7 +18,7 @@ struct MovingCloudDesc {
 
 class MovingCloud : public rf::Behaviour<MovingCloud>, private MovingCloudDesc {
 public:
-    explicit MovingCloud(const MovingCloudDesc& desc = {}) : MovingCloudDesc(desc) {}
+    explicit MovingCloud(MovingCloudDesc desc = {}) : MovingCloudDesc(std::move(desc)) {}
     const MovingCloudDesc& desc() const { return *this; }
 
     void Update() override;

@@ -8,6 +8,7 @@
 #include "platform/render/Material.hpp"
 
 #include <memory>
+#include <utility>
 
 namespace game {
 
@@ -17,7 +18,7 @@ struct ParticleDisablerDesc {
 
 class ParticleDisabler : public rf::Behaviour<ParticleDisabler>, private ParticleDisablerDesc {
 public:
-    explicit ParticleDisabler(const ParticleDisablerDesc& desc = {}) : ParticleDisablerDesc(desc) {}
+    explicit ParticleDisabler(ParticleDisablerDesc desc = {}) : ParticleDisablerDesc(std::move(desc)) {}
     const ParticleDisablerDesc& desc() const { return *this; }
 
     void OnEnable() override;

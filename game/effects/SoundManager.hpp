@@ -9,6 +9,7 @@
 #include "platform/core/Core.hpp"
 
 #include <memory>
+#include <utility>
 
 namespace game {
 
@@ -19,7 +20,7 @@ struct SoundManagerDesc {
 
 class SoundManager : public rf::Behaviour<SoundManager>, private SoundManagerDesc {
 public:
-    explicit SoundManager(const SoundManagerDesc& desc = {}) : SoundManagerDesc(desc) {}
+    explicit SoundManager(SoundManagerDesc desc = {}) : SoundManagerDesc(std::move(desc)) {}
 
     // The surviving instance; reads empty before the first one and once it is destroyed.
     static inline SingleInstance<SoundManager> instance;

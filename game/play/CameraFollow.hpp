@@ -2,6 +2,8 @@
 // Lowers the camera with the ball, never raises it, and stops it above the finish platform.
 #include "platform/core/Core.hpp"
 
+#include <utility>
+
 namespace game {
 
 inline constexpr const char* kFinishPlatformName = "WinPlatform(Clone)";
@@ -16,7 +18,7 @@ struct CameraFollowDesc {
 
 class CameraFollow : public rf::Behaviour<CameraFollow>, private CameraFollowDesc {
 public:
-    explicit CameraFollow(const CameraFollowDesc& desc = {}) : CameraFollowDesc(desc) {}
+    explicit CameraFollow(CameraFollowDesc desc = {}) : CameraFollowDesc(std::move(desc)) {}
 
     void Update() override { FollowTheBall(); }
     void VisitRefs(rf::RefVisitor& visit) override {

@@ -4,6 +4,8 @@
 // random source and a seeded run plays the same with or without it.
 #include "platform/core/Core.hpp"
 
+#include <utility>
+
 namespace game {
 
 struct CameraShakeDesc {
@@ -14,7 +16,7 @@ struct CameraShakeDesc {
 
 class CameraShake : public rf::Behaviour<CameraShake>, private CameraShakeDesc {
 public:
-    explicit CameraShake(const CameraShakeDesc& desc = {}) : CameraShakeDesc(desc) {}
+    explicit CameraShake(CameraShakeDesc desc = {}) : CameraShakeDesc(std::move(desc)) {}
 
     void Awake() override { _rest = transform().localPosition(); }
     void Update() override;

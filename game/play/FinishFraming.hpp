@@ -4,6 +4,8 @@
 // bottom edge. The follow rig above keeps its own rule; only the camera under it moves.
 #include "platform/core/Core.hpp"
 
+#include <utility>
+
 namespace game {
 
 class Player;
@@ -19,7 +21,7 @@ struct FinishFramingDesc {
 
 class FinishFraming : public rf::Behaviour<FinishFraming>, private FinishFramingDesc {
 public:
-    explicit FinishFraming(const FinishFramingDesc& desc = {}) : FinishFramingDesc(desc) {}
+    explicit FinishFraming(FinishFramingDesc desc = {}) : FinishFramingDesc(std::move(desc)) {}
 
     void Update() override;
     void VisitRefs(rf::RefVisitor& visit) override { FinishFramingDesc::VisitRefs(visit); }

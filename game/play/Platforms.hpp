@@ -4,6 +4,7 @@
 #include "game/common/SingleInstance.hpp"
 #include "platform/core/Core.hpp"
 
+#include <utility>
 #include <vector>
 
 namespace game {
@@ -25,7 +26,7 @@ struct PlatformsDesc {
 
 class Platforms : public rf::Behaviour<Platforms>, private PlatformsDesc {
 public:
-    explicit Platforms(const PlatformsDesc& desc = {}) : PlatformsDesc(desc) {}
+    explicit Platforms(PlatformsDesc desc = {}) : PlatformsDesc(std::move(desc)) {}
 
     void Awake() override;
     void Update() override;

@@ -13,6 +13,7 @@
 #include "platform/ui/Image.hpp"
 
 #include <memory>
+#include <utility>
 #include <vector>
 
 namespace rf {
@@ -61,7 +62,7 @@ struct PlayerDesc {
 
 class Player : public rf::Behaviour<Player>, private PlayerDesc {
 public:
-    explicit Player(const PlayerDesc& desc = {}) : PlayerDesc(desc) {}
+    explicit Player(PlayerDesc desc = {}) : PlayerDesc(std::move(desc)) {}
     const PlayerDesc& desc() const { return *this; }
 
     void Awake() override;

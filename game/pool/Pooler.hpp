@@ -14,6 +14,7 @@
 #include <map>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace game {
@@ -38,7 +39,7 @@ struct PoolerDesc {
 
 class Pooler : public rf::Behaviour<Pooler>, private PoolerDesc {
 public:
-    explicit Pooler(const PoolerDesc& desc = {}) : PoolerDesc(desc) {}
+    explicit Pooler(PoolerDesc desc = {}) : PoolerDesc(std::move(desc)) {}
     // The authored values; CreatePool appends to ConfigPools.
     const PoolerDesc& desc() const { return *this; }
 

@@ -5,6 +5,8 @@
 #include "platform/core/Core.hpp"
 #include "platform/ui/Image.hpp"
 
+#include <utility>
+
 namespace game {
 
 struct AsyncLoaderDesc {
@@ -13,7 +15,7 @@ struct AsyncLoaderDesc {
 
 class AsyncLoader : public rf::Behaviour<AsyncLoader>, private AsyncLoaderDesc {
 public:
-    explicit AsyncLoader(const AsyncLoaderDesc& desc = {}) : AsyncLoaderDesc(desc) {}
+    explicit AsyncLoader(AsyncLoaderDesc desc = {}) : AsyncLoaderDesc(std::move(desc)) {}
 
     void Start() override;
     void VisitRefs(rf::RefVisitor& visit) override { visit(loadingSlider); }

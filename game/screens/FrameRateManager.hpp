@@ -10,6 +10,8 @@
 // frames pace the loop there: the pacer keeps its deadline but never waits.
 #include "platform/core/Core.hpp"
 
+#include <utility>
+
 namespace game {
 
 struct FrameRateManagerDesc {
@@ -23,7 +25,7 @@ public:
     // The part of the wait before a deadline that is spun rather than slept.
     static constexpr double kSpinSeconds = 0.01;
 
-    explicit FrameRateManager(const FrameRateManagerDesc& desc = {}) : FrameRateManagerDesc(desc) {}
+    explicit FrameRateManager(FrameRateManagerDesc desc = {}) : FrameRateManagerDesc(std::move(desc)) {}
 
     void Awake() override;
 

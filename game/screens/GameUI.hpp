@@ -16,6 +16,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace game {
@@ -92,7 +93,7 @@ struct GameUIDesc {
 
 class GameUI : public rf::Behaviour<GameUI>, private GameUIDesc {
 public:
-    explicit GameUI(const GameUIDesc& desc = {}) : GameUIDesc(desc) {}
+    explicit GameUI(GameUIDesc desc = {}) : GameUIDesc(std::move(desc)) {}
     const GameUIDesc& desc() const { return *this; }
 
     // The screen controller of the loaded game scene; empty while there is none.

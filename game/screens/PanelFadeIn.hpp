@@ -7,6 +7,8 @@
 #include "platform/core/Core.hpp"
 #include "platform/ui/CanvasGroup.hpp"
 
+#include <utility>
+
 namespace game {
 
 struct PanelFadeInDesc {
@@ -16,7 +18,7 @@ struct PanelFadeInDesc {
 
 class PanelFadeIn : public rf::Behaviour<PanelFadeIn>, private PanelFadeInDesc {
 public:
-    explicit PanelFadeIn(const PanelFadeInDesc& desc = {}) : PanelFadeInDesc(desc) {}
+    explicit PanelFadeIn(PanelFadeInDesc desc = {}) : PanelFadeInDesc(std::move(desc)) {}
     const PanelFadeInDesc& desc() const { return *this; }
 
     void OnEnable() override;

@@ -9,6 +9,7 @@
 
 #include <array>
 #include <optional>
+#include <utility>
 
 namespace game {
 
@@ -34,7 +35,7 @@ struct SafeAreaDesc {
 
 class SafeArea : public rf::Behaviour<SafeArea>, private SafeAreaDesc {
 public:
-    explicit SafeArea(const SafeAreaDesc& desc = {}) : SafeAreaDesc(desc) {}
+    explicit SafeArea(SafeAreaDesc desc = {}) : SafeAreaDesc(std::move(desc)) {}
     const SafeAreaDesc& desc() const { return *this; }
 
     // The simulated device; read only inside a development editor, which this game has none

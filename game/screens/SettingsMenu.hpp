@@ -8,6 +8,7 @@
 #include "platform/ui/Button.hpp"
 
 #include <optional>
+#include <utility>
 #include <vector>
 
 namespace game {
@@ -31,7 +32,7 @@ struct SettingsMenuDesc {
 
 class SettingsMenu : public rf::Behaviour<SettingsMenu>, private SettingsMenuDesc {
 public:
-    explicit SettingsMenu(const SettingsMenuDesc& desc = {}) : SettingsMenuDesc(desc) {}
+    explicit SettingsMenu(SettingsMenuDesc desc = {}) : SettingsMenuDesc(std::move(desc)) {}
     const SettingsMenuDesc& desc() const { return *this; }
 
     void Awake() override;

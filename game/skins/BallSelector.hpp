@@ -8,6 +8,7 @@
 
 #include <functional>
 #include <memory>
+#include <utility>
 #include <vector>
 
 namespace game {
@@ -28,7 +29,7 @@ struct BallSelectorDesc {
 
 class BallSelector : public rf::Behaviour<BallSelector>, private BallSelectorDesc {
 public:
-    explicit BallSelector(const BallSelectorDesc& desc = {}) : BallSelectorDesc(desc) {}
+    explicit BallSelector(BallSelectorDesc desc = {}) : BallSelectorDesc(std::move(desc)) {}
     const BallSelectorDesc& desc() const { return *this; }
 
     void Awake() override;

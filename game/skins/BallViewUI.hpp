@@ -13,6 +13,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <utility>
 
 namespace game {
 
@@ -43,7 +44,7 @@ struct BallViewUIDesc {
 
 class BallViewUI : public rf::Behaviour<BallViewUI>, private BallViewUIDesc {
 public:
-    explicit BallViewUI(const BallViewUIDesc& desc = {}) : BallViewUIDesc(desc) {}
+    explicit BallViewUI(BallViewUIDesc desc = {}) : BallViewUIDesc(std::move(desc)) {}
     const BallViewUIDesc& desc() const { return *this; }
 
     void Awake() override;

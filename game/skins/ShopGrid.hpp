@@ -3,6 +3,8 @@
 // cells shrink together when the rows would not fit the height of the object's rectangle.
 #include "platform/core/Core.hpp"
 
+#include <utility>
+
 namespace game {
 
 struct ShopGridDesc {
@@ -13,7 +15,7 @@ struct ShopGridDesc {
 
 class ShopGrid : public rf::Behaviour<ShopGrid>, private ShopGridDesc {
 public:
-    explicit ShopGrid(const ShopGridDesc& desc = {}) : ShopGridDesc(desc) {}
+    explicit ShopGrid(ShopGridDesc desc = {}) : ShopGridDesc(std::move(desc)) {}
 
     void Start() override { Arrange(); }
     void Arrange();

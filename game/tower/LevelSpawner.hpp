@@ -11,6 +11,7 @@
 
 #include <functional>
 #include <memory>
+#include <utility>
 #include <vector>
 
 namespace game {
@@ -72,7 +73,7 @@ struct LevelSpawnerDesc {
 
 class LevelSpawner : public rf::Behaviour<LevelSpawner>, private LevelSpawnerDesc {
 public:
-    explicit LevelSpawner(const LevelSpawnerDesc& desc = {}) : LevelSpawnerDesc(desc) {}
+    explicit LevelSpawner(LevelSpawnerDesc desc = {}) : LevelSpawnerDesc(std::move(desc)) {}
 
     void Awake() override;
     void Update() override { BallLockState(); }

@@ -2,6 +2,7 @@
 // A ring breaker for rings without part kinds: breaks, scores once and is destroyed after 1 s.
 #include "platform/core/Core.hpp"
 
+#include <utility>
 #include <vector>
 
 namespace game {
@@ -16,7 +17,7 @@ struct PlatformControllerDesc {
 
 class PlatformController : public rf::Behaviour<PlatformController>, private PlatformControllerDesc {
 public:
-    explicit PlatformController(const PlatformControllerDesc& desc = {}) : PlatformControllerDesc(desc) {}
+    explicit PlatformController(PlatformControllerDesc desc = {}) : PlatformControllerDesc(std::move(desc)) {}
 
     void BreakAllPlatforms();
 

@@ -4,6 +4,7 @@
 #include "platform/render/Material.hpp"
 
 #include <memory>
+#include <utility>
 #include <vector>
 
 namespace game {
@@ -20,7 +21,7 @@ struct StackManagerDesc {
 
 class StackManager final : public rf::Behaviour<StackManager>, private StackManagerDesc {
 public:
-    explicit StackManager(const StackManagerDesc& desc = {}) : StackManagerDesc(desc) {}
+    explicit StackManager(StackManagerDesc desc = {}) : StackManagerDesc(std::move(desc)) {}
 
     void InitPlatforms();
     // Each ring below the first sits kRingSpacing lower and kRingTwist degrees back.

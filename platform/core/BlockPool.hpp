@@ -1,6 +1,6 @@
 #pragma once
 // Storage for engine objects and their small lists: blocks in sizes of 16-byte steps up to
-// 1 KiB, each handed back to the pool when its object goes and given to the next object of that
+// 4 KiB, each handed back to the pool when its object goes and given to the next object of that
 // size. A level's objects take the places of the last level's, so once a level has been played,
 // loading the next one takes nothing from the heap for them.
 //
@@ -13,7 +13,7 @@
 
 namespace rf::blocks {
 
-inline constexpr std::size_t kLargestPooled = 1024;
+inline constexpr std::size_t kLargestPooled = 4096;
 // Bytes of freed blocks kept for later objects at most.
 inline constexpr std::size_t kKeptBytesLimit = std::size_t(4) << 20;
 

@@ -14,7 +14,7 @@ struct Small : Behaviour<Small> {
     int value = 0;
 };
 struct Large : Behaviour<Large> {
-    char payload[2048] = {};
+    char payload[2 * blocks::kLargestPooled] = {};
 };
 
 TEST(BlockPool, AGoneObjectsBlockGoesToTheNextObjectOfItsSizeAndLargeOnesToTheHeap) {
