@@ -130,6 +130,11 @@ void BM_GameSceneReload(benchmark::State& state) {
     long long allocations = 0, objects = 0, reloads = 0;
     std::vector<double> nextFrameMicros;
     nextFrameMicros.reserve(1 << 12);
+    // Per reload too: the first reloads of a run still make stacks the pool has not met yet,
+    // and the median is what a warm reload takes.
+    std::vector<double> reloadAllocations, reloadObjects;
+    reloadAllocations.reserve(1 << 12);
+    reloadObjects.reserve(1 << 12);
     for (auto _ : state) {
         state.PauseTiming();
         for (int frame = 0; frame < 3; ++frame) game.Frame();
@@ -139,9 +144,15 @@ void BM_GameSceneReload(benchmark::State& state) {
         state.ResumeTiming();
         game.Frame(); // the reload runs at the end of this frame
         state.PauseTiming();
-        allocations += benchsupport::Allocations() - allocationsBefore;
-        objects += MadeSince(game.engine, newest);
+        const long long allocated = benchsupport::Allocations() - allocationsBefore;
+        const long long made = MadeSince(game.engine, newest);
+        allocations += allocated;
+        objects += made;
         ++reloads;
+        if (reloadAllocations.size() < reloadAllocations.capacity()) {
+            reloadAllocations.push_back(double(allocated));
+            reloadObjects.push_back(double(made));
+        }
         const auto nextStart = std::chrono::steady_clock::now();
         game.Frame();
         nextFrameMicros.push_back(
@@ -150,11 +161,15 @@ void BM_GameSceneReload(benchmark::State& state) {
     }
     state.counters["allocations_per_reload"] = double(allocations) / double(std::max(reloads, 1LL));
     state.counters["objects_made_per_reload"] = double(objects) / double(std::max(reloads, 1LL));
-    if (!nextFrameMicros.empty()) {
-        auto middle = nextFrameMicros.begin() + std::ptrdiff_t(nextFrameMicros.size() / 2);
-        std::nth_element(nextFrameMicros.begin(), middle, nextFrameMicros.end());
-        state.counters["next_frame_us"] = *middle;
-    }
+    auto median = [](std::vector<double>& values) {
+        if (values.empty()) return 0.0;
+        auto middle = values.begin() + std::ptrdiff_t(values.size() / 2);
+        std::nth_element(values.begin(), middle, values.end());
+        return *middle;
+    };
+    if (!nextFrameMicros.empty()) state.counters["next_frame_us"] = median(nextFrameMicros);
+    state.counters["allocations_warm_reload"] = median(reloadAllocations);
+    state.counters["objects_made_warm_reload"] = median(reloadObjects);
     state.SetLabel("level " + std::to_string(state.range(0)));
 }
 BENCHMARK(BM_GameSceneReload)->Arg(1)->Arg(100)->Unit(benchmark::kMillisecond);
