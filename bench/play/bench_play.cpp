@@ -172,7 +172,9 @@ void BM_GameSceneReload(benchmark::State& state) {
     state.counters["objects_made_warm_reload"] = median(reloadObjects);
     state.SetLabel("level " + std::to_string(state.range(0)));
 }
-BENCHMARK(BM_GameSceneReload)->Arg(1)->Arg(100)->Unit(benchmark::kMillisecond);
+// A fixed count, so that the library makes no trial engine first: the measured engine is then
+// built from fresh memory, as the game's one engine is, not from the blocks another left.
+BENCHMARK(BM_GameSceneReload)->Arg(1)->Arg(100)->Iterations(400)->Unit(benchmark::kMillisecond);
 
 // Plays level 100 with the bot; reports the median and 99th percentile frame and the heap
 // allocations of frames in steady play (frames that load a scene are counted apart). With a
