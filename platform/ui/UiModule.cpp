@@ -42,11 +42,21 @@ void UiModule::Advance(float /*dt*/, float /*unscaledDt*/) {
     }
 }
 
-std::unique_ptr<LaidOutText> UiModule::TakeLaidOutText() {
+std::unique_ptr<LaidOutText> UiModule::TakeLaidOutText(size_t glyphs) {
     if (spareLaidOut_.empty()) return std::make_unique<LaidOutText>();
-    std::unique_ptr<LaidOutText> laidOut = std::move(spareLaidOut_.back());
+    // The smallest that fits; with none, the largest, which grows the least.
+    size_t best = spareLaidOut_.size(), largest = 0;
+    for (size_t i = 0; i < spareLaidOut_.size(); ++i) {
+        const size_t room = spareLaidOut_[i]->GlyphRoom();
+        if (room >= glyphs && (best == spareLaidOut_.size() || room < spareLaidOut_[best]->GlyphRoom()))
+            best = i;
+        if (room > spareLaidOut_[largest]->GlyphRoom()) largest = i;
+    }
+    if (best == spareLaidOut_.size()) best = largest;
+    std::unique_ptr<LaidOutText> laidOut = std::move(spareLaidOut_[best]);
+    spareLaidOut_[best] = std::move(spareLaidOut_.back());
     spareLaidOut_.pop_back();
-    laidOut->valid = false;
+    laidOut->Reset();
     return laidOut;
 }
 
