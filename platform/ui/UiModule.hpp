@@ -46,6 +46,7 @@ private:
     std::vector<const Canvas*> canvases_;
     UiMesh scratch_;
     std::vector<std::unique_ptr<LaidOutText>> spareLaidOut_;
+    std::vector<size_t> spareRooms_; // GlyphRoom of each spare, made when it came back
     // Labels attached outside the templates that no loaded scene has held yet.
     std::vector<Ref<Text>> unprepared_;
 };
