@@ -168,7 +168,7 @@ float ClipTime(const AnimationClip& clip, float time) {
 }
 } // namespace
 
-void Animator::SampleState(int state, float time, std::vector<Sample>& out) const {
+void Animator::SampleState(int state, float time, List<Sample>& out) const {
     for (Sample& sample : out) sample.has = false;
     const auto& clip = boundController_->states()[size_t(state)].clip;
     if (!clip) return;

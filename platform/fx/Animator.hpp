@@ -2,6 +2,7 @@
 // A small animator: boolean parameters by name drive a state machine (AnimatorController,
 // shared by every copy of a template); each state plays a transform animation of named child
 // objects, and a transition blends from one state's pose to the next over its duration.
+#include "platform/core/BlockPool.hpp"
 #include "platform/core/Core.hpp"
 #include "platform/core/Registry.hpp"
 
@@ -102,6 +103,11 @@ public:
     void Advance(float dt);
 
 private:
+    // What binding makes is small and made again by each copy: it lives in the engine's small
+    // blocks, which the animators of a reloaded scene take back from the last ones'.
+    template <class T>
+    using List = std::vector<T, blocks::PooledAllocator<T>>;
+
     struct Binding {
         Ref<Transform> target;
         AnimatedProperty property;
@@ -118,15 +124,15 @@ private:
     size_t BindingFor(const std::string& path, AnimatedProperty property);
     void StartIfNeeded();
     void CheckTransitions();
-    void SampleState(int state, float time, std::vector<Sample>& out) const;
+    void SampleState(int state, float time, List<Sample>& out) const;
     void ApplyPose();
 
-    std::vector<bool> values_;
+    List<bool> values_;
     int current_ = -1, next_ = -1;
     float currentTime_ = 0, nextTime_ = 0, blendTime_ = 0, blendDuration_ = 0;
-    std::vector<Binding> bindings_;
-    std::vector<std::vector<size_t>> trackBindings_; // per state, per track: binding index
-    std::vector<Sample> from_, to_;
+    List<Binding> bindings_;
+    List<List<size_t>> trackBindings_; // per state, per track: binding index
+    List<Sample> from_, to_;
     const AnimatorController* boundController_ = nullptr;
     Registry<Animator>::Slot slot_; // in its engine's live animators while enabled
 };

@@ -9,6 +9,7 @@ namespace rf {
 FxModule::FxModule(RenderModule* render) : render_(render) {
     if (render_) render_->AddBillboardSource(this);
     stopping_.reserve(64);
+    spareParticles_.reserve(64);
 }
 
 FxModule::~FxModule() {
@@ -28,6 +29,29 @@ void FxModule::Advance(float dt, float) {
     stopping_.clear();
 
     for (Animator* animator : engine()->Live<Animator>().items()) animator->Advance(dt);
+}
+
+std::vector<Particle> FxModule::TakeParticleStorage(size_t particles) {
+    size_t best = spareParticles_.size();
+    for (size_t i = 0; i < spareParticles_.size(); ++i) {
+        const size_t room = spareParticles_[i].capacity();
+        if (room >= particles && (best == spareParticles_.size() || room < spareParticles_[best].capacity()))
+            best = i;
+    }
+    if (best == spareParticles_.size()) return {};
+    std::vector<Particle> taken = std::move(spareParticles_[best]);
+    spareParticles_[best] = std::move(spareParticles_.back());
+    spareParticles_.pop_back();
+    spareParticleBytes_ -= taken.capacity() * sizeof(Particle);
+    taken.clear();
+    return taken;
+}
+
+void FxModule::ReturnParticleStorage(std::vector<Particle> storage) {
+    const size_t bytes = storage.capacity() * sizeof(Particle);
+    if (bytes == 0 || spareParticleBytes_ + bytes > kSpareParticleBytesLimit) return;
+    spareParticleBytes_ += bytes;
+    spareParticles_.push_back(std::move(storage));
 }
 
 void FxModule::CollectBillboards(std::vector<Billboard>& out, const FrameView&) {

@@ -24,9 +24,19 @@ public:
     void Advance(float dt, float unscaledDt) override;
     void CollectBillboards(std::vector<Billboard>& out, const FrameView& view) override;
 
+    // Particle arrays of systems that went, for the systems of the next scene: a system takes the
+    // smallest that holds its particles (or none, and makes its own), emptied. Kept up to a bound.
+    std::vector<Particle> TakeParticleStorage(size_t particles);
+    void ReturnParticleStorage(std::vector<Particle> storage);
+    size_t spareParticleStorages() const { return spareParticles_.size(); }
+
+    static constexpr size_t kSpareParticleBytesLimit = size_t(1) << 20;
+
 private:
     RenderModule* render_;
     std::vector<Ref<ParticleSystem>> stopping_;
+    std::vector<std::vector<Particle>> spareParticles_;
+    size_t spareParticleBytes_ = 0;
 };
 
 } // namespace rf

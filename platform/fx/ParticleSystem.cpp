@@ -1,5 +1,7 @@
 #include "platform/fx/ParticleSystem.hpp"
 
+#include "platform/fx/FxModule.hpp"
+
 #include <algorithm>
 #include <cmath>
 
@@ -25,7 +27,13 @@ ParticleSystem::ParticleSystem(const ParticleSystem& other)
       onStopped(other.onStopped), renderAlignment(other.renderAlignment), startRotation(other.startRotation),
       material(other.material) {}
 
-ParticleSystem::~ParticleSystem() = default;
+// The particle array goes back to the effects module for a system of the next scene; one that
+// never came into play hears no OnDestroy, so this is where. The engine removing it is current.
+ParticleSystem::~ParticleSystem() {
+    if (particles_.capacity() == 0) return;
+    if (Engine* engine = Engine::TryGet())
+        if (FxModule* fx = engine->Module<FxModule>()) fx->ReturnParticleStorage(std::move(particles_));
+}
 
 void ParticleSystem::Awake() {
     EnsureStorage();
@@ -71,6 +79,11 @@ void ParticleSystem::ForEachInChildren(F&& visit) const {
 void ParticleSystem::EnsureStorage() {
     const size_t capacity = size_t(std::max(0, maxParticles));
     if (particles_.size() != capacity) {
+        // A system's first array may be one a system before it left (emptied, so it is sized
+        // afresh below): a reloaded scene's effects reach the heap for none.
+        if (particles_.capacity() == 0 && HasOwner())
+            if (FxModule* fx = gameObject().engine().Module<FxModule>())
+                particles_ = fx->TakeParticleStorage(capacity);
         particles_.resize(capacity);
         count_ = std::min(count_, capacity);
     }

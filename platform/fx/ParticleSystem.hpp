@@ -5,6 +5,7 @@
 // allocate nothing. FxModule advances them on game time and hands them to the renderer as
 // billboards. Their random draws come from the effects stream (Random::Effects), never from
 // the game's own, so what is shown never changes what is played.
+#include "platform/core/BlockPool.hpp"
 #include "platform/core/Core.hpp"
 #include "platform/core/Registry.hpp"
 #include "platform/render/Material.hpp"
@@ -72,7 +73,8 @@ public:
     ParticleSpace simulationSpace = ParticleSpace::Local;
     // Emission.
     float rateOverTime = 10.0f;
-    std::vector<ParticleBurst> bursts;
+    // In the engine's small blocks, as a copy of a template takes its own.
+    std::vector<ParticleBurst, blocks::PooledAllocator<ParticleBurst>> bursts;
     // Shape: a cone opens along the local +Z axis from a disc of this radius; a sphere emits
     // outward from inside a ball of this radius.
     ParticleShape shape = ParticleShape::Cone;

@@ -1,6 +1,7 @@
 #pragma once
 // A clickable element: clicked when the pointer is pressed and released over it (the top
 // ray-cast hit at both moments belongs to this button or a child of it).
+#include "platform/core/BlockPool.hpp"
 #include "platform/core/Component.hpp"
 
 #include <cstdint>
@@ -28,7 +29,9 @@ private:
     };
     void Compact();
 
-    std::vector<Entry> entries_;
+    // A button has a listener or two: the list lives in the engine's small blocks, which the
+    // buttons of a reloaded scene take back from the last ones'.
+    std::vector<Entry, blocks::PooledAllocator<Entry>> entries_;
     Token nextToken_ = 1;
     int invoking_ = 0;
     bool needsCompact_ = false;

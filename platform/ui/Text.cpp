@@ -220,19 +220,42 @@ Text::Text(const Text& other)
       alignment(other.alignment), richText(other.richText), wrap(other.wrap), lineSpacing(other.lineSpacing) {
 }
 
-Text::~Text() = default;
+size_t LaidOutText::GlyphRoom() const {
+    return std::min({text.capacity(), mesh.vertices.capacity() / 4, mesh.indices.capacity() / 6});
+}
+
+void LaidOutText::Reset() {
+    valid = false;
+    text.clear();
+    settings = {};
+    rect = {};
+    pixelsPerUnit = 0;
+    mesh.Clear();
+}
+
+// A label that never came into play (one on a panel never shown) hears no OnDestroy, so its
+// storage goes back from here too; the engine that removes it is the current one.
+Text::~Text() {
+    ReturnLayout(Engine::TryGet());
+}
 
 void Text::OnDestroy() {
-    if (!laidOut_) return;
-    if (Engine* engine = HasOwner() ? &gameObject().engine() : nullptr)
-        if (UiModule* ui = engine->Module<UiModule>()) ui->ReturnLaidOutText(std::move(laidOut_));
+    ReturnLayout(HasOwner() ? &gameObject().engine() : nullptr);
+}
+
+void Text::ReturnLayout(Engine* engine) const {
+    if (!laidOut_ || !engine) return;
+    if (UiModule* ui = engine->Module<UiModule>()) ui->ReturnLaidOutText(std::move(laidOut_));
+}
+
+size_t Text::GlyphRoomFor(size_t textSize) {
+    constexpr size_t kSpareGlyphs = 8, kStep = 16;
+    return (textSize + kSpareGlyphs + kStep - 1) / kStep * kStep;
 }
 
 void Text::PrepareLayout(UiModule& ui) const {
-    if (!laidOut_) laidOut_ = ui.TakeLaidOutText();
-    // A few glyphs to spare, for a label that grows in play (the score gains a digit).
-    constexpr size_t kSpareGlyphs = 8;
-    const size_t glyphs = text.size() + kSpareGlyphs;
+    const size_t glyphs = GlyphRoomFor(text.size());
+    if (!laidOut_) laidOut_ = ui.TakeLaidOutText(glyphs);
     laidOut_->text.reserve(glyphs);
     laidOut_->mesh.vertices.reserve(glyphs * 4);
     laidOut_->mesh.indices.reserve(glyphs * 6);
@@ -249,7 +272,7 @@ void Text::PopulateMesh(UiMesh& mesh, const Rect& rect, float pixelsPerUnit) con
     settings.lineSpacing = lineSpacing;
     if (!laidOut_) {
         UiModule* ui = HasOwner() ? gameObject().engine().Module<UiModule>() : nullptr;
-        laidOut_ = ui ? ui->TakeLaidOutText() : std::make_unique<LaidOutText>();
+        laidOut_ = ui ? ui->TakeLaidOutText(GlyphRoomFor(text.size())) : std::make_unique<LaidOutText>();
     }
     LaidOutText& kept = *laidOut_;
     if (!kept.valid || kept.pixelsPerUnit != pixelsPerUnit || !(kept.rect == rect) ||

@@ -11,6 +11,7 @@
 
 namespace rf {
 
+class Engine;
 class Scene;
 class UiModule;
 
@@ -58,6 +59,11 @@ struct LaidOutText {
     Rect rect;
     float pixelsPerUnit = 0;
     UiMesh mesh;
+
+    // Glyphs the kept storage holds without growing.
+    size_t GlyphRoom() const;
+    // Back to what a new one holds, its storage kept.
+    void Reset();
 };
 
 class Text : public Behaviour<Text, Graphic> {
@@ -84,7 +90,13 @@ public:
     // Takes the room for the laid-out text from the module now, with space for this text.
     void PrepareLayout(UiModule& ui) const;
 
+    // Glyphs of room a label of `textSize` bytes keeps: a few to spare for a label that grows in
+    // play (the score gains a digit), rounded up so that labels of near lengths share spares.
+    static size_t GlyphRoomFor(size_t textSize);
+
 private:
+    void ReturnLayout(Engine* engine) const;
+
     mutable std::unique_ptr<LaidOutText> laidOut_;
 };
 

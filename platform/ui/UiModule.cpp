@@ -12,6 +12,7 @@ UiModule::UiModule() {
     scratch_.vertices.reserve(1024);
     scratch_.indices.reserve(1536);
     spareLaidOut_.reserve(256);
+    spareRooms_.reserve(256);
     unprepared_.reserve(256);
 }
 
@@ -42,16 +43,31 @@ void UiModule::Advance(float /*dt*/, float /*unscaledDt*/) {
     }
 }
 
-std::unique_ptr<LaidOutText> UiModule::TakeLaidOutText() {
+std::unique_ptr<LaidOutText> UiModule::TakeLaidOutText(size_t glyphs) {
     if (spareLaidOut_.empty()) return std::make_unique<LaidOutText>();
-    std::unique_ptr<LaidOutText> laidOut = std::move(spareLaidOut_.back());
+    // The smallest that fits; with none, the largest, which grows the least. A scene loaded
+    // again mostly finds one of the very size it asks for.
+    const size_t none = spareLaidOut_.size();
+    size_t best = none, largest = 0;
+    for (size_t i = 0; i < spareRooms_.size() && (best == none || spareRooms_[best] != glyphs); ++i) {
+        const size_t room = spareRooms_[i];
+        if (room >= glyphs && (best == none || room < spareRooms_[best])) best = i;
+        if (room > spareRooms_[largest]) largest = i;
+    }
+    if (best == none) best = largest;
+    std::unique_ptr<LaidOutText> laidOut = std::move(spareLaidOut_[best]);
+    spareLaidOut_[best] = std::move(spareLaidOut_.back());
     spareLaidOut_.pop_back();
-    laidOut->valid = false;
+    spareRooms_[best] = spareRooms_.back();
+    spareRooms_.pop_back();
+    laidOut->Reset();
     return laidOut;
 }
 
 void UiModule::ReturnLaidOutText(std::unique_ptr<LaidOutText> laidOut) {
-    if (laidOut) spareLaidOut_.push_back(std::move(laidOut));
+    if (!laidOut) return;
+    spareRooms_.push_back(laidOut->GlyphRoom());
+    spareLaidOut_.push_back(std::move(laidOut));
 }
 
 void UiModule::ComponentAttached(Component& component) {

@@ -31,8 +31,10 @@ public:
     void BuildOverlay(UiBatch& batch, Vec2 screenSize) override;
 
     // Room for labels to keep their laid-out text in, handed back when a label goes: a scene
-    // loaded again lays its labels out in the storage of the last one's.
-    std::unique_ptr<LaidOutText> TakeLaidOutText();
+    // loaded again lays its labels out in the storage of the last one's. A label takes the
+    // smallest spare with room for `glyphs`, so long labels find the long ones' storage; what
+    // it is given reads as a fresh, never laid out text.
+    std::unique_ptr<LaidOutText> TakeLaidOutText(size_t glyphs = 0);
     void ReturnLaidOutText(std::unique_ptr<LaidOutText> laidOut);
     size_t spareLaidOutTexts() const { return spareLaidOut_.size(); }
 
@@ -44,6 +46,7 @@ private:
     std::vector<const Canvas*> canvases_;
     UiMesh scratch_;
     std::vector<std::unique_ptr<LaidOutText>> spareLaidOut_;
+    std::vector<size_t> spareRooms_; // GlyphRoom of each spare, made when it came back
     // Labels attached outside the templates that no loaded scene has held yet.
     std::vector<Ref<Text>> unprepared_;
 };

@@ -209,4 +209,51 @@ TEST_F(ParticleFixture, SameSeedGivesTheSameParticles) {
     EXPECT_NE(first, run(43));
 }
 
+// A system's array may be one a destroyed system left, shown or never shown: it plays as on a
+// new array, and the arrays kept for later stay within their bound.
+TEST_F(ParticleFixture, ASystemOnAnArrayLeftByAnotherPlaysAsOnANewOne) {
+    struct Drawn {
+        size_t count;
+        std::vector<float> fields;
+        bool operator==(const Drawn&) const = default;
+    };
+    const auto play = [&] {
+        rf::Random::InitState(9);
+        auto& system = OneShot("Spray", 12, 2.0f);
+        system.startSpeed = {1.0f, 4.0f};
+        system.startRotation = {0.0f, 90.0f};
+        harness.Step(3);
+        Drawn drawn{system.particleCount(), {}};
+        for (size_t i = 0; i < system.particleCount(); ++i) {
+            const rf::Particle& p = system.particles()[i];
+            drawn.fields.insert(drawn.fields.end(), {p.position.x, p.position.y, p.position.z, p.velocity.x,
+                                                     p.velocity.y, p.velocity.z, p.color.r, p.color.a,
+                                                     p.startSize, p.age, p.lifetime, p.rotation});
+        }
+        rf::Destroy(system.gameObject());
+        harness.Step();
+        return drawn;
+    };
+    const Drawn fresh = play();
+    ASSERT_EQ(fresh.count, 12u);
+    ASSERT_EQ(fx.spareParticleStorages(), 1u);
+    // Left full of live particles by a looping fountain, and by one on a panel never shown.
+    rf::GameObject& fountain = harness.scene().CreateObject("Fountain");
+    fountain.AddComponent<rf::ParticleSystem>().rateOverTime = 600;
+    rf::GameObject& panel = harness.scene().CreateObject("Panel");
+    panel.SetActive(false);
+    harness.scene().CreateObject("Hidden", &panel.transform()).AddComponent<rf::ParticleSystem>().Reserve();
+    harness.Step(30);
+    ASSERT_EQ(fx.spareParticleStorages(), 0u);
+    rf::Destroy(fountain);
+    rf::Destroy(panel);
+    harness.Step();
+    EXPECT_EQ(fx.spareParticleStorages(), 2u);
+    EXPECT_EQ(play(), fresh);
+    EXPECT_EQ(fx.spareParticleStorages(), 2u) << "the one taken came back";
+
+    for (int i = 0; i < 40; ++i) fx.ReturnParticleStorage(std::vector<rf::Particle>(1000));
+    EXPECT_LE(fx.spareParticleStorages() * 1000 * sizeof(rf::Particle), rf::FxModule::kSpareParticleBytesLimit);
+}
+
 } // namespace

@@ -517,12 +517,57 @@ TEST_F(UiFixture, ALoadedScenesLabelsTakeTheirLayoutStorageWhileItLoads) {
             label.AddComponent<RectTransform>();
             label.AddComponent<Text>().text = name;
         }
+        // A label on a panel never shown hears no destroy callback; its storage comes back all the same.
+        GameObject& panel = scene.CreateObject("Panel", &canvas.transform());
+        panel.SetActive(false);
+        GameObject& hidden = scene.CreateObject("Hidden", &panel.transform());
+        hidden.AddComponent<RectTransform>();
+        hidden.AddComponent<Text>().text = "Hidden";
     });
-    for (int load = 0; load < 2; ++load) {
+    ui.ReturnLaidOutText(std::make_unique<LaidOutText>());
+    for (int load = 0; load < 3; ++load) {
         SCOPED_TRACE(load);
         h.engine.scenes().LoadScene(1);
         h.Step();
         EXPECT_EQ(ui.spareLaidOutTexts(), 1u);
+    }
+}
+
+// A label takes the smallest spare with room for its text (or, with none, the largest), and
+// what it is given holds nothing of the label before: it reads as a new one.
+TEST_F(UiFixture, ALabelTakesTheSmallestSpareThatFitsAsANewOne) {
+    const auto spareWithRoom = [](size_t glyphs) {
+        auto laidOut = std::make_unique<LaidOutText>();
+        laidOut->text.reserve(glyphs);
+        laidOut->mesh.vertices.reserve(glyphs * 4);
+        laidOut->mesh.indices.reserve(glyphs * 6);
+        // What a label drew from it last.
+        laidOut->valid = true;
+        laidOut->text = "Level 100";
+        laidOut->settings.fontSize = 60;
+        laidOut->rect = {1, 2, 3, 4};
+        laidOut->pixelsPerUnit = 2;
+        laidOut->mesh.AddQuad({0, 0, 10, 10}, {0, 0}, {1, 1}, Color::White());
+        return laidOut;
+    };
+    const struct {
+        size_t wanted, given;
+    } cases[] = {{0, 16}, {16, 16}, {17, 48}, {48, 48}, {49, 96}, {200, 96}};
+    const LaidOutText fresh;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.wanted);
+        UiModule spares;
+        for (size_t room : {96, 16, 48}) spares.ReturnLaidOutText(spareWithRoom(room));
+        const std::unique_ptr<LaidOutText> taken = spares.TakeLaidOutText(c.wanted);
+        EXPECT_EQ(taken->GlyphRoom(), c.given);
+        EXPECT_EQ(spares.spareLaidOutTexts(), 2u);
+        EXPECT_EQ(taken->valid, fresh.valid);
+        EXPECT_EQ(taken->text, fresh.text);
+        EXPECT_EQ(taken->settings, fresh.settings);
+        EXPECT_EQ(taken->rect, fresh.rect);
+        EXPECT_EQ(taken->pixelsPerUnit, fresh.pixelsPerUnit);
+        EXPECT_TRUE(taken->mesh.vertices.empty() && taken->mesh.indices.empty());
+        EXPECT_EQ(taken->mesh.texture, fresh.mesh.texture);
     }
 }
 
