@@ -48,7 +48,10 @@ import json, sys
 name, key = sys.argv[1], sys.argv[2]
 for path in sys.argv[3:]:
     for run in json.load(open(path))["benchmarks"]:
-        if run["name"] == name and run.get("run_type") != "aggregate" and not run.get("error_occurred"):
+        # A benchmark run a fixed number of times carries the count in its name.
+        named = run["name"] == name or run["name"].startswith(name + "/iterations:")
+        # An older build may lack the counter: it reads n/a.
+        if named and run.get("run_type") != "aggregate" and not run.get("error_occurred") and key in run:
             print(run[key])
 ' "$@"
 }
@@ -107,6 +110,7 @@ echo "load in a fresh engine (BM_GameSceneLoad/100): $(counter BM_GameSceneLoad/
 echo "reload in the same engine (level 100): $(counter BM_GameSceneReload/100 real_time "${reloads[@]}" | summary %.3f) ms"
 echo "  heap allocations per reload:   $(counter BM_GameSceneReload/100 allocations_per_reload "${reloads[@]}" | summary %.0f)"
 echo "  objects made per reload:       $(counter BM_GameSceneReload/100 objects_made_per_reload "${reloads[@]}" | summary %.0f)"
+echo "  a warm reload (the median reload): $(counter BM_GameSceneReload/100 allocations_warm_reload "${reloads[@]}" | summary %.0f) allocations, $(counter BM_GameSceneReload/100 objects_made_warm_reload "${reloads[@]}" | summary %.0f) objects"
 
 # "first frame drawn A ms ...; first game frame drawn B ms ..." (an older build says only the
 # game frame: "first game frame drawn B ms").
