@@ -13,12 +13,32 @@ using Change = PhysicsWorld::State::Change;
 
 // ---------------------------------------------------------------- the world's tables
 
-PhysicsWorld::State::State(PhysicsWorld& owner, Scene& owningScene) : world(owner), scene(owningScene) {
+PhysicsWorld::State::State(PhysicsWorld& owner) : world(&owner) {
     colliders.Reserve(1024);
     bodies.Reserve(1024);
     dynamic.reserve(1024); // debris of broken rings join and leave in play
     candidates.reserve(256);
     queued.reserve(64);
+}
+
+void PhysicsWorld::State::Reuse(PhysicsWorld& owner) {
+    world = &owner;
+    // The bodies' collider lists join the spares, which the next world's bodies take first.
+    for (physics::BodyRecord& entry : bodies.all()) {
+        if (entry.colliders.capacity() == 0) continue;
+        entry.colliders.clear();
+        spareColliderLists.push_back(std::move(entry.colliders));
+    }
+    colliders.Clear();
+    bodies.Clear();
+    dynamic.clear();
+    index.Reset();
+    dispatcher.Reset();
+    solver.Reset();
+    candidates.clear();
+    queued.clear();
+    nextSerial = 1;
+    locked = false;
 }
 
 void PhysicsWorld::State::AddColliderNow(Collider& collider) {
@@ -27,11 +47,11 @@ void PhysicsWorld::State::AddColliderNow(Collider& collider) {
     entry.collider = &collider;
     entry.serial = nextSerial++;
     PhysicsSlot& slot = Access::Slot(collider);
-    slot.world = &world;
+    slot.world = world;
     slot.record = record;
     if (Rigidbody* body = collider.GetComponent<Rigidbody>()) {
         const PhysicsSlot& bodySlot = Access::Slot(*body);
-        if (bodySlot.world == &world && bodySlot.record >= 0) {
+        if (bodySlot.world == world && bodySlot.record >= 0) {
             entry.body = bodySlot.record;
             ++bodies[bodySlot.record].attached;
             Access::MarkMassDirty(*body);
@@ -63,7 +83,7 @@ void PhysicsWorld::State::AddBodyNow(Rigidbody& body) {
     }
     entry.colliders.reserve(4); // a part that breaks loose moves its collider here in play
     PhysicsSlot& slot = Access::Slot(body);
-    slot.world = &world;
+    slot.world = world;
     slot.record = record;
     Access::MarkMassDirty(body);
     if (!body.isKinematic()) AttachDynamic(record);
@@ -93,7 +113,7 @@ void PhysicsWorld::State::ReplaceCollidersOf(int body, int attach) {
         auto* collider = ComponentCast<Collider>(component.get());
         if (!collider) continue;
         const PhysicsSlot& slot = Access::Slot(*collider);
-        if (slot.world != &world || slot.record < 0) continue;
+        if (slot.world != world || slot.record < 0) continue;
         colliders[slot.record].body = attach;
         Place(slot.record);
         ++found;
@@ -198,18 +218,16 @@ void PhysicsWorld::State::Unqueue(const Component& component) {
 
 // ---------------------------------------------------------------- the world
 
-PhysicsWorld::PhysicsWorld(Scene& scene) : state_(std::make_unique<State>(*this, scene)) {
-    if (PhysicsModule* module = scene.engine().Module<PhysicsModule>())
-        state_->spareColliderLists.swap(module->spareColliderLists());
+PhysicsWorld::PhysicsWorld(Scene& scene) {
+    if (PhysicsModule* module = scene.engine().Module<PhysicsModule>()) state_ = module->TakeSpareWorld();
+    if (state_)
+        state_->Reuse(*this);
+    else
+        state_ = std::make_unique<State>(*this);
 }
 
-void PhysicsWorld::GiveSpareStorage(std::vector<std::vector<int>>& spare) {
-    // Gathered in the list this world took (it has the room for them once warm), then handed over.
-    std::vector<std::vector<int>>& lists = state_->spareColliderLists;
-    for (physics::BodyRecord& entry : state_->bodies.all())
-        if (!entry.body && entry.colliders.capacity() > 0) lists.push_back(std::move(entry.colliders));
-    for (std::vector<int>& list : spare) lists.push_back(std::move(list)); // another world's, if any
-    spare.swap(lists);
+void PhysicsWorld::HandStorageTo(PhysicsModule& module) {
+    heir_ = &module;
 }
 
 PhysicsWorld::~PhysicsWorld() {
@@ -219,6 +237,7 @@ PhysicsWorld::~PhysicsWorld() {
     for (physics::BodyRecord& entry : state_->bodies.all())
         if (entry.body) Access::Slot(*entry.body) = {};
     for (const Change& change : state_->queued) SlotOf(change) = {};
+    if (heir_) heir_->KeepSpareWorld(std::move(state_));
 }
 
 void PhysicsWorld::AddCollider(Collider& collider) {

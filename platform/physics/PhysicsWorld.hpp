@@ -18,6 +18,8 @@
 
 namespace rf {
 
+class PhysicsModule;
+
 class PhysicsWorld final : public SceneExtension {
 public:
     explicit PhysicsWorld(Scene& scene);
@@ -63,14 +65,15 @@ public:
     // The registered body a registered collider moves with, or null.
     Rigidbody* AttachedRigidbody(const Collider& collider) const;
 
-    // Hands the collider lists of the bodies that have left to the next world (its scene is
-    // going); a world takes the engine module's spare lists when it is made.
-    void GiveSpareStorage(std::vector<std::vector<int>>& spare);
+    // Its scene is going: when this world goes, its storage goes to the module, and the next
+    // world made in the engine takes it instead of growing its own on the heap.
+    void HandStorageTo(PhysicsModule& module);
 
     struct State;
 
 private:
     std::unique_ptr<State> state_;
+    PhysicsModule* heir_ = nullptr;
     Stats stats_;
 };
 

@@ -78,6 +78,12 @@ public:
     Record& operator[](int index) { return records_[size_t(index)]; }
     const Record& operator[](int index) const { return records_[size_t(index)]; }
     std::vector<Record>& all() { return records_; }
+    // No records, as in a new table, keeping the room: the next registrations take indices
+    // from 0 up again, as they would in a new table.
+    void Clear() {
+        records_.clear();
+        free_.clear();
+    }
 
 private:
     static void Clear(ColliderRecord& record) { record = {}; }
