@@ -5,7 +5,6 @@
 #include "platform/physics/Collider.hpp"
 
 #include <algorithm>
-#include <cstring>
 
 namespace rf::physics {
 
@@ -38,7 +37,6 @@ FixedIndex::FixedIndex(RecordTable<ColliderRecord>& colliders) : colliders_(coll
 
 void FixedIndex::Reset() {
     for (Group& group : groups_) {
-        SavedTree saved = std::move(group.saved);
         std::vector<Leaf> leaves = std::move(group.leaves);
         std::vector<int> order = std::move(group.order);
         std::vector<Node> nodes = std::move(group.nodes);
@@ -46,7 +44,6 @@ void FixedIndex::Reset() {
         order.clear();
         nodes.clear();
         group = {};
-        group.saved = std::move(saved);
         group.leaves = std::move(leaves);
         group.order = std::move(order);
         group.nodes = std::move(nodes);
@@ -56,7 +53,6 @@ void FixedIndex::Reset() {
     scratch_.clear();
     keys_.clear();
     lastGroup_ = 0;
-    treesTaken_ = 0;
     warned_ = false;
 }
 
@@ -210,53 +206,15 @@ void FixedIndex::Rebuild(Group& group) {
     group.leaves.resize(kept);
     // Room for the leaves that may join before the next rebuild.
     if (group.leaves.capacity() < kept + kept / 8 + 16) Reserve(group, 2 * kept + 32);
-    const bool firstTree = group.nodes.empty();
-    group.built = int(kept);
-    group.dead = 0;
-    if (kept == 0) {
-        group.nodes.clear();
-        group.order.clear();
-        return;
-    }
-    if (firstTree && TakeSavedTree(group)) return;
     group.nodes.clear();
     keys_.resize(kept);
     for (size_t i = 0; i < kept; ++i) keys_[i] = {group.leaves[i].box.Center(), int(i)};
-    BuildNodes(group, 0, int(kept), -1);
+    if (kept > 0) BuildNodes(group, 0, int(kept), -1);
     // The splits left the keys in the tree's leaf order.
     group.order.resize(kept);
     for (size_t i = 0; i < kept; ++i) group.order[i] = keys_[i].leaf;
-    if (!firstTree) return;
-    group.saved.root = group.root;
-    group.saved.rootId = group.rootId;
-    group.saved.leaves = group.leaves;
-    group.saved.order = group.order;
-    group.saved.nodes = group.nodes;
-}
-
-// The tree is a function of the leaves' boxes and their order alone: leaves that come back the
-// same, bit for bit, make the same tree, so it is copied rather than built again.
-bool FixedIndex::BuiltFrom(const SavedTree& saved, const Group& group) {
-    if (saved.leaves.size() != group.leaves.size()) return false;
-    for (size_t i = 0; i < group.leaves.size(); ++i)
-        if (std::memcmp(&saved.leaves[i].box, &group.leaves[i].box, sizeof(Aabb)) != 0) return false;
-    return true;
-}
-
-bool FixedIndex::TakeSavedTree(Group& group) {
-    // Most often the slot's own (stacks register in the same order load after load), else one
-    // another slot saved for the same root.
-    const SavedTree* found = BuiltFrom(group.saved, group) ? &group.saved : nullptr;
-    for (size_t i = 0; !found && i < groups_.size(); ++i) {
-        const SavedTree& other = groups_[i].saved;
-        if (other.root == group.root && other.rootId == group.rootId && BuiltFrom(other, group)) found = &other;
-    }
-    if (!found) return false;
-    group.nodes = found->nodes;
-    group.order = found->order;
-    for (size_t i = 0; i < group.leaves.size(); ++i) group.leaves[i].node = found->leaves[i].node;
-    ++treesTaken_;
-    return true;
+    group.built = int(kept);
+    group.dead = 0;
 }
 
 void FixedIndex::Sync() {

@@ -175,8 +175,7 @@ TEST(PhysicsDeterminism, RecordedRunsMatchTheirStoredHashes) {
 
 // Each scene loaded in one engine gets a world made from the storage of the one before it,
 // left with bodies, contacts, groups and trees of another run: it must step, dispatch and
-// answer queries as a new world does. The tower run twice in a row takes its tree from the
-// world before.
+// answer queries as a new world does.
 TEST(PhysicsDeterminism, WorldsMadeFromAnEarlierWorldsStorageRunAsNewOnes) {
     using Record = Trace (*)(PhysicsHarness&);
     const Record runs[] = {&RecordHeapRun, &RecordTowerRun, &RecordTowerRun, &RecordHeapRun};

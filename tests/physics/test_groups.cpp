@@ -1,11 +1,8 @@
 // Fixed colliders move as one piece with their root transform.
 #include "PhysicsFixture.hpp"
-#include "platform/physics/detail/FixedIndex.hpp"
 
-#include <cstring>
 #include <gtest/gtest.h>
 #include <string>
-#include <tuple>
 
 using namespace rf;
 using rftest::ContactRecorder;
@@ -179,102 +176,4 @@ TEST(PhysicsGroups, ALoadedScenesTreeIsReadyAndCollidersJoiningAtStartAreStillMe
     EXPECT_EQ(h.world().stats().fixedColliders, 25);
     EXPECT_NEAR(ball->transform().position().y, 0.1f + 0.2f, 0.012f) << "the ball rests on the ledge";
     EXPECT_EQ(HitBelow({1.3f, 5, 0.3f}), "Ring0");
-}
-
-namespace {
-
-// An index of its own over a stack of boxes under one root, filled as a world fills its index
-// while a scene loads: every box added, then one sync builds the tree.
-struct StackIndex {
-    physics::RecordTable<physics::ColliderRecord> records;
-    physics::FixedIndex index{records};
-
-    void Fill(const std::vector<Collider*>& parts) {
-        for (Collider* part : parts) {
-            const int record = records.Allocate();
-            records[record].collider = part;
-            index.Add(record);
-        }
-        index.Sync();
-    }
-    // As a world made from a gone world's storage starts.
-    void Reset() {
-        records.Clear();
-        index.Reset();
-    }
-};
-
-bool SameBits(const geom::Aabb& a, const geom::Aabb& b) {
-    return std::memcmp(&a, &b, sizeof a) == 0;
-}
-
-void ExpectSameTree(const physics::FixedIndex::Group& a, const physics::FixedIndex::Group& b) {
-    ASSERT_EQ(a.leaves.size(), b.leaves.size());
-    ASSERT_EQ(a.nodes.size(), b.nodes.size());
-    EXPECT_EQ(a.order, b.order);
-    EXPECT_EQ(a.built, b.built);
-    for (size_t i = 0; i < a.leaves.size(); ++i) {
-        EXPECT_EQ(a.leaves[i].record, b.leaves[i].record) << "leaf " << i;
-        EXPECT_EQ(a.leaves[i].node, b.leaves[i].node) << "leaf " << i;
-        EXPECT_TRUE(SameBits(a.leaves[i].box, b.leaves[i].box)) << "leaf " << i;
-    }
-    for (size_t i = 0; i < a.nodes.size(); ++i) {
-        const auto &x = a.nodes[i], &y = b.nodes[i];
-        EXPECT_TRUE(SameBits(x.box, y.box)) << "node " << i;
-        EXPECT_EQ(std::tie(x.parent, x.left, x.right, x.first, x.count),
-                  std::tie(y.parent, y.left, y.right, y.first, y.count))
-            << "node " << i;
-    }
-}
-
-} // namespace
-
-// A stack registered again in an index that was reset takes the tree it built before when its
-// boxes come back the same, and builds anew otherwise: either way the tree is the one a new
-// index builds over the same boxes.
-TEST(PhysicsGroups, AStackRegisteredAgainHasTheTreeANewIndexBuildsForIt) {
-    struct Case {
-        const char* name;
-        bool breakInPlay;  // parts leave and the tree is rebuilt before the reset
-        int movedPart;     // a part moved within the stack before it comes back, or -1
-        size_t partsBack;  // how many of the parts come back
-        int treesTaken;
-    };
-    const Case cases[] = {
-        {"the same boxes", false, -1, 48, 1},
-        {"the same boxes, after a rebuild in play", true, -1, 48, 1},
-        {"one box moved", false, 17, 48, 0},
-        {"one box fewer", false, -1, 47, 0},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        PhysicsHarness h;
-        GameObject& root = h.scene().CreateObject("Stack");
-        root.transform().SetPosition({1, 2, 3});
-        std::vector<Collider*> parts;
-        for (int i = 0; i < 48; ++i) {
-            GameObject& part = h.Box({0, 0, 0}, {0.4f + 0.05f * float(i % 5), 0.2f, 0.7f}, "Part");
-            part.transform().SetParent(&root.transform(), false);
-            part.transform().SetLocalPosition({float(i % 4) * 0.9f, -0.5f * float(i / 4), float(i % 3) * 0.3f});
-            part.transform().SetLocalRotation(AngleAxis(25.0f * float(i), {0, 1, 0}));
-            parts.push_back(part.GetComponent<Collider>());
-        }
-        StackIndex kept;
-        kept.Fill(parts);
-        if (c.breakInPlay) {
-            for (int record = 0; record < 24; ++record) kept.index.Remove(record);
-            kept.index.Sync();
-            ASSERT_EQ(kept.index.groups()[0].built, 24) << "the tree was rebuilt over the parts left";
-        }
-        kept.Reset();
-        if (c.movedPart >= 0) parts[size_t(c.movedPart)]->transform().SetLocalPosition({0.1f, 0.2f, 5});
-        parts.resize(c.partsBack);
-        kept.Fill(parts);
-        StackIndex fresh;
-        fresh.Fill(parts);
-        EXPECT_EQ(kept.index.treesTaken(), c.treesTaken);
-        ASSERT_EQ(kept.index.groups().size(), fresh.index.groups().size());
-        for (size_t g = 0; g < fresh.index.groups().size(); ++g)
-            ExpectSameTree(kept.index.groups()[g], fresh.index.groups()[g]);
-    }
 }

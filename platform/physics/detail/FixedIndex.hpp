@@ -31,15 +31,6 @@ public:
         int left = -1, right = -1;
         int first = 0, count = 0; // leaf range in `order` when count > 0
     };
-    // A group's first tree since its slot was taken (for a tower stack, the one its load
-    // built), with the leaves it was built from.
-    struct SavedTree {
-        const Transform* root = nullptr; // only compared, never followed: it may be gone
-        ObjectId rootId;
-        std::vector<Leaf> leaves;
-        std::vector<int> order;
-        std::vector<Node> nodes;
-    };
     // Leaves past `built` were added since the last build and are searched one by one until
     // the next rebuild.
     struct Group {
@@ -54,15 +45,12 @@ public:
         int built = 0;
         int live = 0;
         int dead = 0;
-        // Outlives the group's colliders, rebuilds in play and Reset: a kept stack registered
-        // again in a later world takes it instead of building the same tree again.
-        SavedTree saved;
     };
 
     explicit FixedIndex(RecordTable<ColliderRecord>& colliders);
 
-    // Empty, as a new index, keeping the room its groups grew and the trees they saved, for
-    // the next world made in the same engine.
+    // Empty, as a new index, keeping the room its groups grew, for the next world made in the
+    // same engine.
     void Reset();
 
     void Add(int record);
@@ -80,8 +68,6 @@ public:
     void Query(const geom::Aabb& worldBox, std::vector<int>& out) const;
 
     int size() const { return int(fixed_.size()); }
-    // Builds that took a saved tree instead of splitting the leaves again.
-    int treesTaken() const { return treesTaken_; }
     const std::vector<Group>& groups() const { return groups_; }
 
     // The one walk of a group's tree: `overlaps` tests a box in the root's space (node or
@@ -106,8 +92,6 @@ private:
     void FollowMembers(int group);
     void RebuildWhereNeeded();
     void Rebuild(Group& group);
-    bool TakeSavedTree(Group& group);
-    static bool BuiltFrom(const SavedTree& saved, const Group& group);
     int BuildNodes(Group& group, int first, int count, int parent);
 
     RecordTable<ColliderRecord>& colliders_;
@@ -123,7 +107,6 @@ private:
     };
     std::vector<SplitKey> keys_;
     size_t lastGroup_ = 0; // the group the last inserted leaf joined
-    int treesTaken_ = 0;
     bool warned_ = false;
 };
 
