@@ -27,6 +27,10 @@ void PhysicsModule::FixedStep(Scene& scene, float dt) {
     if (PhysicsWorld* world = scene.FindExtension<PhysicsWorld>()) world->Step(dt, settings);
 }
 
+void PhysicsModule::BeforeSceneUnload(Scene& scene) {
+    if (PhysicsWorld* world = scene.FindExtension<PhysicsWorld>()) world->SceneGoing();
+}
+
 void PhysicsModule::SceneUnloading(Scene& scene) {
     if (PhysicsWorld* world = scene.FindExtension<PhysicsWorld>()) world->HandStorageTo(*this);
 }

@@ -18,6 +18,8 @@ public:
     ~PhysicsModule() override;
 
     void FixedStep(Scene& scene, float dt) override;
+    // The outgoing scene's tower is taken out before it goes: the world lets it go cheaply.
+    void BeforeSceneUnload(Scene& scene) override;
     // A world going with its scene leaves its storage here for the next one.
     void SceneUnloading(Scene& scene) override;
     // The new scene's fixed colliders are indexed in the frame that loads it.

@@ -39,6 +39,7 @@ void PhysicsWorld::State::Reuse(PhysicsWorld& owner) {
     queued.clear();
     nextSerial = 1;
     locked = false;
+    going = false;
 }
 
 void PhysicsWorld::State::AddColliderNow(Collider& collider) {
@@ -62,12 +63,19 @@ void PhysicsWorld::State::AddColliderNow(Collider& collider) {
 
 void PhysicsWorld::State::RemoveColliderRecord(int record) {
     physics::ColliderRecord& entry = colliders[record];
-    if (entry.fixedIndex >= 0) index.Remove(record);
     if (entry.body >= 0) {
         --bodies[entry.body].attached;
         auto& list = bodies[entry.body].colliders;
         list.erase(std::remove(list.begin(), list.end(), record), list.end());
     }
+    if (going) {
+        // No step or sync comes before the world goes: out of the queries is enough, and the
+        // record stays taken until the storage is reused.
+        if (entry.fixedIndex >= 0) index.Erase(record);
+        entry.collider = nullptr;
+        return;
+    }
+    if (entry.fixedIndex >= 0) index.Remove(record);
     colliders.Free(record);
 }
 
@@ -94,6 +102,10 @@ void PhysicsWorld::State::RemoveBodyRecord(int record) {
     if (bodies[record].dynamicIndex >= 0) DetachDynamic(record);
     // A part's collider leaves before its body: most bodies go with nothing left to let go.
     if (bodies[record].attached > 0) ReplaceCollidersOf(record, -1);
+    if (going) {
+        bodies[record].body = nullptr; // taken until the storage is reused, as a collider's
+        return;
+    }
     bodies.Free(record);
 }
 
@@ -226,6 +238,10 @@ PhysicsWorld::PhysicsWorld(Scene& scene) {
         state_ = std::make_unique<State>(*this);
 }
 
+void PhysicsWorld::SceneGoing() {
+    state_->going = true;
+}
+
 void PhysicsWorld::HandStorageTo(PhysicsModule& module) {
     heir_ = &module;
 }
@@ -322,7 +338,7 @@ Rigidbody* PhysicsWorld::AttachedRigidbody(const Collider& collider) const {
 
 void PhysicsWorld::Step(float dt, const PhysicsSettings& settings) {
     State& state = *state_;
-    if (state.locked || dt <= 0) return;
+    if (state.locked || state.going || dt <= 0) return;
     state.locked = true;
     state.index.Sync();
     stats_ = {};
@@ -337,11 +353,11 @@ void PhysicsWorld::Step(float dt, const PhysicsSettings& settings) {
 }
 
 void PhysicsWorld::SyncTransforms() {
-    state_->index.SyncTransforms();
+    if (!state_->going) state_->index.SyncTransforms();
 }
 
 void PhysicsWorld::PrepareIndex() {
-    if (!state_->locked) state_->index.Sync();
+    if (!state_->locked && !state_->going) state_->index.Sync();
 }
 
 bool PhysicsWorld::Raycast(Vec3 origin, Vec3 direction, float maxDistance, RaycastHit& hit) {

@@ -65,6 +65,9 @@ public:
     // The registered body a registered collider moves with, or null.
     Rigidbody* AttachedRigidbody(const Collider& collider) const;
 
+    // Its scene is about to go: what leaves from now on is only taken out of the queries, since
+    // the world steps and syncs no more.
+    void SceneGoing();
     // Its scene is going: when this world goes, its storage goes to the module, and the next
     // world made in the engine takes it instead of growing its own on the heap.
     void HandStorageTo(PhysicsModule& module);

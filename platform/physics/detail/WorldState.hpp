@@ -57,6 +57,7 @@ struct PhysicsWorld::State {
     std::vector<std::vector<int>> spareColliderLists; // from bodies of worlds before this one
     uint64_t nextSerial = 1;
     bool locked = false; // true while a step (and its dispatch) runs
+    bool going = false;  // the scene is about to go, and the world with it: no step comes again
 };
 
 } // namespace rf
