@@ -5,6 +5,8 @@
 #include "platform/physics/detail/WorldState.hpp"
 
 #include <algorithm>
+#include <new>
+#include <utility>
 
 namespace rf {
 
@@ -229,6 +231,29 @@ void PhysicsWorld::State::Unqueue(const Component& component) {
 }
 
 // ---------------------------------------------------------------- the world
+
+namespace {
+
+struct SpareWorldBlock {
+    void* block = nullptr;
+    ~SpareWorldBlock() { ::operator delete(block, sizeof(PhysicsWorld)); }
+};
+thread_local SpareWorldBlock spareWorldBlock;
+
+} // namespace
+
+void* PhysicsWorld::operator new(size_t size) {
+    if (size == sizeof(PhysicsWorld) && spareWorldBlock.block) return std::exchange(spareWorldBlock.block, nullptr);
+    return ::operator new(size);
+}
+
+void PhysicsWorld::operator delete(void* block, size_t size) {
+    if (size == sizeof(PhysicsWorld) && !spareWorldBlock.block) {
+        spareWorldBlock.block = block;
+        return;
+    }
+    ::operator delete(block, size);
+}
 
 PhysicsWorld::PhysicsWorld(Scene& scene) {
     if (PhysicsModule* module = scene.engine().Module<PhysicsModule>()) state_ = module->TakeSpareWorld();

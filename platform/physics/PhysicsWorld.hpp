@@ -26,6 +26,10 @@ public:
     ~PhysicsWorld() override;
     PhysicsWorld(const PhysicsWorld&) = delete;
     PhysicsWorld& operator=(const PhysicsWorld&) = delete;
+    // Every level's scene makes a world: the block of the last one that went is kept for the
+    // next (one a thread), so that making it does not reach the heap.
+    static void* operator new(size_t size);
+    static void operator delete(void* block, size_t size);
 
     // Follows the moved roots, integrates, resolves contacts, writes poses back to the
     // transforms, then sends OnCollisionEnter/Stay/Exit to the bodies' components.
