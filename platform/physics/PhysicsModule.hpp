@@ -18,7 +18,8 @@ public:
     ~PhysicsModule() override;
 
     void FixedStep(Scene& scene, float dt) override;
-    // The outgoing scene's tower is taken out before it goes: the world lets it go cheaply.
+    // What leaves the outgoing scene's world from here on (the kept tower taken out, the rest
+    // destroyed with the scene) is let go of cheaply: that world steps no more.
     void BeforeSceneUnload(Scene& scene) override;
     // A world going with its scene leaves its storage here for the next one.
     void SceneUnloading(Scene& scene) override;
