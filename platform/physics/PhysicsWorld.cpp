@@ -25,12 +25,6 @@ PhysicsWorld::State::State(PhysicsWorld& owner) : world(&owner) {
 
 void PhysicsWorld::State::Reuse(PhysicsWorld& owner) {
     world = &owner;
-    // The bodies' collider lists join the spares, which the next world's bodies take first.
-    for (physics::BodyRecord& entry : bodies.all()) {
-        if (entry.colliders.capacity() == 0) continue;
-        entry.colliders.clear();
-        spareColliderLists.push_back(std::move(entry.colliders));
-    }
     colliders.Clear();
     bodies.Clear();
     dynamic.clear();
@@ -67,8 +61,7 @@ void PhysicsWorld::State::RemoveColliderRecord(int record) {
     physics::ColliderRecord& entry = colliders[record];
     if (entry.body >= 0) {
         --bodies[entry.body].attached;
-        auto& list = bodies[entry.body].colliders;
-        list.erase(std::remove(list.begin(), list.end(), record), list.end());
+        bodies[entry.body].colliders.Remove(record);
     }
     if (going) {
         // No step or sync comes before the world goes: out of the queries is enough, and the
@@ -87,11 +80,6 @@ void PhysicsWorld::State::AddBodyNow(Rigidbody& body) {
     entry.body = &body;
     entry.transform = &body.transform();
     entry.serial = nextSerial++;
-    if (entry.colliders.capacity() == 0 && !spareColliderLists.empty()) {
-        entry.colliders = std::move(spareColliderLists.back());
-        spareColliderLists.pop_back();
-    }
-    entry.colliders.reserve(4); // a part that breaks loose moves its collider here in play
     PhysicsSlot& slot = Access::Slot(body);
     slot.world = world;
     slot.record = record;
@@ -119,7 +107,7 @@ void PhysicsWorld::State::SetBodyKind(int record, bool kinematic) {
 }
 
 void PhysicsWorld::State::ReplaceCollidersOf(int body, int attach) {
-    bodies[body].colliders.clear();
+    bodies[body].colliders.Clear();
     Rigidbody& owner = *bodies[body].body;
     if (!owner.HasOwner()) return;
     int found = 0;
@@ -142,12 +130,9 @@ void PhysicsWorld::State::Place(int collider) {
     if (moving) {
         if (entry.fixedIndex >= 0) index.Remove(collider);
         auto& list = bodies[entry.body].colliders;
-        if (std::find(list.begin(), list.end(), collider) == list.end()) list.push_back(collider);
+        if (!list.Contains(collider)) list.Add(collider);
     } else {
-        if (entry.body >= 0) {
-            auto& list = bodies[entry.body].colliders;
-            list.erase(std::remove(list.begin(), list.end(), collider), list.end());
-        }
+        if (entry.body >= 0) bodies[entry.body].colliders.Remove(collider);
         if (entry.fixedIndex < 0) index.Add(collider);
     }
 }

@@ -54,7 +54,6 @@ struct PhysicsWorld::State {
     physics::Solver solver{colliders, bodies, dynamic, index, dispatcher};
     std::vector<int> candidates; // the queries' scratch list
     std::vector<Change> queued;
-    std::vector<std::vector<int>> spareColliderLists; // from bodies of worlds before this one
     uint64_t nextSerial = 1;
     bool locked = false; // true while a step (and its dispatch) runs
     bool going = false;  // the scene is about to go, and the world with it: no step comes again
