@@ -207,6 +207,8 @@ void FixedIndex::Rebuild(Group& group) {
     // Room for the leaves that may join before the next rebuild.
     if (group.leaves.capacity() < kept + kept / 8 + 16) Reserve(group, 2 * kept + 32);
     group.nodes.clear();
+    // As much room as the group has: a bigger tower at a later load then finds it ready.
+    if (keys_.capacity() < kept) keys_.reserve(group.leaves.capacity());
     keys_.resize(kept);
     for (size_t i = 0; i < kept; ++i) keys_[i] = {group.leaves[i].box.Center(), int(i)};
     if (kept > 0) BuildNodes(group, 0, int(kept), -1);
