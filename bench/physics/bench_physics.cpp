@@ -6,10 +6,14 @@
 // The timed region is the physics step. A turning tower gets its new pose just before it in
 // both engines; our scene graph's own cost of that turn (it marks every transform under the
 // tower) is reported beside it as turn_us, and in a second ratio.
+//
+// BM_OursTowerReload times ours alone on another path: a kept tower leaving one scene's world
+// and joining the next one's, as a level reload does.
 #include "platform/core/Core.hpp"
 #include "platform/physics/Physics.hpp"
 #include "support/AllocationCounter.hpp"
 
+#include <algorithm>
 #include <benchmark/benchmark.h>
 #include <btBulletDynamicsCommon.h>
 #include <chrono>
@@ -284,6 +288,101 @@ void BM_OursBallDiesAndComesBack(benchmark::State& state) {
     Measure(state, scene, true);
 }
 BENCHMARK(BM_OursBallDiesAndComesBack);
+
+// Two level-100 towers kept from scene to scene, as the game keeps its stacks: the one in the
+// outgoing scene is taken out before that goes (its parts leave the scene's world) and the
+// other is hung in the next scene while that is built (its parts join the new world, which is
+// indexed as the load ends). The timed frame is the reload; its heap allocations are counted
+// once warm.
+class TowerKeeper final : public rf::EngineModule {
+public:
+    rf::GameObject* holder = nullptr;
+    std::vector<rf::GameObject*> kept, lent;
+
+    rf::GameObject& Lend(rf::Transform& parent) {
+        rf::GameObject& tower = *kept.back();
+        kept.pop_back();
+        tower.transform().SetParent(&parent, false);
+        lent.push_back(&tower);
+        return tower;
+    }
+    void BeforeSceneUnload(rf::Scene& scene) override {
+        size_t still = 0;
+        for (rf::GameObject* tower : lent) {
+            if (&tower->scene() != &scene) {
+                lent[still++] = tower;
+                continue;
+            }
+            tower->transform().SetParent(&holder->transform(), false);
+            kept.push_back(tower);
+        }
+        lent.resize(still);
+    }
+};
+
+void BM_OursTowerReload(benchmark::State& state) {
+    rf::ManualClock clock;
+    rf::Engine engine{&clock};
+    rf::PhysicsModule module;
+    TowerKeeper keeper;
+    engine.AddModule(&module);
+    engine.AddModule(&keeper);
+    keeper.holder = &engine.scenes().Templates().CreateObject("Kept");
+    keeper.holder->SetActive(false);
+    std::vector<rf::Vec3> v;
+    std::vector<uint32_t> idx;
+    SectorGeometry(v, idx);
+    const auto mesh = std::make_shared<rf::TriangleMesh>(v, idx);
+    for (int copy = 0; copy < 2; ++copy) {
+        rf::GameObject& tower = engine.scenes().Templates().CreateObject("Tower", &keeper.holder->transform());
+        for (int ring = 0; ring < kRings; ++ring) {
+            rf::GameObject& r = engine.scenes().Templates().CreateObject("Ring", &tower.transform());
+            r.transform().SetLocalPosition({0, -kRingGap * float(ring), 0});
+            r.transform().SetLocalRotation(rf::AngleAxis(PartYaw(ring, 0), {0, 1, 0}));
+            for (int p = 0; p < kParts; ++p) {
+                rf::GameObject& part = engine.scenes().Templates().CreateObject("Part", &r.transform());
+                part.transform().SetLocalRotation(rf::AngleAxis(30.0f * float(p), {0, 1, 0}));
+                part.AddComponent<rf::MeshCollider>().SetMesh(mesh);
+                part.AddComponent<rf::Rigidbody>().SetIsKinematic(true);
+            }
+        }
+        keeper.kept.push_back(&tower);
+    }
+    keeper.kept.reserve(2);
+    keeper.lent.reserve(2);
+    engine.scenes().Register(1, "Level", [&](rf::Scene& scene) {
+        keeper.Lend(scene.CreateObject("Anchor").transform());
+    });
+    auto frame = [&] {
+        clock.Advance(1.0 / 60.0);
+        engine.Frame();
+    };
+    for (int i = 0; i < 4; ++i) {
+        engine.scenes().LoadScene(1);
+        frame();
+        frame();
+    }
+    long long allocations = 0, reloads = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        frame();
+        engine.scenes().LoadScene(1);
+        const long long before = benchsupport::Allocations();
+        state.ResumeTiming();
+        frame();
+        state.PauseTiming();
+        allocations += benchsupport::Allocations() - before;
+        ++reloads;
+        state.ResumeTiming();
+    }
+    for (int i = 0; i < 3; ++i) frame(); // a fixed step at least, for the world's figures
+    const rf::PhysicsWorld* world = engine.scenes().ActiveScene().FindExtension<rf::PhysicsWorld>();
+    state.counters["fixed_colliders"] = world ? world->stats().fixedColliders : 0;
+    state.counters["allocations_per_reload"] = double(allocations) / double(std::max(reloads, 1LL));
+    engine.RemoveModule(&keeper);
+    engine.RemoveModule(&module);
+}
+BENCHMARK(BM_OursTowerReload)->Unit(benchmark::kMillisecond);
 
 void BM_BulletStillTower(benchmark::State& state) {
     BulletTower scene;

@@ -36,6 +36,17 @@ ContactDispatcher::ContactDispatcher() {
     previous_.reserve(64);
 }
 
+void ContactDispatcher::Reset() {
+    current_.clear();
+    previous_.clear();
+    contacts_.clear();
+    collision_.contacts.clear();
+    collision_.gameObject = nullptr;
+    collision_.collider = nullptr;
+    collision_.rigidbody = nullptr;
+    collision_.relativeVelocity = Vec3(0);
+}
+
 void ContactDispatcher::BeginStep() {
     current_.clear();
     contacts_.clear();

@@ -35,6 +35,27 @@ FixedIndex::FixedIndex(RecordTable<ColliderRecord>& colliders) : colliders_(coll
     keys_.reserve(kSpareRoom);
 }
 
+void FixedIndex::Reset() {
+    for (Group& group : groups_) {
+        std::vector<Leaf> leaves = std::move(group.leaves);
+        std::vector<int> order = std::move(group.order);
+        std::vector<Node> nodes = std::move(group.nodes);
+        leaves.clear();
+        order.clear();
+        nodes.clear();
+        group = {};
+        group.leaves = std::move(leaves);
+        group.order = std::move(order);
+        group.nodes = std::move(nodes);
+    }
+    fixed_.clear();
+    reshaped_.clear();
+    scratch_.clear();
+    keys_.clear();
+    lastGroup_ = 0;
+    warned_ = false;
+}
+
 void FixedIndex::Add(int record) {
     colliders_[record].fixedIndex = int(fixed_.size());
     fixed_.push_back({record, &colliders_[record].collider->transform(), 0, false});
@@ -186,6 +207,8 @@ void FixedIndex::Rebuild(Group& group) {
     // Room for the leaves that may join before the next rebuild.
     if (group.leaves.capacity() < kept + kept / 8 + 16) Reserve(group, 2 * kept + 32);
     group.nodes.clear();
+    // As much room as the group has: a bigger tower at a later load then finds it ready.
+    if (keys_.capacity() < kept) keys_.reserve(group.leaves.capacity());
     keys_.resize(kept);
     for (size_t i = 0; i < kept; ++i) keys_[i] = {group.leaves[i].box.Center(), int(i)};
     if (kept > 0) BuildNodes(group, 0, int(kept), -1);

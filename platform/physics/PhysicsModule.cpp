@@ -1,6 +1,7 @@
 #include "platform/physics/PhysicsModule.hpp"
 
 #include "platform/physics/PhysicsWorld.hpp"
+#include "platform/physics/detail/WorldState.hpp"
 
 namespace rf {
 
@@ -11,13 +12,27 @@ PhysicsModule* CurrentModule() {
 }
 } // namespace
 
+PhysicsModule::PhysicsModule() = default;
+PhysicsModule::~PhysicsModule() = default;
+
+void PhysicsModule::KeepSpareWorld(std::unique_ptr<PhysicsWorld::State> state) {
+    spareWorld_ = std::move(state);
+}
+
+std::unique_ptr<PhysicsWorld::State> PhysicsModule::TakeSpareWorld() {
+    return std::move(spareWorld_);
+}
+
 void PhysicsModule::FixedStep(Scene& scene, float dt) {
     if (PhysicsWorld* world = scene.FindExtension<PhysicsWorld>()) world->Step(dt, settings);
 }
 
+void PhysicsModule::BeforeSceneUnload(Scene& scene) {
+    if (PhysicsWorld* world = scene.FindExtension<PhysicsWorld>()) world->SceneGoing();
+}
+
 void PhysicsModule::SceneUnloading(Scene& scene) {
-    if (PhysicsWorld* world = scene.FindExtension<PhysicsWorld>())
-        world->GiveSpareStorage(spareColliderLists_);
+    if (PhysicsWorld* world = scene.FindExtension<PhysicsWorld>()) world->HandStorageTo(*this);
 }
 
 void PhysicsModule::SceneLoaded(Scene& scene) {

@@ -4,29 +4,36 @@
 // the current engine (Engine::TryGet()->Module<PhysicsModule>()).
 #include "platform/core/Engine.hpp"
 #include "platform/physics/PhysicsTypes.hpp"
+#include "platform/physics/PhysicsWorld.hpp"
 
-#include <vector>
+#include <memory>
 
 namespace rf {
-
-class PhysicsWorld;
 
 class PhysicsModule final : public EngineModule {
 public:
     PhysicsSettings settings;
 
+    PhysicsModule();
+    ~PhysicsModule() override;
+
     void FixedStep(Scene& scene, float dt) override;
-    // A world going with its scene leaves its bodies' collider lists here for the next one.
+    // What leaves the outgoing scene's world from here on (the kept tower taken out, the rest
+    // destroyed with the scene) is let go of cheaply: that world steps no more.
+    void BeforeSceneUnload(Scene& scene) override;
+    // A world going with its scene leaves its storage here for the next one.
     void SceneUnloading(Scene& scene) override;
     // The new scene's fixed colliders are indexed in the frame that loads it.
     void SceneLoaded(Scene& scene) override;
 
-    // Collider lists with room in them, from worlds that are gone: a world made for the next
-    // level takes these instead of a new list for each of its thousands of tower parts.
-    std::vector<std::vector<int>>& spareColliderLists() { return spareColliderLists_; }
+    // The storage of the last world that went (its tables, trees and scratch lists with the
+    // room they grew): the world made for the next level takes it, so that registering its
+    // thousands of tower parts does not reach the heap. One is kept at most.
+    void KeepSpareWorld(std::unique_ptr<PhysicsWorld::State> state);
+    std::unique_ptr<PhysicsWorld::State> TakeSpareWorld();
 
 private:
-    std::vector<std::vector<int>> spareColliderLists_;
+    std::unique_ptr<PhysicsWorld::State> spareWorld_;
 };
 
 // Queries on the current engine's active scene, in the spirit of the usual engines' static API.

@@ -5,6 +5,8 @@
 #include "platform/physics/detail/WorldState.hpp"
 
 #include <algorithm>
+#include <new>
+#include <utility>
 
 namespace rf {
 
@@ -13,12 +15,27 @@ using Change = PhysicsWorld::State::Change;
 
 // ---------------------------------------------------------------- the world's tables
 
-PhysicsWorld::State::State(PhysicsWorld& owner, Scene& owningScene) : world(owner), scene(owningScene) {
+PhysicsWorld::State::State(PhysicsWorld& owner) : world(&owner) {
     colliders.Reserve(1024);
     bodies.Reserve(1024);
     dynamic.reserve(1024); // debris of broken rings join and leave in play
     candidates.reserve(256);
     queued.reserve(64);
+}
+
+void PhysicsWorld::State::Reuse(PhysicsWorld& owner) {
+    world = &owner;
+    colliders.Clear();
+    bodies.Clear();
+    dynamic.clear();
+    index.Reset();
+    dispatcher.Reset();
+    solver.Reset();
+    candidates.clear();
+    queued.clear();
+    nextSerial = 1;
+    locked = false;
+    going = false;
 }
 
 void PhysicsWorld::State::AddColliderNow(Collider& collider) {
@@ -27,11 +44,11 @@ void PhysicsWorld::State::AddColliderNow(Collider& collider) {
     entry.collider = &collider;
     entry.serial = nextSerial++;
     PhysicsSlot& slot = Access::Slot(collider);
-    slot.world = &world;
+    slot.world = world;
     slot.record = record;
     if (Rigidbody* body = collider.GetComponent<Rigidbody>()) {
         const PhysicsSlot& bodySlot = Access::Slot(*body);
-        if (bodySlot.world == &world && bodySlot.record >= 0) {
+        if (bodySlot.world == world && bodySlot.record >= 0) {
             entry.body = bodySlot.record;
             ++bodies[bodySlot.record].attached;
             Access::MarkMassDirty(*body);
@@ -42,12 +59,18 @@ void PhysicsWorld::State::AddColliderNow(Collider& collider) {
 
 void PhysicsWorld::State::RemoveColliderRecord(int record) {
     physics::ColliderRecord& entry = colliders[record];
-    if (entry.fixedIndex >= 0) index.Remove(record);
     if (entry.body >= 0) {
         --bodies[entry.body].attached;
-        auto& list = bodies[entry.body].colliders;
-        list.erase(std::remove(list.begin(), list.end(), record), list.end());
+        bodies[entry.body].colliders.Remove(record);
     }
+    if (going) {
+        // No step or sync comes before the world goes: out of the queries is enough, and the
+        // record stays taken until the storage is reused.
+        if (entry.fixedIndex >= 0) index.Erase(record);
+        entry.collider = nullptr;
+        return;
+    }
+    if (entry.fixedIndex >= 0) index.Remove(record);
     colliders.Free(record);
 }
 
@@ -57,13 +80,8 @@ void PhysicsWorld::State::AddBodyNow(Rigidbody& body) {
     entry.body = &body;
     entry.transform = &body.transform();
     entry.serial = nextSerial++;
-    if (entry.colliders.capacity() == 0 && !spareColliderLists.empty()) {
-        entry.colliders = std::move(spareColliderLists.back());
-        spareColliderLists.pop_back();
-    }
-    entry.colliders.reserve(4); // a part that breaks loose moves its collider here in play
     PhysicsSlot& slot = Access::Slot(body);
-    slot.world = &world;
+    slot.world = world;
     slot.record = record;
     Access::MarkMassDirty(body);
     if (!body.isKinematic()) AttachDynamic(record);
@@ -74,6 +92,10 @@ void PhysicsWorld::State::RemoveBodyRecord(int record) {
     if (bodies[record].dynamicIndex >= 0) DetachDynamic(record);
     // A part's collider leaves before its body: most bodies go with nothing left to let go.
     if (bodies[record].attached > 0) ReplaceCollidersOf(record, -1);
+    if (going) {
+        bodies[record].body = nullptr; // taken until the storage is reused, as a collider's
+        return;
+    }
     bodies.Free(record);
 }
 
@@ -85,7 +107,7 @@ void PhysicsWorld::State::SetBodyKind(int record, bool kinematic) {
 }
 
 void PhysicsWorld::State::ReplaceCollidersOf(int body, int attach) {
-    bodies[body].colliders.clear();
+    bodies[body].colliders.Clear();
     Rigidbody& owner = *bodies[body].body;
     if (!owner.HasOwner()) return;
     int found = 0;
@@ -93,7 +115,7 @@ void PhysicsWorld::State::ReplaceCollidersOf(int body, int attach) {
         auto* collider = ComponentCast<Collider>(component.get());
         if (!collider) continue;
         const PhysicsSlot& slot = Access::Slot(*collider);
-        if (slot.world != &world || slot.record < 0) continue;
+        if (slot.world != world || slot.record < 0) continue;
         colliders[slot.record].body = attach;
         Place(slot.record);
         ++found;
@@ -108,12 +130,9 @@ void PhysicsWorld::State::Place(int collider) {
     if (moving) {
         if (entry.fixedIndex >= 0) index.Remove(collider);
         auto& list = bodies[entry.body].colliders;
-        if (std::find(list.begin(), list.end(), collider) == list.end()) list.push_back(collider);
+        if (!list.Contains(collider)) list.Add(collider);
     } else {
-        if (entry.body >= 0) {
-            auto& list = bodies[entry.body].colliders;
-            list.erase(std::remove(list.begin(), list.end(), collider), list.end());
-        }
+        if (entry.body >= 0) bodies[entry.body].colliders.Remove(collider);
         if (entry.fixedIndex < 0) index.Add(collider);
     }
 }
@@ -198,18 +217,43 @@ void PhysicsWorld::State::Unqueue(const Component& component) {
 
 // ---------------------------------------------------------------- the world
 
-PhysicsWorld::PhysicsWorld(Scene& scene) : state_(std::make_unique<State>(*this, scene)) {
-    if (PhysicsModule* module = scene.engine().Module<PhysicsModule>())
-        state_->spareColliderLists.swap(module->spareColliderLists());
+namespace {
+
+struct SpareWorldBlock {
+    void* block = nullptr;
+    ~SpareWorldBlock() { ::operator delete(block, sizeof(PhysicsWorld)); }
+};
+thread_local SpareWorldBlock spareWorldBlock;
+
+} // namespace
+
+void* PhysicsWorld::operator new(size_t size) {
+    if (size == sizeof(PhysicsWorld) && spareWorldBlock.block) return std::exchange(spareWorldBlock.block, nullptr);
+    return ::operator new(size);
 }
 
-void PhysicsWorld::GiveSpareStorage(std::vector<std::vector<int>>& spare) {
-    // Gathered in the list this world took (it has the room for them once warm), then handed over.
-    std::vector<std::vector<int>>& lists = state_->spareColliderLists;
-    for (physics::BodyRecord& entry : state_->bodies.all())
-        if (!entry.body && entry.colliders.capacity() > 0) lists.push_back(std::move(entry.colliders));
-    for (std::vector<int>& list : spare) lists.push_back(std::move(list)); // another world's, if any
-    spare.swap(lists);
+void PhysicsWorld::operator delete(void* block, size_t size) {
+    if (size == sizeof(PhysicsWorld) && !spareWorldBlock.block) {
+        spareWorldBlock.block = block;
+        return;
+    }
+    ::operator delete(block, size);
+}
+
+PhysicsWorld::PhysicsWorld(Scene& scene) {
+    if (PhysicsModule* module = scene.engine().Module<PhysicsModule>()) state_ = module->TakeSpareWorld();
+    if (state_)
+        state_->Reuse(*this);
+    else
+        state_ = std::make_unique<State>(*this);
+}
+
+void PhysicsWorld::SceneGoing() {
+    state_->going = true;
+}
+
+void PhysicsWorld::HandStorageTo(PhysicsModule& module) {
+    heir_ = &module;
 }
 
 PhysicsWorld::~PhysicsWorld() {
@@ -219,6 +263,7 @@ PhysicsWorld::~PhysicsWorld() {
     for (physics::BodyRecord& entry : state_->bodies.all())
         if (entry.body) Access::Slot(*entry.body) = {};
     for (const Change& change : state_->queued) SlotOf(change) = {};
+    if (heir_) heir_->KeepSpareWorld(std::move(state_));
 }
 
 void PhysicsWorld::AddCollider(Collider& collider) {
@@ -303,7 +348,7 @@ Rigidbody* PhysicsWorld::AttachedRigidbody(const Collider& collider) const {
 
 void PhysicsWorld::Step(float dt, const PhysicsSettings& settings) {
     State& state = *state_;
-    if (state.locked || dt <= 0) return;
+    if (state.locked || state.going || dt <= 0) return;
     state.locked = true;
     state.index.Sync();
     stats_ = {};
@@ -318,11 +363,11 @@ void PhysicsWorld::Step(float dt, const PhysicsSettings& settings) {
 }
 
 void PhysicsWorld::SyncTransforms() {
-    state_->index.SyncTransforms();
+    if (!state_->going) state_->index.SyncTransforms();
 }
 
 void PhysicsWorld::PrepareIndex() {
-    if (!state_->locked) state_->index.Sync();
+    if (!state_->locked && !state_->going) state_->index.Sync();
 }
 
 bool PhysicsWorld::Raycast(Vec3 origin, Vec3 direction, float maxDistance, RaycastHit& hit) {

@@ -18,12 +18,18 @@
 
 namespace rf {
 
+class PhysicsModule;
+
 class PhysicsWorld final : public SceneExtension {
 public:
     explicit PhysicsWorld(Scene& scene);
     ~PhysicsWorld() override;
     PhysicsWorld(const PhysicsWorld&) = delete;
     PhysicsWorld& operator=(const PhysicsWorld&) = delete;
+    // Every level's scene makes a world: the block of the last one that went is kept for the
+    // next (one a thread), so that making it does not reach the heap.
+    static void* operator new(size_t size);
+    static void operator delete(void* block, size_t size);
 
     // Follows the moved roots, integrates, resolves contacts, writes poses back to the
     // transforms, then sends OnCollisionEnter/Stay/Exit to the bodies' components.
@@ -63,14 +69,18 @@ public:
     // The registered body a registered collider moves with, or null.
     Rigidbody* AttachedRigidbody(const Collider& collider) const;
 
-    // Hands the collider lists of the bodies that have left to the next world (its scene is
-    // going); a world takes the engine module's spare lists when it is made.
-    void GiveSpareStorage(std::vector<std::vector<int>>& spare);
+    // Its scene is about to go: what leaves from now on is only taken out of the queries, since
+    // the world steps and syncs no more.
+    void SceneGoing();
+    // Its scene is going: when this world goes, its storage goes to the module, and the next
+    // world made in the engine takes it instead of growing its own on the heap.
+    void HandStorageTo(PhysicsModule& module);
 
     struct State;
 
 private:
     std::unique_ptr<State> state_;
+    PhysicsModule* heir_ = nullptr;
     Stats stats_;
 };
 

@@ -123,6 +123,13 @@ Solver::Solver(RecordTable<ColliderRecord>& colliders, RecordTable<BodyRecord>& 
     withColliders_.reserve(1024);
 }
 
+void Solver::Reset() {
+    candidates_.clear();
+    contacts_.clear();
+    velocitiesBefore_.clear();
+    withColliders_.clear();
+}
+
 void Solver::Step(float dt, const PhysicsSettings& settings, PhysicsWorld::Stats& stats) {
     const int iterations = std::max(1, settings.solverIterations);
     velocitiesBefore_.resize(dynamic_.size());

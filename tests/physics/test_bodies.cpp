@@ -1,6 +1,8 @@
 #include "PhysicsFixture.hpp"
 
+#include <functional>
 #include <gtest/gtest.h>
+#include <string>
 
 using namespace rf;
 using rftest::PhysicsHarness;
@@ -163,5 +165,47 @@ TEST(PhysicsBodies, CollidersFollowTheirObjectsBodyThroughEveryOrderOfSwitching)
         for (const Collider* collider : std::initializer_list<const Collider*>{&box, &sphere})
             EXPECT_EQ(collider->attachedRigidbody(), bodyOn && collider->enabled() ? &body : nullptr) << what;
         EXPECT_EQ(other.GetComponent<SphereCollider>()->attachedRigidbody(), &otherBody) << what;
+    }
+}
+
+TEST(PhysicsBodies, ABodyWithManyCollidersMeetsQueriesWithEachOneThatIsOn) {
+    PhysicsHarness h;
+    GameObject& comb = h.scene().CreateObject("Comb");
+    std::vector<BoxCollider*> teeth;
+    for (int i = 0; i < 7; ++i) {
+        auto& tooth = comb.AddComponent<BoxCollider>();
+        tooth.SetSize({0.5f, 0.5f, 0.5f});
+        tooth.SetCenter({float(i), 0, 0});
+        teeth.push_back(&tooth);
+    }
+    auto& body = comb.AddComponent<Rigidbody>();
+    body.SetUseGravity(false);
+    h.Steps(1);
+    auto hits = [&] {
+        std::string seen;
+        for (int i = 0; i < 7; ++i) {
+            RaycastHit hit;
+            seen += h.world().Raycast({float(i), 5, 0}, {0, -1, 0}, 10, hit) ? 'x' : '.';
+        }
+        return seen;
+    };
+    const std::vector<std::pair<const char*, std::function<void()>>> steps = {
+        {"all on", [] {}},
+        {"two off",
+         [&] {
+             teeth[2]->SetEnabled(false);
+             teeth[5]->SetEnabled(false);
+         }},
+        {"made kinematic", [&] { body.SetIsKinematic(true); }},
+        {"one back, dynamic again",
+         [&] {
+             teeth[2]->SetEnabled(true);
+             body.SetIsKinematic(false);
+         }},
+    };
+    const char* expected[] = {"xxxxxxx", "xx.xx.x", "xx.xx.x", "xxxxx.x"};
+    for (size_t i = 0; i < steps.size(); ++i) {
+        steps[i].second();
+        EXPECT_EQ(hits(), expected[i]) << steps[i].first;
     }
 }

@@ -222,3 +222,22 @@ TEST(PhysicsContacts, RegistrationChangesInsideACallbackWaitForTheDispatchToEnd)
             EXPECT_NEAR(ball.transform().position().y, 0.45f, 0.012f) << c.name;
     }
 }
+
+TEST(PhysicsContacts, AContactUnderWayWhenTheSceneWentEntersAnewInTheNextScenesWorld) {
+    // The next scene's world is made from this one's storage, and its bodies and colliders are
+    // made in the same order, so they are numbered as the last ones were: the pair the last
+    // world saw last must not make the first touch in the new one a stay.
+    PhysicsHarness h;
+    ContactRecorder* recorder = nullptr;
+    h.engine.scenes().Register(1, "Resting", [&](Scene&) {
+        h.Box({0, 0, 0}, {4, 0.5f, 4});
+        recorder = &h.Ball({0, 0.44f, 0}).AddComponent<ContactRecorder>();
+    });
+    for (int load = 0; load < 3; ++load) {
+        h.engine.scenes().LoadScene(1);
+        h.Steps(20);
+        EXPECT_EQ(recorder->enters, 1) << "load " << load;
+        EXPECT_EQ(recorder->exits, 0) << "load " << load;
+        EXPECT_GE(recorder->stays, 15) << "load " << load;
+    }
+}

@@ -1,4 +1,5 @@
 #include "PhysicsFixture.hpp"
+#include "platform/physics/detail/WorldState.hpp" // to drop the storage a world leaves
 
 #include <cstdint>
 #include <cstring>
@@ -34,8 +35,7 @@ struct Trace {
 
 // Bounces a ball on a turning stack of ring parts, driving it down and launching parts
 // as the game does.
-Trace RecordTowerRun() {
-    PhysicsHarness h;
+Trace RecordTowerRun(PhysicsHarness& h) {
     GameObject& tower = h.scene().CreateObject("Tower");
     const auto sector = rftest::RingSector(0.6f, 2.0f, -0.1f, 0, 0, 30, 4);
     std::vector<Rigidbody*> parts;
@@ -88,8 +88,7 @@ Trace RecordTowerRun() {
 
 // Boxes and balls dropped in a heap on a floor and on a turning kinematic ring: body against
 // body, corners against faces, constraints, and ray and sphere casts through the heap.
-Trace RecordHeapRun() {
-    PhysicsHarness h;
+Trace RecordHeapRun(PhysicsHarness& h) {
     h.Box({0, 0, 0}, {6, 0.5f, 6}, "Floor");
     GameObject& spinner = h.scene().CreateObject("Spinner");
     spinner.transform().SetPosition({4, 0.5f, 0});
@@ -135,6 +134,16 @@ Trace RecordHeapRun() {
     return trace;
 }
 
+Trace RecordTowerRun() {
+    PhysicsHarness h;
+    return RecordTowerRun(h);
+}
+
+Trace RecordHeapRun() {
+    PhysicsHarness h;
+    return RecordHeapRun(h);
+}
+
 } // namespace
 
 TEST(PhysicsDeterminism, ARecordedRunReplaysBitIdentically) {
@@ -162,4 +171,33 @@ TEST(PhysicsDeterminism, RecordedRunsMatchTheirStoredHashes) {
         const Trace trace = c.record();
         EXPECT_EQ(trace.Hash(), c.expected) << c.name << ": 0x" << std::hex << trace.Hash();
     }
+}
+
+// Each scene loaded in one engine gets a world made from the storage of the one before it,
+// left with bodies, contacts, groups and trees of another run: it must step, dispatch and
+// answer queries as a new world does.
+TEST(PhysicsDeterminism, WorldsMadeFromAnEarlierWorldsStorageRunAsNewOnes) {
+    using Record = Trace (*)(PhysicsHarness&);
+    const Record runs[] = {&RecordHeapRun, &RecordTowerRun, &RecordTowerRun, &RecordHeapRun};
+    auto play = [&](bool keepStorage) {
+        PhysicsHarness h;
+        h.engine.scenes().Register(1, "Run", [](Scene&) {});
+        std::vector<Trace> traces;
+        for (Record run : runs) {
+            if (!keepStorage) h.physics.TakeSpareWorld(); // dropped: the next world is a new one
+            traces.push_back(run(h));
+            h.engine.scenes().LoadScene(1);
+            h.Step(1, 1.0 / 60.0);
+        }
+        return traces;
+    };
+    const std::vector<Trace> reused = play(true), fresh = play(false);
+    for (size_t i = 0; i < std::size(runs); ++i) {
+        ASSERT_EQ(reused[i].values.size(), fresh[i].values.size()) << "run " << i;
+        EXPECT_EQ(std::memcmp(reused[i].values.data(), fresh[i].values.data(),
+                              fresh[i].values.size() * sizeof(float)),
+                  0)
+            << "run " << i;
+    }
+    EXPECT_GT(fresh[2].values.back(), 3.0f) << "the tower run must bounce and launch parts";
 }

@@ -177,3 +177,26 @@ TEST(PhysicsGroups, ALoadedScenesTreeIsReadyAndCollidersJoiningAtStartAreStillMe
     EXPECT_NEAR(ball->transform().position().y, 0.1f + 0.2f, 0.012f) << "the ball rests on the ledge";
     EXPECT_EQ(HitBelow({1.3f, 5, 0.3f}), "Ring0");
 }
+
+// Once its scene is about to go, the world lets leaving colliders and bodies go without
+// tidying its tables; its queries must still answer as before.
+TEST(PhysicsGroups, WhatLeavesTheWorldOfAGoingSceneIsNoLongerMetByItsQueries) {
+    PhysicsHarness h;
+    GameObject& upper = h.Box({0, 0, 0}, {4, 0.5f, 4}, "Upper");
+    h.Box({0, -3, 0}, {4, 0.5f, 4}, "Lower");
+    GameObject& ball = h.Ball({0, -1.5f, 0});
+    ball.GetComponent<Rigidbody>()->SetUseGravity(false);
+    h.Steps(2);
+    h.world().SceneGoing();
+    auto below = [&] {
+        RaycastHit hit;
+        return h.world().Raycast({0, 5, 0}, {0, -1, 0}, 20, hit) ? hit.gameObject.Get()->name() : "nothing";
+    };
+    EXPECT_EQ(below(), "Upper");
+    upper.SetActive(false);
+    EXPECT_EQ(below(), "Ball");
+    ball.SetActive(false);
+    EXPECT_EQ(below(), "Lower");
+    upper.SetActive(true);
+    EXPECT_EQ(below(), "Upper") << "what joins a going world is met";
+}

@@ -21,6 +21,8 @@ class ContactDispatcher {
 public:
     ContactDispatcher();
 
+    // No pairs from a step before, as a new dispatcher, keeping the room.
+    void Reset();
     void BeginStep();
     // The contacts of one body with fixed colliders, one pair per collider in serial order;
     // sorts `contacts` by the other collider.

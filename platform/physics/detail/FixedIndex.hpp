@@ -49,8 +49,15 @@ public:
 
     explicit FixedIndex(RecordTable<ColliderRecord>& colliders);
 
+    // Empty, as a new index, keeping the room its groups grew, for the next world made in the
+    // same engine.
+    void Reset();
+
     void Add(int record);
     void Remove(int record);
+    // Takes the collider's leaf out of the queries and leaves the rest: for a world that goes
+    // before it syncs again.
+    void Erase(int record);
     void ShapeChanged(int record);
     // Follows each moved root, refits colliders whose shape changed, and rebuilds trees that
     // gathered too many loose or dead leaves.
@@ -82,7 +89,6 @@ private:
     };
 
     void Insert(int fixed);
-    void Erase(int record);
     // Reads the collider's place again: moves it to its root's group, or refits its leaf.
     void Follow(int fixed);
     void FollowMembers(int group);

@@ -16,6 +16,53 @@ class Transform;
 
 namespace rf::physics {
 
+// The records of the colliders moving with a dynamic body, in attach order. A body has one or
+// two (a part, the ball): up to four live in the record itself, so that registering thousands
+// of bodies, and a part breaking loose in play, take nothing from the heap; more move to a list.
+class BodyColliders {
+public:
+    const int* begin() const { return spilled_ ? spill_.data() : inline_; }
+    const int* end() const { return begin() + count_; }
+    bool empty() const { return count_ == 0; }
+    bool Contains(int record) const {
+        for (int own : *this)
+            if (own == record) return true;
+        return false;
+    }
+    void Add(int record) {
+        if (!spilled_ && count_ == kInline) {
+            spill_.assign(inline_, inline_ + kInline);
+            spilled_ = true;
+        }
+        if (spilled_)
+            spill_.push_back(record);
+        else
+            inline_[count_] = record;
+        ++count_;
+    }
+    // Every entry of this record, keeping the others in order.
+    void Remove(int record) {
+        int* held = spilled_ ? spill_.data() : inline_;
+        int kept = 0;
+        for (int i = 0; i < count_; ++i)
+            if (held[i] != record) held[kept++] = held[i];
+        count_ = kept;
+        if (spilled_) spill_.resize(size_t(kept));
+    }
+    void Clear() {
+        count_ = 0;
+        spilled_ = false;
+        spill_.clear();
+    }
+
+private:
+    static constexpr int kInline = 4;
+    int inline_[kInline] = {};
+    int count_ = 0;
+    bool spilled_ = false;
+    std::vector<int> spill_; // all of them, once there were more than kInline
+};
+
 struct ColliderRecord {
     Collider* collider = nullptr; // null while the record is free
     int body = -1;                // record of the registered body on the collider's object, or -1
@@ -47,7 +94,7 @@ struct BodyRecord {
     Vec3 position{0};
     Quat rotation{1, 0, 0, 0};
     Vec3 scale{1};
-    std::vector<int> colliders; // records of the colliders moving with the body, in attach order
+    BodyColliders colliders; // the colliders moving with the body, while it is dynamic
     // Registered colliders of its object, each with this record as its body once the body's own
     // registration has gathered them: none, and there is nothing to hand over or let go.
     int attached = 0;
@@ -78,12 +125,18 @@ public:
     Record& operator[](int index) { return records_[size_t(index)]; }
     const Record& operator[](int index) const { return records_[size_t(index)]; }
     std::vector<Record>& all() { return records_; }
+    // No records, as in a new table, keeping the room: the next registrations take indices
+    // from 0 up again, as they would in a new table.
+    void Clear() {
+        records_.clear();
+        free_.clear();
+    }
 
 private:
     static void Clear(ColliderRecord& record) { record = {}; }
     static void Clear(BodyRecord& record) {
-        std::vector<int> colliders = std::move(record.colliders);
-        colliders.clear();
+        BodyColliders colliders = std::move(record.colliders);
+        colliders.Clear();
         record = {};
         record.colliders = std::move(colliders);
     }

@@ -19,6 +19,8 @@ public:
     // Steps every dynamic body, records its contacts with the dispatcher and writes the new
     // poses to the transforms.
     void Step(float dt, const PhysicsSettings& settings, PhysicsWorld::Stats& stats);
+    // Empties the scratch lists, keeping their room.
+    void Reset();
 
 private:
     void IntegrateVelocity(BodyRecord& record, float dt, Vec3 gravity);

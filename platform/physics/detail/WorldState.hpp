@@ -15,7 +15,10 @@
 namespace rf {
 
 struct PhysicsWorld::State {
-    State(PhysicsWorld& world, Scene& scene);
+    explicit State(PhysicsWorld& world);
+    // Everything back to what a new world's state holds, keeping the room the tables, trees
+    // and scratch lists grew (and the trees saved), for the next world made in the engine.
+    void Reuse(PhysicsWorld& world);
 
     // A registration change made while the tables were locked, applied once they are not.
     struct Change {
@@ -42,8 +45,7 @@ struct PhysicsWorld::State {
 
     physics::QueryScene Queries() { return {index, colliders, bodies, dynamic, candidates}; }
 
-    PhysicsWorld& world;
-    Scene& scene;
+    PhysicsWorld* world;
     physics::RecordTable<physics::ColliderRecord> colliders;
     physics::RecordTable<physics::BodyRecord> bodies;
     std::vector<int> dynamic; // records of the dynamic bodies, in the order they are stepped
@@ -52,9 +54,9 @@ struct PhysicsWorld::State {
     physics::Solver solver{colliders, bodies, dynamic, index, dispatcher};
     std::vector<int> candidates; // the queries' scratch list
     std::vector<Change> queued;
-    std::vector<std::vector<int>> spareColliderLists; // from worlds before this one
     uint64_t nextSerial = 1;
     bool locked = false; // true while a step (and its dispatch) runs
+    bool going = false;  // the scene is about to go, and the world with it: no step comes again
 };
 
 } // namespace rf
