@@ -8,6 +8,8 @@
 // item into the gap; RemoveKeepingOrder shifts the rest down, for lists whose order means
 // something (the first camera is the main one, canvases of equal sorting order draw in enable
 // order).
+#include "platform/core/BlockPool.hpp"
+
 #include <cstddef>
 #include <vector>
 
@@ -16,6 +18,10 @@ namespace rf {
 template <class T>
 class Registry {
 public:
+    // The items in list order; the list's room comes from the block pool, so that a scene made
+    // for each level (its list of roots) takes the room of the last one's.
+    using List = std::vector<T*, blocks::PooledAllocator<T*>>;
+
     class Slot {
     public:
         Slot() = default;
@@ -77,11 +83,11 @@ public:
         slot.registry_ = nullptr;
     }
 
-    const std::vector<T*>& items() const { return items_; }
+    const List& items() const { return items_; }
 
 private:
-    std::vector<T*> items_;
-    std::vector<Slot*> slots_;
+    List items_;
+    std::vector<Slot*, blocks::PooledAllocator<Slot*>> slots_;
 };
 
 } // namespace rf

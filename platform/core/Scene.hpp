@@ -47,7 +47,7 @@ public:
     void GetRootObjects(std::vector<GameObject*>& out) const;
     // The transforms without a parent, in no particular order: where a walk of the whole
     // hierarchy starts (the render module's). Destroyed ones stay until the end of the frame.
-    const std::vector<Transform*>& roots() const { return roots_.items(); }
+    const Registry<Transform>::List& roots() const { return roots_.items(); }
     // True while a builder or Instantiate is filling the scene.
     bool creationDeferred() const { return deferCreation_ > 0; }
 
@@ -94,7 +94,9 @@ private:
     // come back at the next unload: instead of moving every object after the first gap down,
     // the gaps stay, and the objects that come back take them.
     std::vector<size_t> freePlaces_;
-    std::vector<std::unique_ptr<SceneExtension>> extensions_;
+    // Few and made with the scene: their list's room comes from the block pool.
+    std::vector<std::unique_ptr<SceneExtension>, blocks::PooledAllocator<std::unique_ptr<SceneExtension>>>
+        extensions_;
     std::vector<std::function<void()>> onLoaded_;
     // While a builder or Instantiate fills the scene, creation callbacks wait until it is done.
     int deferCreation_ = 0;

@@ -1,11 +1,11 @@
 #include "platform/physics/PhysicsWorld.hpp"
 
+#include "platform/core/BlockPool.hpp"
 #include "platform/physics/PhysicsModule.hpp"
 #include "platform/physics/detail/Access.hpp"
 #include "platform/physics/detail/WorldState.hpp"
 
 #include <algorithm>
-#include <new>
 #include <utility>
 
 namespace rf {
@@ -217,27 +217,14 @@ void PhysicsWorld::State::Unqueue(const Component& component) {
 
 // ---------------------------------------------------------------- the world
 
-namespace {
-
-struct SpareWorldBlock {
-    void* block = nullptr;
-    ~SpareWorldBlock() { ::operator delete(block, sizeof(PhysicsWorld)); }
-};
-thread_local SpareWorldBlock spareWorldBlock;
-
-} // namespace
-
+// In the engine's block pool, as objects are: the world of the next scene takes the block of
+// the one that went.
 void* PhysicsWorld::operator new(size_t size) {
-    if (size == sizeof(PhysicsWorld) && spareWorldBlock.block) return std::exchange(spareWorldBlock.block, nullptr);
-    return ::operator new(size);
+    return blocks::Take(size);
 }
 
 void PhysicsWorld::operator delete(void* block, size_t size) {
-    if (size == sizeof(PhysicsWorld) && !spareWorldBlock.block) {
-        spareWorldBlock.block = block;
-        return;
-    }
-    ::operator delete(block, size);
+    blocks::Give(block, size);
 }
 
 PhysicsWorld::PhysicsWorld(Scene& scene) {

@@ -26,8 +26,8 @@ public:
     ~PhysicsWorld() override;
     PhysicsWorld(const PhysicsWorld&) = delete;
     PhysicsWorld& operator=(const PhysicsWorld&) = delete;
-    // Every level's scene makes a world: the block of the last one that went is kept for the
-    // next (one a thread), so that making it does not reach the heap.
+    // Every level's scene makes a world: it lives in the engine's block pool, so that the next
+    // one takes the block of the one that went instead of reaching the heap.
     static void* operator new(size_t size);
     static void operator delete(void* block, size_t size);
 

@@ -70,7 +70,7 @@ TEST(TwoEngines, EachRunsItsOwnFramesObjectsHandlesAndState) {
     two.Value();
     EXPECT_EQ(a.probe->draw, one.Value());
     EXPECT_EQ(b->probe->draw, two.Value());
-    EXPECT_EQ(a.h.engine.Live<Probe>().items(), std::vector<Probe*>{a.probe});
+    EXPECT_EQ(a.h.engine.Live<Probe>().items(), rf::Registry<Probe>::List{a.probe});
     EXPECT_EQ(a.h.engine.objects().liveCount(), b->h.engine.objects().liveCount());
 
     // Between frames the facades reach the engine that ran last, or the one made current.
