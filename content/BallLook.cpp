@@ -3,6 +3,7 @@
 #include "content/Effects.hpp"
 #include "platform/render/Mesh.hpp"
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 
@@ -59,6 +60,7 @@ void BuildSide(rf::Scene& scene, rf::Transform& group, float side, BallParts& pa
     (right ? parts.limbsDesc.rightTarget : parts.limbsDesc.leftTarget) = &target.transform();
 
     const int count = v.spinesPerSide;
+    (right ? parts.limbsDesc.rightSpines : parts.limbsDesc.leftSpines).reserve(size_t(std::max(count, 0)));
     for (int i = 0; i < count; ++i) {
         const float spread = float(i) - float(count - 1) * 0.5f; // -1, 0, 1 for three
         const std::string name = std::string(right ? "RightSpine" : "LeftSpine") + std::to_string(i);
