@@ -2,6 +2,7 @@
 
 #include "content/BallLook.hpp"
 #include "content/Effects.hpp"
+#include "content/FinishPool.hpp"
 #include "content/Meshes.hpp"
 #include "content/ScreensBuilder.hpp"
 #include "content/ServicesBuilder.hpp"
@@ -224,6 +225,9 @@ void BuildGameScene(rf::Scene& scene) {
         // The stacks of the level before, once there was one: a reload makes no tower objects.
         .makeStack = [](const rf::GameObject& stackTemplate, rf::Transform* parent) -> rf::GameObject& {
             return TowerPool::Of(rf::Engine::Get()).Take(stackTemplate, parent);
+        },
+        .makeFinish = [](const rf::GameObject& finishTemplate) -> rf::GameObject& {
+            return FinishPool::Of(rf::Engine::Get()).Take(finishTemplate);
         },
     });
 

@@ -199,7 +199,7 @@ void LevelSpawner::ChainStacks() {
 
 void LevelSpawner::SpawnWinPlatform() {
     if (!_winPrefab) return;
-    rf::GameObject& finish = rf::Instantiate(*_winPrefab);
+    rf::GameObject& finish = makeFinish ? makeFinish(*_winPrefab) : rf::Instantiate(*_winPrefab);
     _winPlatform = &finish;
     const float lastY = stackPlatforms.empty() || !stackPlatforms.back()
                             ? 0.0f

@@ -58,6 +58,9 @@ struct LevelSpawnerDesc {
     // Instantiate makes one (the default), or one kept from an earlier level in that state;
     // active or not, the builder deactivates it at once.
     std::function<rf::GameObject&(const rf::GameObject& stackTemplate, rf::Transform* parent)> makeStack{};
+    // The finish platform, a root of the scene, active: Instantiate makes one (the default), or
+    // one kept from an earlier level in that state.
+    std::function<rf::GameObject&(const rf::GameObject& finishTemplate)> makeFinish{};
 
     void VisitRefs(rf::RefVisitor& visit) {
         visit(_winPrefab);

@@ -487,6 +487,16 @@ void Engine::DontDestroyOnLoad(GameObject& object) {
     root.MoveSubtree(scenes_.PersistentScene());
 }
 
+void Engine::MoveToScene(GameObject& root, Scene& scene) {
+    if (root.transform().parent())
+        throw std::invalid_argument("MoveToScene: '" + root.name() + "' is not a root object");
+    if (&scene.engine() != this || &root.engine() != this)
+        throw std::invalid_argument("MoveToScene: the scene belongs to another engine");
+    root.MoveSubtree(scene);
+    // An active object moved into a live scene comes alive there, as a new one would.
+    if (root.activeInHierarchy()) HierarchyActivated(root);
+}
+
 namespace {
 
 // Each object and component of a template against its copy, by handle key. Filled while

@@ -180,6 +180,10 @@ public:
     void Destroy(GameObject& object);
     void Destroy(Component& component);
     void DontDestroyOnLoad(GameObject& object);
+    // Moves a root object, with everything under it, into another scene of this engine: the
+    // objects keep their ids, state and switches (a pool handing a kept object to a new scene).
+    // Active in a live scene, what had not come alive yet does so there.
+    void MoveToScene(GameObject& root, Scene& scene);
 
     template <class T>
     T* FindObjectOfType() const {

@@ -1,12 +1,14 @@
 // Reloading the game scene: the tower's stacks come back from the pool in the state new copies
 // would have, and the one-time art is made only when it is first shown or warmed.
 #include "ScreensFixture.hpp"
+#include "content/GameScene.hpp"
 #include "content/IconArt.hpp"
 #include "content/ShopBuilder.hpp"
 #include "content/TowerPool.hpp"
 #include "content/WarmUp.hpp"
 #include "game/common/PrefKeys.hpp"
 #include "game/tower/LevelSpawner.hpp"
+#include "platform/physics/PhysicsModule.hpp"
 #include "platform/render/RenderModule.hpp"
 
 #include <algorithm>
@@ -219,6 +221,42 @@ TEST(Reload, APartBrokenBeforeItWasKeptShrinksAwayWhenBrokenAgain) {
     fresh.Step(40);
     EXPECT_EQ(sizes(playedRing), sizes(freshRing));
     EXPECT_LT(freshRing.transform().GetChild(0).localScale().x, 0.5f) << "shrinking by now";
+}
+
+// The finish platform comes back as the root of the new scene, as a new copy would be there:
+// named, tagged, placed and switched on alike, drawn with the template's look and hit where a
+// new one is hit, and nothing made for it.
+TEST(Reload, TheFinishPlatformComesBackAsANewCopyWouldWithoutMakingAnObject) {
+    const auto describe = [](ReloadWorld& world) {
+        world.harness.engine.MakeCurrent();
+        const rf::GameObject& finish = *rf::FindObjectOfType<game::LevelSpawner>()->WinPlatform();
+        const rf::Vec3 p = finish.transform().position(), e = finish.transform().eulerAngles();
+        const auto* renderer = finish.GetComponent<rf::MeshRenderer>();
+        std::ostringstream out;
+        out << finish.name() << " " << finish.tag() << (finish.activeInHierarchy() ? "" : " (off)") << " at "
+            << p.x << "," << p.y << "," << p.z << " turned " << e.x << "," << e.y << "," << e.z
+            << (finish.transform().parent() ? " under a parent" : "")
+            << (&finish.scene() == world.harness.engine.scenes().FindActiveScene() ? "" : " in another scene")
+            << " drawn " << renderer->IsDrawn() << " own material " << renderer->HasOwnMaterial();
+        // A ray down onto the middle of the ring, from between it and the last ring above.
+        const content::GameSceneValues& v = content::SceneValues();
+        rf::RaycastHit hit;
+        const bool struck = rf::Physics::Raycast(
+            rf::Vec3((v.ringInner + v.ringOuter) * 0.5f, p.y + 0.3f, 0.0f), rf::Vec3(0, -1, 0), 1.0f, hit);
+        out << " hit " << (struck && hit.collider && &hit.collider->gameObject() == &finish);
+        return std::make_pair(out.str(), &finish);
+    };
+    ReloadWorld fresh(12);
+    ReloadWorld played(12);
+    played.Step(60);
+    const rf::GameObject* before = describe(played).second;
+    const uint32_t newest = played.Newest();
+    played.Reload();
+    const auto [description, finish] = describe(played);
+    EXPECT_EQ(description, describe(fresh).first);
+    EXPECT_NE(description.find(" drawn 1 own material 0 hit 1"), std::string::npos) << description;
+    EXPECT_EQ(finish, before) << "the kept platform is the one of the level before";
+    EXPECT_EQ(MadeSince(*finish, newest), 0);
 }
 
 // The score keeper, the sound and the services live for the whole run, in the scene kept across
