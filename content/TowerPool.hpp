@@ -4,8 +4,9 @@
 // back from wherever play left them, anything else hung on them let go), put back into its
 // template's state and kept, inactive, in the engine's templates scene (never ticked, searched,
 // drawn or unloaded); the next level's builder gets those instead of new copies. Once warm, a
-// reload makes no tower objects (the finish platform is kept the same way by FinishPool). What is kept goes with the engine, without destroy callbacks,
-// as templates do: nothing in a stack has any.
+// reload makes no tower objects (the finish platform is kept the same way by FinishPool). What
+// is kept goes with the engine, without destroy callbacks, as templates do: nothing in a stack
+// has any.
 //
 // A stack handed back is what Instantiate(template, parent, false) would have made, but
 // inactive (the level builder deactivates each stack it takes at once): the same objects in

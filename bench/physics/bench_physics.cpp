@@ -334,7 +334,8 @@ void BM_OursTowerReload(benchmark::State& state) {
     SectorGeometry(v, idx);
     const auto mesh = std::make_shared<rf::TriangleMesh>(v, idx);
     for (int copy = 0; copy < 2; ++copy) {
-        rf::GameObject& tower = engine.scenes().Templates().CreateObject("Tower", &keeper.holder->transform());
+        rf::GameObject& tower =
+            engine.scenes().Templates().CreateObject("Tower", &keeper.holder->transform());
         for (int ring = 0; ring < kRings; ++ring) {
             rf::GameObject& r = engine.scenes().Templates().CreateObject("Ring", &tower.transform());
             r.transform().SetLocalPosition({0, -kRingGap * float(ring), 0});
@@ -350,9 +351,8 @@ void BM_OursTowerReload(benchmark::State& state) {
     }
     keeper.kept.reserve(2);
     keeper.lent.reserve(2);
-    engine.scenes().Register(1, "Level", [&](rf::Scene& scene) {
-        keeper.Lend(scene.CreateObject("Anchor").transform());
-    });
+    engine.scenes().Register(
+        1, "Level", [&](rf::Scene& scene) { keeper.Lend(scene.CreateObject("Anchor").transform()); });
     auto frame = [&] {
         clock.Advance(1.0 / 60.0);
         engine.Frame();

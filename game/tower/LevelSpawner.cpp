@@ -116,7 +116,8 @@ void LevelSpawner::LevelManagement() {
     normalPattern = counts.normalPattern;
     ezPattern = counts.ezPattern;
     // At most the requested counts are built: room for them at once, not grown stack by stack.
-    stackPlatforms.reserve(stackPlatforms.size() + size_t(std::max(0, ezPattern)) + size_t(std::max(0, normalPattern)));
+    stackPlatforms.reserve(stackPlatforms.size() + size_t(std::max(0, ezPattern)) +
+                           size_t(std::max(0, normalPattern)));
     SpawnPattern(_selectedEasyPlatforms, ezPattern);
     SpawnPattern(_selectedHardPlatforms, normalPattern);
 

@@ -15,7 +15,8 @@ class Scene;
 
 // A game object's components, its transform first; the list's storage comes from the block
 // pool, as the objects' own does.
-using ComponentList = std::vector<std::unique_ptr<Component>, blocks::PooledAllocator<std::unique_ptr<Component>>>;
+using ComponentList =
+    std::vector<std::unique_ptr<Component>, blocks::PooledAllocator<std::unique_ptr<Component>>>;
 
 class GameObject final : public Object {
 public:

@@ -253,7 +253,8 @@ TEST_F(ParticleFixture, ASystemOnAnArrayLeftByAnotherPlaysAsOnANewOne) {
     EXPECT_EQ(fx.spareParticleStorages(), 2u) << "the one taken came back";
 
     for (int i = 0; i < 40; ++i) fx.ReturnParticleStorage(std::vector<rf::Particle>(1000));
-    EXPECT_LE(fx.spareParticleStorages() * 1000 * sizeof(rf::Particle), rf::FxModule::kSpareParticleBytesLimit);
+    EXPECT_LE(fx.spareParticleStorages() * 1000 * sizeof(rf::Particle),
+              rf::FxModule::kSpareParticleBytesLimit);
 }
 
 } // namespace
