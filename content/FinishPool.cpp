@@ -32,9 +32,7 @@ bool SameLook(const rf::GameObject& copy, const rf::GameObject& model) {
 } // namespace
 
 FinishPool& FinishPool::Of(rf::Engine& engine) {
-    FinishPool& pool = engine.Extension<FinishPool>();
-    if (!pool.engine()) engine.AddModule(&pool);
-    return pool;
+    return InstalledPool<FinishPool>(engine);
 }
 
 rf::Transform& FinishPool::Holder() {

@@ -1,6 +1,7 @@
 #pragma once
-// What the pools that keep objects from one game scene for the next share: the hidden holder
-// the kept objects wait under, and the check that a copy can be paired with its template.
+// What the pools that keep objects from one game scene for the next share: their installation,
+// the hidden holder the kept objects wait under, and the check that a copy can be paired with
+// its template.
 #include "platform/core/Core.hpp"
 
 namespace content {
@@ -8,6 +9,14 @@ namespace content {
 // The same components in the same order (their exact types known), so that they can be
 // paired one for one.
 bool SameComponents(const rf::GameObject& a, const rf::GameObject& b);
+
+// The engine's pool of this kind, installed as a module the first time it is asked for.
+template <class Pool>
+Pool& InstalledPool(rf::Engine& engine) {
+    Pool& pool = engine.Extension<Pool>();
+    if (!pool.engine()) engine.AddModule(&pool);
+    return pool;
+}
 
 // The holder named `name` in the engine's templates scene (made the first time): never ticked,
 // searched or drawn, and never unloaded.

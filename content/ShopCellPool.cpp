@@ -20,9 +20,7 @@ bool SameTree(const rf::GameObject& copy, const rf::GameObject& model) {
 } // namespace
 
 ShopCellPool& ShopCellPool::Of(rf::Engine& engine) {
-    ShopCellPool& pool = engine.Extension<ShopCellPool>();
-    if (!pool.engine()) engine.AddModule(&pool);
-    return pool;
+    return InstalledPool<ShopCellPool>(engine);
 }
 
 rf::Transform& ShopCellPool::Holder() {

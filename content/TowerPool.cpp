@@ -177,9 +177,7 @@ void TakeMeshes(rf::GameObject& part, const rf::GameObject& model) {
 } // namespace
 
 TowerPool& TowerPool::Of(rf::Engine& engine) {
-    TowerPool& pool = engine.Extension<TowerPool>();
-    if (!pool.engine()) engine.AddModule(&pool);
-    return pool;
+    return InstalledPool<TowerPool>(engine);
 }
 
 rf::Transform& TowerPool::Holder() {
