@@ -5,6 +5,8 @@
 #include "platform/physics/Collider.hpp"
 
 #include <algorithm>
+#include <cstddef>
+#include <cstring>
 
 namespace rf::physics {
 
@@ -23,6 +25,21 @@ void Reserve(FixedIndex::Group& group, size_t count) {
     group.leaves.reserve(count);
     group.order.reserve(count);
     group.nodes.reserve(count);
+}
+
+// A float's bits turned so that unsigned comparison orders them as the floats compare, NaN
+// aside; -0 becomes +0, which compares equal to it.
+uint32_t Ordered(float value) {
+    uint32_t bits;
+    std::memcpy(&bits, &value, sizeof bits);
+    if (bits == 0x80000000u) bits = 0;
+    return (bits & 0x80000000u) ? ~bits : bits | 0x80000000u;
+}
+
+using Lanes = float __attribute__((vector_size(16)));
+
+bool IsNan(float value) {
+    return value != value;
 }
 
 } // namespace
@@ -151,7 +168,7 @@ int FixedIndex::BuildNodes(Group& group, int first, int count, int parent) {
     if (count <= 4) {
         Aabb box;
         for (int i = first; i < first + count; ++i) {
-            Leaf& leaf = group.leaves[size_t(keys_[size_t(i)].leaf)];
+            Leaf& leaf = group.leaves[size_t(keys_[size_t(i)].leaf())];
             box.Add(leaf.box);
             leaf.node = index;
         }
@@ -161,28 +178,15 @@ int FixedIndex::BuildNodes(Group& group, int first, int count, int parent) {
         node.count = count;
         return index;
     }
-    // The keys of a range lie together, so the centres' spread is read without a lookup.
-    Aabb centers;
-    for (int i = first; i < first + count; ++i) centers.Add(keys_[size_t(i)].center);
-    const Vec3 spread = centers.max - centers.min;
+    const Vec3 spread = CenterSpread(first, count);
     const int axis = spread.x >= spread.y && spread.x >= spread.z ? 0 : (spread.y >= spread.z ? 1 : 2);
     const int half = count / 2;
-    // Split on the leaves' centres along the axis, ties by leaf number; one comparison per
-    // axis, so that each reads its coordinate directly.
-    auto begin = keys_.begin() + first;
-    auto split = [&](auto coordinate) {
-        std::nth_element(begin, begin + half, begin + count,
-                         [coordinate](const SplitKey& a, const SplitKey& b) {
-                             const float ca = coordinate(a.center), cb = coordinate(b.center);
-                             return ca < cb || (ca == cb && a.leaf < b.leaf);
-                         });
-    };
     if (axis == 0)
-        split([](const Vec3& c) { return c.x; });
+        SplitOn<0>(first, count, half);
     else if (axis == 1)
-        split([](const Vec3& c) { return c.y; });
+        SplitOn<1>(first, count, half);
     else
-        split([](const Vec3& c) { return c.z; });
+        SplitOn<2>(first, count, half);
     const int left = BuildNodes(group, first, half, index);
     const int right = BuildNodes(group, first + half, count - half, index);
     // A node's box is the union of its children's: the same bounds as over its leaves, read
@@ -193,6 +197,37 @@ int FixedIndex::BuildNodes(Group& group, int first, int count, int parent) {
     node.left = left;
     node.right = right;
     return index;
+}
+
+Vec3 FixedIndex::CenterSpread(int first, int count) const {
+    // The keys of a range lie together, so the centres are read without a lookup; four lanes at
+    // a time, each choosing as a box's Add does.
+    static_assert(offsetof(SplitKey, spare) == offsetof(SplitKey, center) + sizeof(Vec3));
+    const Aabb empty;
+    Lanes low{empty.min.x, empty.min.y, empty.min.z, 0}, high{empty.max.x, empty.max.y, empty.max.z, 0};
+    for (int i = first; i < first + count; ++i) {
+        Lanes center;
+        std::memcpy(&center, &keys_[size_t(i)].center, sizeof center);
+        low = center < low ? center : low;
+        high = high < center ? center : high;
+    }
+    const Lanes spread = high - low;
+    return {spread[0], spread[1], spread[2]};
+}
+
+// Splits the range at its middle on the leaves' centres along the axis, ties by leaf number.
+template <int Axis>
+void FixedIndex::SplitOn(int first, int count, int half) {
+    auto begin = keys_.begin() + first;
+    if (!unorderedCenters_) {
+        std::nth_element(begin, begin + half, begin + count,
+                         [](const SplitKey& a, const SplitKey& b) { return a.axis[Axis] < b.axis[Axis]; });
+        return;
+    }
+    std::nth_element(begin, begin + half, begin + count, [](const SplitKey& a, const SplitKey& b) {
+        const float ca = a.center[Axis], cb = b.center[Axis];
+        return ca < cb || (ca == cb && a.leaf() < b.leaf());
+    });
 }
 
 void FixedIndex::Rebuild(Group& group) {
@@ -210,11 +245,21 @@ void FixedIndex::Rebuild(Group& group) {
     // As much room as the group has: a bigger tower at a later load then finds it ready.
     if (keys_.capacity() < kept) keys_.reserve(group.leaves.capacity());
     keys_.resize(kept);
-    for (size_t i = 0; i < kept; ++i) keys_[i] = {group.leaves[i].box.Center(), int(i)};
+    unorderedCenters_ = false;
+    for (size_t i = 0; i < kept; ++i) {
+        const Vec3 center = group.leaves[i].box.Center();
+        SplitKey& key = keys_[i];
+        key.center = center;
+        key.spare = 0;
+        for (int a = 0; a < 3; ++a) {
+            key.axis[a] = uint64_t(Ordered(center[a])) << 32 | uint32_t(i);
+            unorderedCenters_ = unorderedCenters_ || IsNan(center[a]);
+        }
+    }
     if (kept > 0) BuildNodes(group, 0, int(kept), -1);
     // The splits left the keys in the tree's leaf order.
     group.order.resize(kept);
-    for (size_t i = 0; i < kept; ++i) group.order[i] = keys_[i].leaf;
+    for (size_t i = 0; i < kept; ++i) group.order[i] = keys_[i].leaf();
     group.built = int(kept);
     group.dead = 0;
 }

@@ -95,6 +95,11 @@ private:
     void RebuildWhereNeeded();
     void Rebuild(Group& group);
     int BuildNodes(Group& group, int first, int count, int parent);
+    // The spread of the leaves' centres over keys_[first, first + count), as a box over them
+    // would give it.
+    Vec3 CenterSpread(int first, int count) const;
+    template <int Axis>
+    void SplitOn(int first, int count, int half);
 
     RecordTable<ColliderRecord>& colliders_;
     std::vector<Fixed> fixed_;
@@ -102,12 +107,19 @@ private:
     std::vector<int> reshaped_; // records whose shape changed since the last sync
     std::vector<int> scratch_;
     // The leaves of the group being built with their centres (worked out once per build, not at
-    // every comparison of every level), in the order the splits put them.
+    // every comparison of every level), in the order the splits put them. Per axis, a key holds
+    // the centre's coordinate as bits that order as the float does, above the leaf's number:
+    // one integer comparison gives what comparing the coordinates and, on a tie, the leaf
+    // numbers gives, so the splits leave the keys in the same order.
     struct SplitKey {
+        uint64_t axis[3];
         Vec3 center;
-        int leaf;
+        float spare; // the centre read as four lanes
+        int leaf() const { return int(uint32_t(axis[0])); }
     };
     std::vector<SplitKey> keys_;
+    // A centre is NaN, which orders as no integer does: the splits compare the floats.
+    bool unorderedCenters_ = false;
     size_t lastGroup_ = 0; // the group the last inserted leaf joined
     bool warned_ = false;
 };
