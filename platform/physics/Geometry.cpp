@@ -2,17 +2,34 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 
 namespace rf::geom {
 
+namespace {
+
+using Lanes = float __attribute__((vector_size(16)));
+using Mask = int32_t __attribute__((vector_size(16)));
+
+Lanes Column(const Mat4& m, int i) {
+    return Lanes{m[i].x, m[i].y, m[i].z, m[i].w};
+}
+
+// The sign bit cleared, as std::abs does (-0 becomes +0).
+Lanes Abs(Lanes v) {
+    return Lanes(Mask(v) & Mask{0x7fffffff, 0x7fffffff, 0x7fffffff, 0x7fffffff});
+}
+
+} // namespace
+
+// Four lanes at a time; each lane sums in the order m * (centre, 1) and the per-row sizes do.
 Aabb TransformAabb(const Mat4& m, const Aabb& box) {
-    const Vec3 center = Vec3(m * Vec4(box.Center(), 1.0f));
-    const Vec3 extent = box.Extent();
-    Vec3 out{0, 0, 0};
-    for (int row = 0; row < 3; ++row)
-        out[row] =
-            std::abs(m[0][row]) * extent.x + std::abs(m[1][row]) * extent.y + std::abs(m[2][row]) * extent.z;
-    return {center - out, center + out};
+    const Vec3 c = box.Center(), e = box.Extent();
+    const Lanes x = Column(m, 0), y = Column(m, 1), z = Column(m, 2), t = Column(m, 3);
+    const Lanes center = (x * c.x + y * c.y) + (z * c.z + t);
+    const Lanes out = (Abs(x) * e.x + Abs(y) * e.y) + Abs(z) * e.z;
+    const Lanes low = center - out, high = center + out;
+    return {{low[0], low[1], low[2]}, {high[0], high[1], high[2]}};
 }
 
 bool RayHitsAabb(Vec3 origin, Vec3 dir, float maxT, const Aabb& box) {

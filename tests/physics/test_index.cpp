@@ -137,3 +137,39 @@ TEST(PhysicsIndex, TheTreeIsTheOneAPlainBuildGivesLeafForLeaf) {
         for (size_t l = 0; l < group.leaves.size(); ++l) EXPECT_EQ(group.leaves[l].node, plain.leafNode[l]);
     }
 }
+
+// A leaf's box comes from TransformAabb: it must keep the bits of the plain sums, signs of zero
+// included, for every kind of matrix a transform or a group's inverse root gives.
+TEST(PhysicsIndex, ATransformedBoxHasTheBitsOfThePlainSums) {
+    auto plain = [](const Mat4& m, const geom::Aabb& box) {
+        const Vec3 center = Vec3(m * Vec4(box.Center(), 1.0f));
+        const Vec3 extent = box.Extent();
+        Vec3 out{0, 0, 0};
+        for (int row = 0; row < 3; ++row)
+            out[row] = std::abs(m[0][row]) * extent.x + std::abs(m[1][row]) * extent.y +
+                       std::abs(m[2][row]) * extent.z;
+        return geom::Aabb{center - out, center + out};
+    };
+    Mat4 signedZeros{1};
+    signedZeros[0][1] = signedZeros[1][0] = signedZeros[3][2] = -0.0f;
+    Mat4 flattened{1}; // a scale of -0 on y: a row of negative zeros
+    flattened[0][1] = flattened[1][1] = flattened[2][1] = flattened[3][1] = -0.0f;
+    const Mat4 matrices[] = {
+        Mat4{1},
+        signedZeros,
+        flattened,
+        PoseMatrix({0.25f, -2, 1}, AngleAxis(180, {0, 1, 0}), Vec3(1)),
+        PoseMatrix({0, 0, 0}, AngleAxis(90, {1, 0, 0}), {1, -1, 2}),
+        glm::inverse(PoseMatrix({3, -1, 0.5f}, AngleAxis(37, Vec3(1, 2, 3) / std::sqrt(14.0f)), Vec3(1.5f))),
+    };
+    const geom::Aabb boxes[] = {
+        {{-1, -0.5f, -2}, {1, 0.5f, 2}},
+        {{-0.0f, 0, -0.0f}, {0, -0.0f, 0}}, // no extent, centred on zeros of both signs
+        {{0.1f, 3, -7}, {0.3f, 3.5f, -6}},
+        geom::Aabb{}, // empty
+    };
+    for (size_t m = 0; m < std::size(matrices); ++m)
+        for (size_t b = 0; b < std::size(boxes); ++b)
+            EXPECT_TRUE(SameBits(geom::TransformAabb(matrices[m], boxes[b]), plain(matrices[m], boxes[b])))
+                << "matrix " << m << ", box " << b;
+}
