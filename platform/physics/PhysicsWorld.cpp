@@ -15,6 +15,17 @@ using Change = PhysicsWorld::State::Change;
 
 // ---------------------------------------------------------------- the world's tables
 
+Collider* physics::ColliderTypes::Cast(Component* component) {
+    if (!component) return nullptr;
+    const uint32_t type = component->typeSlot();
+    if (type >= kTypes) return ComponentCast<Collider>(component);
+    if (known_[type] == kCollider) return static_cast<Collider*>(component);
+    if (known_[type] == kOther) return nullptr;
+    Collider* collider = ComponentCast<Collider>(component);
+    known_[type] = collider ? kCollider : kOther;
+    return collider;
+}
+
 PhysicsWorld::State::State(PhysicsWorld& owner) : world(&owner) {
     colliders.Reserve(1024);
     bodies.Reserve(1024);
@@ -112,7 +123,7 @@ void PhysicsWorld::State::ReplaceCollidersOf(int body, int attach) {
     if (!owner.HasOwner()) return;
     int found = 0;
     for (const auto& component : owner.gameObject().components()) {
-        auto* collider = ComponentCast<Collider>(component.get());
+        Collider* collider = colliderTypes.Cast(component.get());
         if (!collider) continue;
         const PhysicsSlot& slot = Access::Slot(*collider);
         if (slot.world != world || slot.record < 0) continue;

@@ -10,6 +10,7 @@
 
 namespace rf {
 class Collider;
+class Component;
 class Rigidbody;
 class Transform;
 } // namespace rf
@@ -61,6 +62,19 @@ private:
     int count_ = 0;
     bool spilled_ = false;
     std::vector<int> spill_; // all of them, once there were more than kInline
+};
+
+// Which component types are colliders, learnt as the walks over objects' components meet them:
+// a component's exact type decides what a cast would answer, so each type is cast once, and a
+// body joining among thousands of parts tests a bit per component instead.
+class ColliderTypes {
+public:
+    Collider* Cast(Component* component);
+
+private:
+    enum : uint8_t { kUnknown = 0, kOther = 1, kCollider = 2 };
+    static constexpr uint32_t kTypes = 256; // types numbered past this are cast every time
+    uint8_t known_[kTypes] = {};
 };
 
 struct ColliderRecord {

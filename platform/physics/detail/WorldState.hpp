@@ -52,7 +52,8 @@ struct PhysicsWorld::State {
     physics::FixedIndex index{colliders};
     physics::ContactDispatcher dispatcher;
     physics::Solver solver{colliders, bodies, dynamic, index, dispatcher};
-    std::vector<int> candidates; // the queries' scratch list
+    physics::ColliderTypes colliderTypes; // facts about types, not about this world: kept on reuse
+    std::vector<int> candidates;          // the queries' scratch list
     std::vector<Change> queued;
     uint64_t nextSerial = 1;
     bool locked = false; // true while a step (and its dispatch) runs
