@@ -121,6 +121,7 @@ void PhysicsWorld::State::ReplaceCollidersOf(int body, int attach) {
     bodies[body].colliders.Clear();
     Rigidbody& owner = *bodies[body].body;
     if (!owner.HasOwner()) return;
+    const bool moving = attach >= 0 && bodies[attach].dynamicIndex >= 0;
     int found = 0;
     for (const auto& component : owner.gameObject().components()) {
         Collider* collider = colliderTypes.Cast(component.get());
@@ -128,7 +129,12 @@ void PhysicsWorld::State::ReplaceCollidersOf(int body, int attach) {
         const PhysicsSlot& slot = Access::Slot(*collider);
         if (slot.world != world || slot.record < 0) continue;
         colliders[slot.record].body = attach;
-        Place(slot.record);
+        // Fixed geometry stays fixed: with the body's list emptied above, placing it again
+        // would only index a collider that is not yet indexed.
+        if (moving)
+            Place(slot.record);
+        else if (colliders[slot.record].fixedIndex < 0)
+            index.Add(slot.record);
         ++found;
     }
     bodies[body].attached = attach == body ? found : 0;
