@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cstddef>
+#include <cstdint>
 #include <cstring>
 
 namespace rf::physics {
@@ -27,20 +28,9 @@ void Reserve(FixedIndex::Group& group, size_t count) {
     group.nodes.reserve(count);
 }
 
-// A float's bits turned so that unsigned comparison orders them as the floats compare, NaN
-// aside; -0 becomes +0, which compares equal to it.
-uint32_t Ordered(float value) {
-    uint32_t bits;
-    std::memcpy(&bits, &value, sizeof bits);
-    if (bits == 0x80000000u) bits = 0;
-    return (bits & 0x80000000u) ? ~bits : bits | 0x80000000u;
-}
-
 using Lanes = float __attribute__((vector_size(16)));
-
-bool IsNan(float value) {
-    return value != value;
-}
+using Bits = int32_t __attribute__((vector_size(16)));
+constexpr int32_t kSign = INT32_MIN;
 
 } // namespace
 
@@ -230,9 +220,29 @@ void FixedIndex::SplitOn(int first, int count, int half) {
     });
 }
 
+// Four lanes at a time: the centre as Aabb::Center() gives it, then its bits turned so that
+// unsigned comparison orders them as the floats compare (NaN aside; -0 becomes +0, which
+// compares equal to it). Tells whether a coordinate is NaN.
+bool FixedIndex::MakeKey(const Aabb& box, int leaf, SplitKey& key) {
+    static_assert(sizeof(Aabb) == 6 * sizeof(float));
+    Lanes low, tail;
+    std::memcpy(&low, &box.min, sizeof low);     // min.x, min.y, min.z, max.x
+    std::memcpy(&tail, &box.min.z, sizeof tail); // min.z, max.x, max.y, max.z
+    const Lanes center = (low + __builtin_shufflevector(tail, tail, 1, 2, 3, 0)) * 0.5f;
+    Bits bits = Bits(center);
+    bits &= ~(bits == kSign);
+    const Bits ordered = bits ^ ((bits >> 31) | kSign);
+    const Bits nan = (bits & ~kSign) > 0x7f800000;
+    key.center = {center[0], center[1], center[2]};
+    key.spare = 0;
+    for (int a = 0; a < 3; ++a) key.axis[a] = uint64_t(uint32_t(ordered[a])) << 32 | uint32_t(leaf);
+    return (nan[0] | nan[1] | nan[2]) != 0;
+}
+
 void FixedIndex::Rebuild(Group& group) {
-    size_t kept = 0;
-    for (size_t i = 0; i < group.leaves.size(); ++i) {
+    // Every leaf that left is counted dead: with none, every leaf stays where it is.
+    size_t kept = group.dead > 0 ? 0 : group.leaves.size();
+    for (size_t i = kept; i < group.leaves.size(); ++i) {
         if (group.leaves[i].record < 0) continue;
         group.leaves[kept] = group.leaves[i];
         colliders_[group.leaves[kept].record].leaf = int(kept);
@@ -245,17 +255,9 @@ void FixedIndex::Rebuild(Group& group) {
     // As much room as the group has: a bigger tower at a later load then finds it ready.
     if (keys_.capacity() < kept) keys_.reserve(group.leaves.capacity());
     keys_.resize(kept);
-    unorderedCenters_ = false;
-    for (size_t i = 0; i < kept; ++i) {
-        const Vec3 center = group.leaves[i].box.Center();
-        SplitKey& key = keys_[i];
-        key.center = center;
-        key.spare = 0;
-        for (int a = 0; a < 3; ++a) {
-            key.axis[a] = uint64_t(Ordered(center[a])) << 32 | uint32_t(i);
-            unorderedCenters_ = unorderedCenters_ || IsNan(center[a]);
-        }
-    }
+    bool nan = false;
+    for (size_t i = 0; i < kept; ++i) nan |= MakeKey(group.leaves[i].box, int(i), keys_[i]);
+    unorderedCenters_ = nan;
     if (kept > 0) BuildNodes(group, 0, int(kept), -1);
     // The splits left the keys in the tree's leaf order.
     group.order.resize(kept);

@@ -100,6 +100,8 @@ private:
     Vec3 CenterSpread(int first, int count) const;
     template <int Axis>
     void SplitOn(int first, int count, int half);
+    struct SplitKey;
+    static bool MakeKey(const geom::Aabb& box, int leaf, SplitKey& key);
 
     RecordTable<ColliderRecord>& colliders_;
     std::vector<Fixed> fixed_;
