@@ -176,12 +176,12 @@ void Engine::Create(Component& component) {
         if (mask & kTicksFixedUpdate) fixedUpdate_.push_back(entry);
         if (mask & kTicksLateUpdate) lateUpdate_.push_back(entry);
         if (mask & kTicksGui) gui_.push_back(entry);
-        Invoke(component, &Component::Awake);
+        if (component.lifecycle_ & kHasAwake) Invoke(component, &Component::Awake);
     }
     if (component.IsAlive() && component.enabled_ && !component.enableDelivered_ &&
         component.gameObject().activeInHierarchy()) {
         component.enableDelivered_ = true;
-        Invoke(component, &Component::OnEnable);
+        if (component.lifecycle_ & kHasOnEnable) Invoke(component, &Component::OnEnable);
         if (!component.started_ && !component.startQueued_) {
             component.startQueued_ = true;
             pendingStart_.push_back({component.Id(), &component});
@@ -192,7 +192,7 @@ void Engine::Create(Component& component) {
 void Engine::Disable(Component& component) {
     if (!component.enableDelivered_) return;
     component.enableDelivered_ = false;
-    Invoke(component, &Component::OnDisable);
+    if (component.lifecycle_ & kHasOnDisable) Invoke(component, &Component::OnDisable);
 }
 
 void Engine::RunCreation(GameObject& root) {
@@ -238,7 +238,7 @@ void Engine::RunPendingStarts() {
         component.startQueued_ = false;
         if (component.started_ || !component.IsActiveAndEnabled()) continue; // OnEnable queues it again
         component.started_ = true;
-        Invoke(component, &Component::Start);
+        if (component.lifecycle_ & kHasStart) Invoke(component, &Component::Start);
     }
     pendingStart_.clear();
 }
@@ -424,7 +424,7 @@ void Engine::DestroyNow(GameObject& object) {
         Disable(component);
         if (component.awoken_ && !component.destroyed_) {
             component.destroyed_ = true;
-            Invoke(component, &Component::OnDestroy);
+            if (component.lifecycle_ & kHasOnDestroy) Invoke(component, &Component::OnDestroy);
         }
     }
     object.transform().DetachFromParent();
@@ -453,7 +453,7 @@ void Engine::FlushDestroys() {
             Disable(*component);
             if (component->awoken_ && !component->destroyed_) {
                 component->destroyed_ = true;
-                Invoke(*component, &Component::OnDestroy);
+                if (component->lifecycle_ & kHasOnDestroy) Invoke(*component, &Component::OnDestroy);
             }
             auto& list = owner.components_;
             list.erase(std::remove_if(list.begin(), list.end(),

@@ -108,6 +108,36 @@ TEST_F(Lifecycle, ActivationRunsCreationOnceAndDeactivationDisables) {
     EXPECT_EQ(lines.lines.front(), "child.Start");
 }
 
+namespace {
+// Callbacks that reach a component by routes its own Behaviour cannot see: a base between it
+// and Component, and a class derived from a Behaviour without one of its own.
+struct Announcer : Component {
+    void OnEnable() override { journal->Add("base", "OnEnable"); }
+    void OnDisable() override { journal->Add("base", "OnDisable"); }
+};
+struct Quiet : Behaviour<Quiet, Announcer> {};
+// Overrides nothing of its creation or teardown, yet ticks: it still starts.
+struct TicksOnly : Behaviour<TicksOnly> {
+    void Update() override { journal->Add("ticks", "Update"); }
+};
+struct LateRecorder : TicksOnly {
+    void Awake() override { journal->Add("late", "Awake"); }
+    void OnDestroy() override { journal->Add("late", "OnDestroy"); }
+};
+} // namespace
+
+TEST_F(Lifecycle, CallbacksInheritedOrOverriddenBelowABehaviourStillRun) {
+    GameObject& object = h.scene().CreateObject("a");
+    object.AddComponent<Quiet>();
+    object.AddComponent<LateRecorder>();
+    h.Step(1, 0.005);
+    object.SetActive(false);
+    Destroy(object);
+    h.Step(1, 0.005);
+    EXPECT_EQ(lines.lines, (std::vector<std::string>{"base.OnEnable", "late.Awake", "ticks.Update",
+                                                     "base.OnDisable", "late.OnDestroy"}));
+}
+
 TEST_F(Lifecycle, DisabledComponentWaitsForItsStart) {
     GameObject& object = h.scene().CreateObject("a");
     object.SetActive(false);
