@@ -163,10 +163,10 @@ void Engine::ComponentAttached(Component& component) {
     GameObject& object = component.gameObject();
     Scene& scene = object.scene();
     if (CreationWaits(scene)) return;
-    if (object.activeInHierarchy()) Create(component);
+    if (object.activeInHierarchy()) Create(component, activityEpoch_);
 }
 
-void Engine::Create(Component& component) {
+void Engine::Create(Component& component, uint64_t ownerActiveAtEpoch) {
     if (!component.IsAlive()) return;
     if (!component.awoken_) {
         component.awoken_ = true;
@@ -178,8 +178,10 @@ void Engine::Create(Component& component) {
         if (mask & kTicksGui) gui_.push_back(entry);
         if (component.lifecycle_ & kHasAwake) Invoke(component, &Component::Awake);
     }
+    // The walk that calls this knows the owner was active at that epoch; only a change of
+    // activity since (a callback switching something off) makes it ask again.
     if (component.IsAlive() && component.enabled_ && !component.enableDelivered_ &&
-        component.gameObject().activeInHierarchy()) {
+        (ownerActiveAtEpoch == activityEpoch_ || component.gameObject().activeInHierarchy())) {
         component.enableDelivered_ = true;
         if (component.lifecycle_ & kHasOnEnable) Invoke(component, &Component::OnEnable);
         if (!component.started_ && !component.startQueued_) {
@@ -197,11 +199,20 @@ void Engine::Disable(Component& component) {
 
 void Engine::RunCreation(GameObject& root) {
     if (!root.IsAlive() || !root.activeInHierarchy()) return;
+    CreateActive(root);
+}
+
+void Engine::CreateActive(GameObject& object) {
+    const uint64_t activeAt = activityEpoch_;
     // Index loops: a callback may add components or children while we walk.
-    for (size_t i = 0; i < root.components_.size(); ++i) Create(*root.components_[i]);
-    const auto& children = root.transform().children();
-    for (size_t i = 0; i < children.size(); ++i)
-        if (children[i]->gameObject().activeSelf()) RunCreation(children[i]->gameObject());
+    for (size_t i = 0; i < object.components_.size(); ++i) Create(*object.components_[i], activeAt);
+    const auto& children = object.transform().children();
+    for (size_t i = 0; i < children.size(); ++i) {
+        GameObject& child = children[i]->gameObject();
+        if (!child.activeSelf() || !child.IsAlive()) continue;
+        // Under an object still active, a child switched on is active too.
+        if (activityEpoch_ == activeAt || child.activeInHierarchy()) CreateActive(child);
+    }
 }
 
 void Engine::HierarchyActivated(GameObject& root) {

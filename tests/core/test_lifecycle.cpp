@@ -138,6 +138,45 @@ TEST_F(Lifecycle, CallbacksInheritedOrOverriddenBelowABehaviourStillRun) {
                                                      "base.OnDisable", "late.OnDestroy"}));
 }
 
+namespace {
+// Switches an object off from inside a creation callback, as a component that hides itself
+// (or its parent) on start-up does.
+struct SwitchOff : Behaviour<SwitchOff> {
+    bool inAwake = true;
+    Ref<GameObject> target;
+    void Awake() override {
+        if (inAwake) target->SetActive(false);
+    }
+    void OnEnable() override {
+        if (!inAwake) target->SetActive(false);
+    }
+};
+} // namespace
+
+TEST_F(Lifecycle, AnObjectSwitchedOffDuringCreationGetsNoFurtherEnables) {
+    // Its own Awake switches the object off: the next component still wakes, nothing enables,
+    // and its children wait.
+    GameObject& first = h.scene().CreateObject("first");
+    first.SetActive(false);
+    first.AddComponent<SwitchOff>().target = &first;
+    first.AddComponent<Recorder>().label = "first";
+    h.scene().CreateObject("below", &first.transform()).AddComponent<Recorder>().label = "below";
+    first.SetActive(true);
+    EXPECT_EQ(lines.lines, (std::vector<std::string>{"first.Awake"}));
+    lines.Clear();
+    // A child's OnEnable switches the parent off: the later child, itself still switched on, waits.
+    GameObject& parent = h.scene().CreateObject("parent");
+    parent.SetActive(false);
+    parent.AddComponent<Recorder>().label = "parent";
+    GameObject& hider = h.scene().CreateObject("hider", &parent.transform());
+    auto& switcher = hider.AddComponent<SwitchOff>();
+    switcher.inAwake = false;
+    switcher.target = &parent;
+    h.scene().CreateObject("later", &parent.transform()).AddComponent<Recorder>().label = "later";
+    parent.SetActive(true);
+    EXPECT_EQ(lines.lines, (std::vector<std::string>{"parent.Awake", "parent.OnEnable", "parent.OnDisable"}));
+}
+
 TEST_F(Lifecycle, DisabledComponentWaitsForItsStart) {
     GameObject& object = h.scene().CreateObject("a");
     object.SetActive(false);
