@@ -9,6 +9,7 @@
 #include "platform/render/MeshRenderer.hpp"
 
 #include <cstring>
+#include <type_traits>
 
 namespace content {
 namespace {
@@ -67,24 +68,40 @@ void ResetPose(rf::Transform& copy, const rf::Transform& model) {
     if (!SameBits(copy.localScale(), model.localScale())) copy.SetLocalScale(model.localScale());
 }
 
-// The object's own state back to the template's: what play and the level builder change.
-void ResetObject(rf::GameObject& copy, const rf::GameObject& model) {
+// The type numbers ResetObject tells its components apart by: both types are final, so the
+// exact type is the whole answer.
+struct ResetTypes {
+    uint32_t body = uint32_t(rf::TypeSlots<rf::Component>::Of<rf::Rigidbody>());
+    uint32_t part = uint32_t(rf::TypeSlots<rf::Component>::Of<game::PlatformPartController>());
+};
+static_assert(std::is_final_v<rf::Rigidbody> && std::is_final_v<game::PlatformPartController>);
+
+void ResetBody(rf::Rigidbody& body, const rf::Rigidbody& model) {
+    if (body.isKinematic() != model.isKinematic())
+        body.SetIsKinematic(model.isKinematic()); // a body frozen again drops its pending pushes
+    if (!SameBits(body.velocity(), model.velocity())) body.SetVelocity(model.velocity());
+    if (!SameBits(body.angularVelocity(), model.angularVelocity()))
+        body.SetAngularVelocity(model.angularVelocity());
+}
+
+// The object's own state back to the template's: what play and the level builder change. Only
+// what differs is set (a part's six components, thousands of parts a reload).
+void ResetObject(rf::GameObject& copy, const rf::GameObject& model, const ResetTypes& types) {
     if (copy.tag() != model.tag()) copy.SetTag(model.tag());
-    copy.SetActive(model.activeSelf());
+    if (copy.activeSelf() != model.activeSelf()) copy.SetActive(model.activeSelf());
     ResetPose(copy.transform(), model.transform());
     const auto &components = copy.components(), &modelComponents = model.components();
     for (size_t i = 0; i < components.size(); ++i) {
         rf::Component& component = *components[i];
         const rf::Component& modelComponent = *modelComponents[i];
-        component.SetEnabled(modelComponent.enabled());
-        if (auto* body = rf::ComponentCast<rf::Rigidbody>(&component)) {
-            const auto& modelBody = static_cast<const rf::Rigidbody&>(modelComponent);
-            body->SetIsKinematic(modelBody.isKinematic()); // a body frozen again drops its pending pushes
-            body->SetVelocity(modelBody.velocity());
-            body->SetAngularVelocity(modelBody.angularVelocity());
-        } else if (auto* part = rf::ComponentCast<game::PlatformPartController>(&component)) {
-            part->Rearm(); // broken last level: it must shrink away again when it next breaks
-        }
+        if (component.enabled() != modelComponent.enabled()) component.SetEnabled(modelComponent.enabled());
+        const uint32_t type = component.typeSlot();
+        if (type == types.body)
+            ResetBody(static_cast<rf::Rigidbody&>(component),
+                      static_cast<const rf::Rigidbody&>(modelComponent));
+        else if (type == types.part)
+            // Broken last level: it must shrink away again when it next breaks.
+            static_cast<game::PlatformPartController&>(component).Rearm();
     }
 }
 
@@ -247,11 +264,12 @@ void TowerPool::StandIn(Stack& stack, const rf::GameObject& stackTemplate) {
     ResetPose(copy.transform(), stackTemplate.transform());
     const auto& rings = copy.GetComponent<game::StackManager>()->platformArray;
     const auto& modelRings = stackTemplate.GetComponent<game::StackManager>()->platformArray;
+    const ResetTypes types;
     for (size_t r = 0; r < rings.size(); ++r) {
         rf::GameObject& ring = *rings[r];
         const rf::GameObject& modelRing = *modelRings[r];
         TakeName(ring, modelRing);
-        ResetObject(ring, modelRing);
+        ResetObject(ring, modelRing, types);
         ring.GetComponent<game::NewPlatformController>()->TakeKindsOf(
             *modelRing.GetComponent<game::NewPlatformController>());
         const auto &parts = *PartsOf(ring), &modelParts = *PartsOf(modelRing);
@@ -259,7 +277,7 @@ void TowerPool::StandIn(Stack& stack, const rf::GameObject& stackTemplate) {
             rf::GameObject& part = *PartObject(parts[p]);
             const rf::GameObject& modelPart = *PartObject(modelParts[p]);
             TakeName(part, modelPart);
-            ResetObject(part, modelPart);
+            ResetObject(part, modelPart, types);
             TakeMeshes(part, modelPart);
         }
     }
@@ -308,13 +326,14 @@ bool TowerPool::Recall(rf::GameObject& copy, const rf::GameObject& original) {
         return ring.transform();
     });
     ResetPose(root, original.transform());
+    const ResetTypes types;
     for (size_t r = 0; r < stack->platformArray.size(); ++r) {
         rf::GameObject& ring = *stack->platformArray[r];
         const rf::GameObject& modelRing = *model->platformArray[r];
-        ResetObject(ring, modelRing);
+        ResetObject(ring, modelRing, types);
         const auto &parts = *PartsOf(ring), &modelParts = *PartsOf(modelRing);
         for (size_t p = 0; p < parts.size(); ++p)
-            ResetObject(*PartObject(parts[p]), *PartObject(modelParts[p]));
+            ResetObject(*PartObject(parts[p]), *PartObject(modelParts[p]), types);
     }
     root.SetParent(&Holder(), false);
     return true;
