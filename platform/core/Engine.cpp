@@ -159,25 +159,22 @@ bool CreationWaits(const Scene& scene) {
 }
 } // namespace
 
-void Engine::ComponentAttached(Component& component) {
-    GameObject& object = component.gameObject();
-    Scene& scene = object.scene();
-    if (CreationWaits(scene)) return;
-    if (object.activeInHierarchy()) Create(component, activityEpoch_);
+void Engine::Awaken(Component& component) {
+    component.awoken_ = true;
+    const uint8_t mask = component.TickMask();
+    const TickEntry entry{component.Id(), &component};
+    if (mask & kTicksUpdate) update_.push_back(entry);
+    if (mask & kTicksFixedUpdate) fixedUpdate_.push_back(entry);
+    if (mask & kTicksLateUpdate) lateUpdate_.push_back(entry);
+    if (mask & kTicksGui) gui_.push_back(entry);
+    if (component.lifecycle_ & kHasAwake) Invoke(component, &Component::Awake);
 }
 
-void Engine::Create(Component& component, uint64_t ownerActiveAtEpoch) {
+// Small enough to sit in the walks: a component switched on again (a kept stack's, thousands
+// a reload) was awoken long ago and only hears OnEnable.
+inline void Engine::Create(Component& component, uint64_t ownerActiveAtEpoch) {
     if (!component.IsAlive()) return;
-    if (!component.awoken_) {
-        component.awoken_ = true;
-        const uint8_t mask = component.TickMask();
-        const TickEntry entry{component.Id(), &component};
-        if (mask & kTicksUpdate) update_.push_back(entry);
-        if (mask & kTicksFixedUpdate) fixedUpdate_.push_back(entry);
-        if (mask & kTicksLateUpdate) lateUpdate_.push_back(entry);
-        if (mask & kTicksGui) gui_.push_back(entry);
-        if (component.lifecycle_ & kHasAwake) Invoke(component, &Component::Awake);
-    }
+    if (!component.awoken_) Awaken(component);
     // The walk that calls this knows the owner was active at that epoch; only a change of
     // activity since (a callback switching something off) makes it ask again.
     if (component.IsAlive() && component.enabled_ && !component.enableDelivered_ &&
@@ -189,6 +186,13 @@ void Engine::Create(Component& component, uint64_t ownerActiveAtEpoch) {
             pendingStart_.push_back({component.Id(), &component});
         }
     }
+}
+
+void Engine::ComponentAttached(Component& component) {
+    GameObject& object = component.gameObject();
+    Scene& scene = object.scene();
+    if (CreationWaits(scene)) return;
+    if (object.activeInHierarchy()) Create(component, activityEpoch_);
 }
 
 void Engine::Disable(Component& component) {

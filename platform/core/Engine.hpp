@@ -232,6 +232,7 @@ private:
                                   const Pose* pose);
     // ownerActiveAtEpoch: an activity epoch at which the caller saw the owner active (0: none).
     void Create(Component& component, uint64_t ownerActiveAtEpoch = 0);
+    void Awaken(Component& component); // its first creation: tick lists, Awake
     // RunCreation below an object that is alive and active in its hierarchy now.
     void CreateActive(GameObject& object);
     void Disable(Component& component);
