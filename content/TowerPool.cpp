@@ -24,22 +24,6 @@ const std::vector<rf::Ref<game::PlatformPartController>>* PartsOf(const rf::Game
     return controller ? &controller->desc()._platforms : nullptr;
 }
 
-// Whether the copy still has the template's shape: every ring and part there, alive.
-bool SameShape(const game::StackManager& copy, const game::StackManager& model) {
-    if (copy.platformArray.size() != model.platformArray.size()) return false;
-    for (size_t r = 0; r < copy.platformArray.size(); ++r) {
-        const rf::GameObject *ring = copy.platformArray[r].Get(), *modelRing = model.platformArray[r].Get();
-        if (!ring || !modelRing || !SameComponents(*ring, *modelRing)) return false;
-        const auto *parts = PartsOf(*ring), *modelParts = PartsOf(*modelRing);
-        if (!parts || !modelParts || parts->size() != modelParts->size()) return false;
-        for (size_t p = 0; p < parts->size(); ++p) {
-            const rf::GameObject *part = PartObject((*parts)[p]), *modelPart = PartObject((*modelParts)[p]);
-            if (!part || !modelPart || !SameComponents(*part, *modelPart)) return false;
-        }
-    }
-    return true;
-}
-
 // Puts members under node as its first children, in order, and lets go of any other child
 // (a splash hung on a part for a moment): that one becomes a root of the scene it is in.
 template <class MemberAt>
@@ -308,18 +292,42 @@ void TowerPool::FindPaints(Stack& stack) {
     }
 }
 
+// Whether the copy still has the template's shape: every ring and part there, alive. Each part
+// is listed beside the template's, ring after ring, for the walks that follow within the recall.
+bool TowerPool::PairParts(const game::StackManager& copy, const game::StackManager& model,
+                          std::vector<PartPair>& pairs) {
+    pairs.clear();
+    if (copy.platformArray.size() != model.platformArray.size()) return false;
+    for (size_t r = 0; r < copy.platformArray.size(); ++r) {
+        const rf::GameObject *ring = copy.platformArray[r].Get(), *modelRing = model.platformArray[r].Get();
+        if (!ring || !modelRing || !SameComponents(*ring, *modelRing)) return false;
+        const auto *parts = PartsOf(*ring), *modelParts = PartsOf(*modelRing);
+        if (!parts || !modelParts || parts->size() != modelParts->size()) return false;
+        for (size_t p = 0; p < parts->size(); ++p) {
+            rf::GameObject* part = PartObject((*parts)[p]);
+            const rf::GameObject* modelPart = PartObject((*modelParts)[p]);
+            if (!part || !modelPart || !SameComponents(*part, *modelPart)) return false;
+            pairs.push_back({part, modelPart});
+        }
+    }
+    return true;
+}
+
 bool TowerPool::Recall(rf::GameObject& copy, const rf::GameObject& original) {
     const auto* stack = copy.GetComponent<game::StackManager>();
     const auto* model = original.GetComponent<game::StackManager>();
-    if (!stack || !model || !SameComponents(copy, original) || !SameShape(*stack, *model)) return false;
+    if (!stack || !model || !SameComponents(copy, original) || !PairParts(*stack, *model, parts_))
+        return false;
     // Out of play first: everything in it hears OnDisable while its scene still stands.
     copy.SetActive(false);
     rf::Transform& root = copy.transform();
+    size_t firstPart = 0; // the ring's first part in parts_
     Gather(root, stack->platformArray.size(), [&](size_t r) -> rf::Transform& {
         rf::GameObject& ring = *stack->platformArray[r];
-        const auto& parts = *PartsOf(ring);
-        Gather(ring.transform(), parts.size(), [&](size_t p) -> rf::Transform& {
-            rf::Transform& part = PartObject(parts[p])->transform();
+        const size_t first = firstPart;
+        firstPart += PartsOf(ring)->size();
+        Gather(ring.transform(), firstPart - first, [&](size_t p) -> rf::Transform& {
+            rf::Transform& part = parts_[first + p].part->transform();
             Gather(part, 0, [&](size_t) -> rf::Transform& { return part; });
             return part;
         });
@@ -327,14 +335,14 @@ bool TowerPool::Recall(rf::GameObject& copy, const rf::GameObject& original) {
     });
     ResetPose(root, original.transform());
     const ResetTypes types;
+    size_t next = 0;
     for (size_t r = 0; r < stack->platformArray.size(); ++r) {
         rf::GameObject& ring = *stack->platformArray[r];
-        const rf::GameObject& modelRing = *model->platformArray[r];
-        ResetObject(ring, modelRing, types);
-        const auto &parts = *PartsOf(ring), &modelParts = *PartsOf(modelRing);
-        for (size_t p = 0; p < parts.size(); ++p)
-            ResetObject(*PartObject(parts[p]), *PartObject(modelParts[p]), types);
+        ResetObject(ring, *model->platformArray[r], types);
+        for (const size_t end = next + PartsOf(ring)->size(); next < end; ++next)
+            ResetObject(*parts_[next].part, *parts_[next].model, types);
     }
+    parts_.clear(); // only the room is kept: no pointer outlives the recall
     root.SetParent(&Holder(), false);
     return true;
 }
