@@ -9,6 +9,7 @@
 #include "platform/render/MeshRenderer.hpp"
 
 #include <cstring>
+#include <type_traits>
 
 namespace content {
 namespace {
@@ -21,22 +22,6 @@ rf::GameObject* PartObject(const rf::Ref<game::PlatformPartController>& part) {
 const std::vector<rf::Ref<game::PlatformPartController>>* PartsOf(const rf::GameObject& ring) {
     const auto* controller = ring.GetComponent<game::NewPlatformController>();
     return controller ? &controller->desc()._platforms : nullptr;
-}
-
-// Whether the copy still has the template's shape: every ring and part there, alive.
-bool SameShape(const game::StackManager& copy, const game::StackManager& model) {
-    if (copy.platformArray.size() != model.platformArray.size()) return false;
-    for (size_t r = 0; r < copy.platformArray.size(); ++r) {
-        const rf::GameObject *ring = copy.platformArray[r].Get(), *modelRing = model.platformArray[r].Get();
-        if (!ring || !modelRing || !SameComponents(*ring, *modelRing)) return false;
-        const auto *parts = PartsOf(*ring), *modelParts = PartsOf(*modelRing);
-        if (!parts || !modelParts || parts->size() != modelParts->size()) return false;
-        for (size_t p = 0; p < parts->size(); ++p) {
-            const rf::GameObject *part = PartObject((*parts)[p]), *modelPart = PartObject((*modelParts)[p]);
-            if (!part || !modelPart || !SameComponents(*part, *modelPart)) return false;
-        }
-    }
-    return true;
 }
 
 // Puts members under node as its first children, in order, and lets go of any other child
@@ -67,24 +52,40 @@ void ResetPose(rf::Transform& copy, const rf::Transform& model) {
     if (!SameBits(copy.localScale(), model.localScale())) copy.SetLocalScale(model.localScale());
 }
 
-// The object's own state back to the template's: what play and the level builder change.
-void ResetObject(rf::GameObject& copy, const rf::GameObject& model) {
+// The type numbers ResetObject tells its components apart by: both types are final, so the
+// exact type is the whole answer.
+struct ResetTypes {
+    uint32_t body = uint32_t(rf::TypeSlots<rf::Component>::Of<rf::Rigidbody>());
+    uint32_t part = uint32_t(rf::TypeSlots<rf::Component>::Of<game::PlatformPartController>());
+};
+static_assert(std::is_final_v<rf::Rigidbody> && std::is_final_v<game::PlatformPartController>);
+
+void ResetBody(rf::Rigidbody& body, const rf::Rigidbody& model) {
+    if (body.isKinematic() != model.isKinematic())
+        body.SetIsKinematic(model.isKinematic()); // a body frozen again drops its pending pushes
+    if (!SameBits(body.velocity(), model.velocity())) body.SetVelocity(model.velocity());
+    if (!SameBits(body.angularVelocity(), model.angularVelocity()))
+        body.SetAngularVelocity(model.angularVelocity());
+}
+
+// The object's own state back to the template's: what play and the level builder change. Only
+// what differs is set (a part's six components, thousands of parts a reload).
+void ResetObject(rf::GameObject& copy, const rf::GameObject& model, const ResetTypes& types) {
     if (copy.tag() != model.tag()) copy.SetTag(model.tag());
-    copy.SetActive(model.activeSelf());
+    if (copy.activeSelf() != model.activeSelf()) copy.SetActive(model.activeSelf());
     ResetPose(copy.transform(), model.transform());
     const auto &components = copy.components(), &modelComponents = model.components();
     for (size_t i = 0; i < components.size(); ++i) {
         rf::Component& component = *components[i];
         const rf::Component& modelComponent = *modelComponents[i];
-        component.SetEnabled(modelComponent.enabled());
-        if (auto* body = rf::ComponentCast<rf::Rigidbody>(&component)) {
-            const auto& modelBody = static_cast<const rf::Rigidbody&>(modelComponent);
-            body->SetIsKinematic(modelBody.isKinematic()); // a body frozen again drops its pending pushes
-            body->SetVelocity(modelBody.velocity());
-            body->SetAngularVelocity(modelBody.angularVelocity());
-        } else if (auto* part = rf::ComponentCast<game::PlatformPartController>(&component)) {
-            part->Rearm(); // broken last level: it must shrink away again when it next breaks
-        }
+        if (component.enabled() != modelComponent.enabled()) component.SetEnabled(modelComponent.enabled());
+        const uint32_t type = component.typeSlot();
+        if (type == types.body)
+            ResetBody(static_cast<rf::Rigidbody&>(component),
+                      static_cast<const rf::Rigidbody&>(modelComponent));
+        else if (type == types.part)
+            // Broken last level: it must shrink away again when it next breaks.
+            static_cast<game::PlatformPartController&>(component).Rearm();
     }
 }
 
@@ -247,11 +248,12 @@ void TowerPool::StandIn(Stack& stack, const rf::GameObject& stackTemplate) {
     ResetPose(copy.transform(), stackTemplate.transform());
     const auto& rings = copy.GetComponent<game::StackManager>()->platformArray;
     const auto& modelRings = stackTemplate.GetComponent<game::StackManager>()->platformArray;
+    const ResetTypes types;
     for (size_t r = 0; r < rings.size(); ++r) {
         rf::GameObject& ring = *rings[r];
         const rf::GameObject& modelRing = *modelRings[r];
         TakeName(ring, modelRing);
-        ResetObject(ring, modelRing);
+        ResetObject(ring, modelRing, types);
         ring.GetComponent<game::NewPlatformController>()->TakeKindsOf(
             *modelRing.GetComponent<game::NewPlatformController>());
         const auto &parts = *PartsOf(ring), &modelParts = *PartsOf(modelRing);
@@ -259,7 +261,7 @@ void TowerPool::StandIn(Stack& stack, const rf::GameObject& stackTemplate) {
             rf::GameObject& part = *PartObject(parts[p]);
             const rf::GameObject& modelPart = *PartObject(modelParts[p]);
             TakeName(part, modelPart);
-            ResetObject(part, modelPart);
+            ResetObject(part, modelPart, types);
             TakeMeshes(part, modelPart);
         }
     }
@@ -290,32 +292,57 @@ void TowerPool::FindPaints(Stack& stack) {
     }
 }
 
+// Whether the copy still has the template's shape: every ring and part there, alive. Each part
+// is listed beside the template's, ring after ring, for the walks that follow within the recall.
+bool TowerPool::PairParts(const game::StackManager& copy, const game::StackManager& model,
+                          std::vector<PartPair>& pairs) {
+    pairs.clear();
+    if (copy.platformArray.size() != model.platformArray.size()) return false;
+    for (size_t r = 0; r < copy.platformArray.size(); ++r) {
+        const rf::GameObject *ring = copy.platformArray[r].Get(), *modelRing = model.platformArray[r].Get();
+        if (!ring || !modelRing || !SameComponents(*ring, *modelRing)) return false;
+        const auto *parts = PartsOf(*ring), *modelParts = PartsOf(*modelRing);
+        if (!parts || !modelParts || parts->size() != modelParts->size()) return false;
+        for (size_t p = 0; p < parts->size(); ++p) {
+            rf::GameObject* part = PartObject((*parts)[p]);
+            const rf::GameObject* modelPart = PartObject((*modelParts)[p]);
+            if (!part || !modelPart || !SameComponents(*part, *modelPart)) return false;
+            pairs.push_back({part, modelPart});
+        }
+    }
+    return true;
+}
+
 bool TowerPool::Recall(rf::GameObject& copy, const rf::GameObject& original) {
     const auto* stack = copy.GetComponent<game::StackManager>();
     const auto* model = original.GetComponent<game::StackManager>();
-    if (!stack || !model || !SameComponents(copy, original) || !SameShape(*stack, *model)) return false;
+    if (!stack || !model || !SameComponents(copy, original) || !PairParts(*stack, *model, parts_))
+        return false;
     // Out of play first: everything in it hears OnDisable while its scene still stands.
     copy.SetActive(false);
     rf::Transform& root = copy.transform();
+    size_t firstPart = 0; // the ring's first part in parts_
     Gather(root, stack->platformArray.size(), [&](size_t r) -> rf::Transform& {
         rf::GameObject& ring = *stack->platformArray[r];
-        const auto& parts = *PartsOf(ring);
-        Gather(ring.transform(), parts.size(), [&](size_t p) -> rf::Transform& {
-            rf::Transform& part = PartObject(parts[p])->transform();
+        const size_t first = firstPart;
+        firstPart += PartsOf(ring)->size();
+        Gather(ring.transform(), firstPart - first, [&](size_t p) -> rf::Transform& {
+            rf::Transform& part = parts_[first + p].part->transform();
             Gather(part, 0, [&](size_t) -> rf::Transform& { return part; });
             return part;
         });
         return ring.transform();
     });
     ResetPose(root, original.transform());
+    const ResetTypes types;
+    size_t next = 0;
     for (size_t r = 0; r < stack->platformArray.size(); ++r) {
         rf::GameObject& ring = *stack->platformArray[r];
-        const rf::GameObject& modelRing = *model->platformArray[r];
-        ResetObject(ring, modelRing);
-        const auto &parts = *PartsOf(ring), &modelParts = *PartsOf(modelRing);
-        for (size_t p = 0; p < parts.size(); ++p)
-            ResetObject(*PartObject(parts[p]), *PartObject(modelParts[p]));
+        ResetObject(ring, *model->platformArray[r], types);
+        for (const size_t end = next + PartsOf(ring)->size(); next < end; ++next)
+            ResetObject(*parts_[next].part, *parts_[next].model, types);
     }
+    parts_.clear(); // only the room is kept: no pointer outlives the recall
     root.SetParent(&Holder(), false);
     return true;
 }

@@ -26,6 +26,10 @@
 
 #include <vector>
 
+namespace game {
+class StackManager;
+}
+
 namespace content {
 
 class TowerPool final : public rf::EngineModule {
@@ -62,7 +66,14 @@ private:
         rf::Ref<rf::GameObject> stackTemplate;
         int layout = kNoLayout;
     };
+    // A kept stack's part beside its template's, found once per recall.
+    struct PartPair {
+        rf::GameObject* part;
+        const rf::GameObject* model;
+    };
     bool Recall(rf::GameObject& copy, const rf::GameObject& original);
+    static bool PairParts(const game::StackManager& copy, const game::StackManager& model,
+                          std::vector<PartPair>& pairs);
     static bool PaintsStillHold(const Stack& stack);
     static void FindPaints(Stack& stack);
     rf::Transform& Holder();
@@ -74,6 +85,7 @@ private:
     std::vector<Stack> kept_;     // under the holder, in the order they were kept
     std::vector<Layout> layouts_; // each template asked for so far (templates live with the engine)
     int layoutCount_ = 0;
+    std::vector<PartPair> parts_; // of the stack being recalled (kept for the next recall)
     rf::Ref<rf::GameObject> holder_;
 };
 

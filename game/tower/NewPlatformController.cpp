@@ -17,7 +17,8 @@ void NewPlatformController::InitPlatforms() {
         const uint8_t kind = platformsPartType[i];
         if (kind != KindCode(PartKind::Bad) && kind != KindCode(PartKind::Good)) continue;
         const bool bad = kind == KindCode(PartKind::Bad);
-        part->gameObject().SetTag(bad ? kBadPlatformTag : kGoodPlatformTag);
+        const char* tag = bad ? kBadPlatformTag : kGoodPlatformTag;
+        if (!part->gameObject().CompareTag(tag)) part->gameObject().SetTag(tag);
         if (auto* renderer = part->Renderer()) renderer->material().SetColor(bad ? kBadColor : kGoodColor);
     }
 }

@@ -34,6 +34,18 @@ enum TickFlags : uint8_t {
     kTicksGui = 1 << 3,
 };
 
+// The creation and teardown callbacks a component type overrides. The engine skips the call
+// for the others: a load switches thousands of parts on and off, and most of their
+// components keep the base's empty callbacks.
+enum LifecycleFlags : uint8_t {
+    kHasAwake = 1 << 0,
+    kHasOnEnable = 1 << 1,
+    kHasStart = 1 << 2,
+    kHasOnDisable = 1 << 3,
+    kHasOnDestroy = 1 << 4,
+    kAllLifecycle = kHasAwake | kHasOnEnable | kHasStart | kHasOnDisable | kHasOnDestroy,
+};
+
 class Component : public Object {
 public:
     Component() = default;
@@ -88,6 +100,9 @@ public:
 
     virtual std::unique_ptr<Component> CloneComponent() const = 0;
     virtual uint8_t TickMask() const { return 0; }
+    // Which of Awake, OnEnable, Start, OnDisable and OnDestroy this type overrides (see
+    // LifecycleFlags); every one unless the type can say. Asked once, when attached.
+    virtual uint8_t LifecycleMask() const { return kAllLifecycle; }
 
     // This object's exact type among the component types (TypeSlots<Component>), or kNoType
     // when it cannot say (a class derived from a Behaviour without one of its own). Asked once,
@@ -101,6 +116,7 @@ private:
     friend class Engine;
 
     uint32_t typeSlot_ = kNoType;
+    uint8_t lifecycle_ = kAllLifecycle; // LifecycleMask(), kept from attachment
 
     GameObject* owner_ = nullptr;
     bool enabled_ = true;
@@ -139,6 +155,19 @@ public:
         if constexpr (!std::is_same_v<decltype(&Derived::LateUpdate), void (Component::*)()>)
             mask |= kTicksLateUpdate;
         if constexpr (!std::is_same_v<decltype(&Derived::OnGUI), void (Component::*)()>) mask |= kTicksGui;
+        return mask;
+    }
+
+    uint8_t LifecycleMask() const override {
+        // A further derived class may override any of them without this template knowing.
+        if (typeid(*this) != typeid(Derived)) return kAllLifecycle;
+        using Callback = void (Component::*)();
+        uint8_t mask = 0;
+        if constexpr (!std::is_same_v<decltype(&Derived::Awake), Callback>) mask |= kHasAwake;
+        if constexpr (!std::is_same_v<decltype(&Derived::OnEnable), Callback>) mask |= kHasOnEnable;
+        if constexpr (!std::is_same_v<decltype(&Derived::Start), Callback>) mask |= kHasStart;
+        if constexpr (!std::is_same_v<decltype(&Derived::OnDisable), Callback>) mask |= kHasOnDisable;
+        if constexpr (!std::is_same_v<decltype(&Derived::OnDestroy), Callback>) mask |= kHasOnDestroy;
         return mask;
     }
 };

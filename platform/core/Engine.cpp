@@ -159,29 +159,28 @@ bool CreationWaits(const Scene& scene) {
 }
 } // namespace
 
-void Engine::ComponentAttached(Component& component) {
-    GameObject& object = component.gameObject();
-    Scene& scene = object.scene();
-    if (CreationWaits(scene)) return;
-    if (object.activeInHierarchy()) Create(component);
+void Engine::Awaken(Component& component) {
+    component.awoken_ = true;
+    const uint8_t mask = component.TickMask();
+    const TickEntry entry{component.Id(), &component};
+    if (mask & kTicksUpdate) update_.push_back(entry);
+    if (mask & kTicksFixedUpdate) fixedUpdate_.push_back(entry);
+    if (mask & kTicksLateUpdate) lateUpdate_.push_back(entry);
+    if (mask & kTicksGui) gui_.push_back(entry);
+    if (component.lifecycle_ & kHasAwake) Invoke(component, &Component::Awake);
 }
 
-void Engine::Create(Component& component) {
+// Small enough to sit in the walks: a component switched on again (a kept stack's, thousands
+// a reload) was awoken long ago and only hears OnEnable.
+inline void Engine::Create(Component& component, uint64_t ownerActiveAtEpoch) {
     if (!component.IsAlive()) return;
-    if (!component.awoken_) {
-        component.awoken_ = true;
-        const uint8_t mask = component.TickMask();
-        const TickEntry entry{component.Id(), &component};
-        if (mask & kTicksUpdate) update_.push_back(entry);
-        if (mask & kTicksFixedUpdate) fixedUpdate_.push_back(entry);
-        if (mask & kTicksLateUpdate) lateUpdate_.push_back(entry);
-        if (mask & kTicksGui) gui_.push_back(entry);
-        Invoke(component, &Component::Awake);
-    }
+    if (!component.awoken_) Awaken(component);
+    // The walk that calls this knows the owner was active at that epoch; only a change of
+    // activity since (a callback switching something off) makes it ask again.
     if (component.IsAlive() && component.enabled_ && !component.enableDelivered_ &&
-        component.gameObject().activeInHierarchy()) {
+        (ownerActiveAtEpoch == activityEpoch_ || component.gameObject().activeInHierarchy())) {
         component.enableDelivered_ = true;
-        Invoke(component, &Component::OnEnable);
+        if (component.lifecycle_ & kHasOnEnable) Invoke(component, &Component::OnEnable);
         if (!component.started_ && !component.startQueued_) {
             component.startQueued_ = true;
             pendingStart_.push_back({component.Id(), &component});
@@ -189,19 +188,35 @@ void Engine::Create(Component& component) {
     }
 }
 
+void Engine::ComponentAttached(Component& component) {
+    GameObject& object = component.gameObject();
+    Scene& scene = object.scene();
+    if (CreationWaits(scene)) return;
+    if (object.activeInHierarchy()) Create(component, activityEpoch_);
+}
+
 void Engine::Disable(Component& component) {
     if (!component.enableDelivered_) return;
     component.enableDelivered_ = false;
-    Invoke(component, &Component::OnDisable);
+    if (component.lifecycle_ & kHasOnDisable) Invoke(component, &Component::OnDisable);
 }
 
 void Engine::RunCreation(GameObject& root) {
     if (!root.IsAlive() || !root.activeInHierarchy()) return;
+    CreateActive(root);
+}
+
+void Engine::CreateActive(GameObject& object) {
+    const uint64_t activeAt = activityEpoch_;
     // Index loops: a callback may add components or children while we walk.
-    for (size_t i = 0; i < root.components_.size(); ++i) Create(*root.components_[i]);
-    const auto& children = root.transform().children();
-    for (size_t i = 0; i < children.size(); ++i)
-        if (children[i]->gameObject().activeSelf()) RunCreation(children[i]->gameObject());
+    for (size_t i = 0; i < object.components_.size(); ++i) Create(*object.components_[i], activeAt);
+    const auto& children = object.transform().children();
+    for (size_t i = 0; i < children.size(); ++i) {
+        GameObject& child = children[i]->gameObject();
+        if (!child.activeSelf() || !child.IsAlive()) continue;
+        // Under an object still active, a child switched on is active too.
+        if (activityEpoch_ == activeAt || child.activeInHierarchy()) CreateActive(child);
+    }
 }
 
 void Engine::HierarchyActivated(GameObject& root) {
@@ -238,7 +253,7 @@ void Engine::RunPendingStarts() {
         component.startQueued_ = false;
         if (component.started_ || !component.IsActiveAndEnabled()) continue; // OnEnable queues it again
         component.started_ = true;
-        Invoke(component, &Component::Start);
+        if (component.lifecycle_ & kHasStart) Invoke(component, &Component::Start);
     }
     pendingStart_.clear();
 }
@@ -424,7 +439,7 @@ void Engine::DestroyNow(GameObject& object) {
         Disable(component);
         if (component.awoken_ && !component.destroyed_) {
             component.destroyed_ = true;
-            Invoke(component, &Component::OnDestroy);
+            if (component.lifecycle_ & kHasOnDestroy) Invoke(component, &Component::OnDestroy);
         }
     }
     object.transform().DetachFromParent();
@@ -453,7 +468,7 @@ void Engine::FlushDestroys() {
             Disable(*component);
             if (component->awoken_ && !component->destroyed_) {
                 component->destroyed_ = true;
-                Invoke(*component, &Component::OnDestroy);
+                if (component->lifecycle_ & kHasOnDestroy) Invoke(*component, &Component::OnDestroy);
             }
             auto& list = owner.components_;
             list.erase(std::remove_if(list.begin(), list.end(),

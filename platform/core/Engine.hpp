@@ -230,7 +230,11 @@ private:
     struct DeferredCreation;
     GameObject& InstantiatePlaced(const GameObject& original, Transform* parent, bool worldPositionStays,
                                   const Pose* pose);
-    void Create(Component& component);
+    // ownerActiveAtEpoch: an activity epoch at which the caller saw the owner active (0: none).
+    void Create(Component& component, uint64_t ownerActiveAtEpoch = 0);
+    void Awaken(Component& component); // its first creation: tick lists, Awake
+    // RunCreation below an object that is alive and active in its hierarchy now.
+    void CreateActive(GameObject& object);
     void Disable(Component& component);
     void RunPendingStarts();
     void Tick(std::vector<TickEntry>& list, void (Component::*callback)());

@@ -11,6 +11,7 @@ GameObject::GameObject(Scene& scene, std::string name) : scene_(&scene), name_(s
     auto transform = std::make_unique<Transform>();
     transform->owner_ = this;
     transform->typeSlot_ = transform->ExactType();
+    transform->lifecycle_ = transform->LifecycleMask();
     transform_ = transform.get();
     // Most objects carry a few components besides their transform: room for them from the
     // start saves the list's growth steps for each object a load builds.
@@ -57,6 +58,7 @@ void GameObject::Attach(std::unique_ptr<Component> component) {
     Engine& owner = engine();
     owner.RequireFrameThread("adding a component");
     component->typeSlot_ = component->ExactType();
+    component->lifecycle_ = component->LifecycleMask();
     if (ComponentCast<Transform>(component.get()))
         throw std::logic_error("AddComponent: a game object has exactly one transform");
     component->owner_ = this;

@@ -33,7 +33,8 @@ public:
         name_.append(second);
     }
     const std::string& tag() const { return tag_; }
-    void SetTag(std::string tag) { tag_ = std::move(tag); }
+    // Assigned in the tag's own storage: a kept object re-tagged every level makes no string.
+    void SetTag(std::string_view tag) { tag_.assign(tag); }
     bool CompareTag(std::string_view tag) const { return tag_ == tag; }
 
     bool activeSelf() const { return activeSelf_; }

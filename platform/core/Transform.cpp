@@ -168,9 +168,14 @@ void Transform::SetParent(Transform* newParent, bool worldPositionStays) {
         throw std::invalid_argument("SetParent: a transform cannot become a child of its own descendant");
     if (newParent && &newParent->gameObject().engine() != &gameObject().engine())
         throw std::invalid_argument("SetParent: the new parent belongs to another engine");
-    const Vec3 worldPosition = position();
-    const Quat worldRotation = rotation();
-    const Vec3 worldScale = lossyScale();
+    // The world pose is only read when it is to stay (working it out fills a cache, nothing more).
+    Vec3 worldPosition{}, worldScale{};
+    Quat worldRotation{};
+    if (worldPositionStays) {
+        worldPosition = position();
+        worldRotation = rotation();
+        worldScale = lossyScale();
+    }
     const bool wasActive = gameObject().activeInHierarchy();
 
     const uint64_t before = version();

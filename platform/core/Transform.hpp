@@ -109,6 +109,7 @@ public:
 
     std::unique_ptr<Component> CloneComponent() const override { return std::make_unique<Transform>(*this); }
     uint32_t ExactType() const override { return uint32_t(TypeSlots<Component>::Of<Transform>()); }
+    uint8_t LifecycleMask() const override { return 0; } // a transform has no callbacks
 
 private:
     friend class GameObject;

@@ -108,6 +108,75 @@ TEST_F(Lifecycle, ActivationRunsCreationOnceAndDeactivationDisables) {
     EXPECT_EQ(lines.lines.front(), "child.Start");
 }
 
+namespace {
+// Callbacks that reach a component by routes its own Behaviour cannot see: a base between it
+// and Component, and a class derived from a Behaviour without one of its own.
+struct Announcer : Component {
+    void OnEnable() override { journal->Add("base", "OnEnable"); }
+    void OnDisable() override { journal->Add("base", "OnDisable"); }
+};
+struct Quiet : Behaviour<Quiet, Announcer> {};
+// Overrides nothing of its creation or teardown, yet ticks: it still starts.
+struct TicksOnly : Behaviour<TicksOnly> {
+    void Update() override { journal->Add("ticks", "Update"); }
+};
+struct LateRecorder : TicksOnly {
+    void Awake() override { journal->Add("late", "Awake"); }
+    void OnDestroy() override { journal->Add("late", "OnDestroy"); }
+};
+} // namespace
+
+TEST_F(Lifecycle, CallbacksInheritedOrOverriddenBelowABehaviourStillRun) {
+    GameObject& object = h.scene().CreateObject("a");
+    object.AddComponent<Quiet>();
+    object.AddComponent<LateRecorder>();
+    h.Step(1, 0.005);
+    object.SetActive(false);
+    Destroy(object);
+    h.Step(1, 0.005);
+    EXPECT_EQ(lines.lines, (std::vector<std::string>{"base.OnEnable", "late.Awake", "ticks.Update",
+                                                     "base.OnDisable", "late.OnDestroy"}));
+}
+
+namespace {
+// Switches an object off from inside a creation callback, as a component that hides itself
+// (or its parent) on start-up does.
+struct SwitchOff : Behaviour<SwitchOff> {
+    bool inAwake = true;
+    Ref<GameObject> target;
+    void Awake() override {
+        if (inAwake) target->SetActive(false);
+    }
+    void OnEnable() override {
+        if (!inAwake) target->SetActive(false);
+    }
+};
+} // namespace
+
+TEST_F(Lifecycle, AnObjectSwitchedOffDuringCreationGetsNoFurtherEnables) {
+    // Its own Awake switches the object off: the next component still wakes, nothing enables,
+    // and its children wait.
+    GameObject& first = h.scene().CreateObject("first");
+    first.SetActive(false);
+    first.AddComponent<SwitchOff>().target = &first;
+    first.AddComponent<Recorder>().label = "first";
+    h.scene().CreateObject("below", &first.transform()).AddComponent<Recorder>().label = "below";
+    first.SetActive(true);
+    EXPECT_EQ(lines.lines, (std::vector<std::string>{"first.Awake"}));
+    lines.Clear();
+    // A child's OnEnable switches the parent off: the later child, itself still switched on, waits.
+    GameObject& parent = h.scene().CreateObject("parent");
+    parent.SetActive(false);
+    parent.AddComponent<Recorder>().label = "parent";
+    GameObject& hider = h.scene().CreateObject("hider", &parent.transform());
+    auto& switcher = hider.AddComponent<SwitchOff>();
+    switcher.inAwake = false;
+    switcher.target = &parent;
+    h.scene().CreateObject("later", &parent.transform()).AddComponent<Recorder>().label = "later";
+    parent.SetActive(true);
+    EXPECT_EQ(lines.lines, (std::vector<std::string>{"parent.Awake", "parent.OnEnable", "parent.OnDisable"}));
+}
+
 TEST_F(Lifecycle, DisabledComponentWaitsForItsStart) {
     GameObject& object = h.scene().CreateObject("a");
     object.SetActive(false);
