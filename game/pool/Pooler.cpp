@@ -1,5 +1,6 @@
 #include "game/pool/Pooler.hpp"
 
+#include <algorithm>
 #include <string>
 #include <utility>
 
@@ -40,6 +41,11 @@ rf::Ref<rf::GameObject> Pooler::Queue::pop_front() {
     return front;
 }
 
+void Pooler::Queue::Reset() {
+    std::fill(items_.begin(), items_.end(), rf::Ref<rf::GameObject>{});
+    head_ = count_ = 0;
+}
+
 void Pooler::Queue::VisitRefs(rf::RefVisitor& visit) {
     for (size_t i = 0; i < count_; ++i) visit(items_[(head_ + i) % items_.size()]);
 }
@@ -52,6 +58,30 @@ void Pooler::Awake() {
 
 void Pooler::Start() {
     if (InitOn == InitOnHelper::Start) Initialize();
+}
+
+void Pooler::OnDestroy() {
+    SpareEntries();
+    ConfigsRoom::Give(ConfigPools);
+    ParkingRoom::Give(platformPooler);
+}
+
+void Pooler::SpareEntries() {
+    PoolTable& spare = SpareEntriesTable();
+    while (!_poolDictionary.empty()) {
+        PoolTable::node_type entry = _poolDictionary.extract(_poolDictionary.begin());
+        // A key the spares already hold: that entry goes (the one kept has the same use).
+        if (!spare.contains(entry.key())) spare.insert(std::move(entry));
+    }
+}
+
+Pooler::Queue& Pooler::NewQueue(const std::string& tag) {
+    PoolTable& spare = SpareEntriesTable();
+    if (spare.empty()) return _poolDictionary[tag];
+    PoolTable::node_type entry = spare.extract(spare.begin());
+    entry.key() = tag;
+    entry.mapped().Reset();
+    return _poolDictionary.insert(std::move(entry)).position->second;
 }
 
 void Pooler::VisitRefs(rf::RefVisitor& visit) {
@@ -73,14 +103,14 @@ Pooler& Pooler::Instance() {
 
 void Pooler::Initialize() {
     // The objects of an earlier build stay inactive under their holders, unreachable.
-    _poolDictionary.clear();
+    SpareEntries();
     for (const PoolerConfig& config : ConfigPools) {
         if (_poolDictionary.contains(config.Tag)) {
             rf::Log::Error("Pooler: the tag \"" + config.Tag +
                            "\" is listed twice; pools after it are not built.");
             return;
         }
-        Queue& queue = _poolDictionary[config.Tag];
+        Queue& queue = NewQueue(config.Tag);
         if (config.Prefab) BatchFill(queue, *config.Prefab, config.Size);
     }
     // Parking places are made now, with room for a whole tower's rings, so that parking

@@ -3,6 +3,7 @@
 // bounce splash) are shown during play without creating objects; also the parking place of
 // rings and stacks the level no longer shows. The operations are class-wide and act on the one
 // registered pool, found or created on first use.
+#include "game/common/KeptRoom.hpp"
 #include "game/common/SingleInstance.hpp"
 #include "game/pool/PoolerConfig.hpp"
 #include "game/pool/PoolerPlatform.hpp"
@@ -57,6 +58,8 @@ public:
         void reserve(size_t capacity);
         rf::Ref<rf::GameObject> pop_front();
         void clear() { head_ = count_ = 0; }
+        // Empty and holding no handles, as a new queue, its room kept.
+        void Reset();
         void VisitRefs(rf::RefVisitor& visit);
 
     private:
@@ -71,7 +74,12 @@ public:
 
     void Awake() override;
     void Start() override;
+    void OnDestroy() override;
     void VisitRefs(rf::RefVisitor& visit) override;
+
+    // Where a builder takes the lists of a new pool's settings: the room the last pool's left.
+    using ConfigsRoom = KeptRoom<struct PoolerConfigs, std::vector<PoolerConfig>>;
+    using ParkingRoom = KeptRoom<struct PoolerParking, std::vector<PoolerPlatform>>;
 
     // The registered pool: an active one from the loaded scenes, or a new empty
     // "Singleton - Pooler" when there is none.
@@ -103,6 +111,9 @@ public:
 
 private:
     void Initialize();
+    // The table's entries, with their queues' room, go to the spare ones the next table takes.
+    void SpareEntries();
+    Queue& NewQueue(const std::string& tag);
     void BatchFill(Queue& queue, const rf::GameObject& prefab, int32_t count);
     rf::GameObject* TakeFromQueue(std::string_view tagValue);
     static rf::GameObject* PopLive(Queue& queue);
@@ -111,6 +122,12 @@ private:
 
     static inline SingleInstance<Pooler> instance;
     PoolTable _poolDictionary;
+    // Entries of tables that went, under keys that mean nothing: one per pool of the largest
+    // table given back, per thread.
+    static PoolTable& SpareEntriesTable() {
+        thread_local PoolTable spare;
+        return spare;
+    }
 };
 
 } // namespace game
