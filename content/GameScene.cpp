@@ -4,6 +4,7 @@
 #include "content/Effects.hpp"
 #include "content/FinishPool.hpp"
 #include "content/Meshes.hpp"
+#include "content/PoolHolderNames.hpp"
 #include "content/ScreensBuilder.hpp"
 #include "content/ServicesBuilder.hpp"
 #include "content/ShopBuilder.hpp"
@@ -101,6 +102,7 @@ rf::GameObject& MakePool(rf::Scene& scene, GameTemplates& templates) {
     desc.platformPooler.emplace_back(game::kPlatformsPoolTag);
     desc.platformPooler.emplace_back(game::kStackPoolTag);
     object.AddComponent<game::Pooler>(std::move(desc));
+    PoolHolderNames::Of(scene.engine());
     return object;
 }
 

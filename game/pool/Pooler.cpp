@@ -66,6 +66,34 @@ void Pooler::OnDestroy() {
     ParkingRoom::Give(platformPooler);
 }
 
+void Pooler::KeepHolderNamesOf(const rf::Scene& scene) {
+    if (instance && &instance->gameObject().scene() == &scene) instance->KeepHolderNames();
+}
+
+void Pooler::KeepHolderNames() {
+    // Only names on the heap: the holders keep names that fit in place, so that what runs
+    // while the scene goes still finds those holders by name.
+    for (rf::Transform* child : transform().children()) {
+        const std::string& name = child->gameObject().name();
+        if (name.capacity() <= std::string().capacity() || !name.ends_with(ParentName)) continue;
+        std::array<std::string, kKeptHolderNames>& spare = SpareHolderNames();
+        std::string* smallest = &spare[0];
+        for (std::string& kept : spare)
+            if (kept.capacity() < smallest->capacity()) smallest = &kept;
+        if (smallest->capacity() < name.capacity()) {
+            *smallest = child->gameObject().ReleaseName();
+            smallest->clear();
+        }
+    }
+}
+
+std::string Pooler::HolderNameRoom(size_t size) {
+    for (std::string& kept : SpareHolderNames())
+        if (kept.capacity() >= size && kept.capacity() > std::string().capacity())
+            return std::exchange(kept, {});
+    return {};
+}
+
 void Pooler::SpareEntries() {
     PoolTable& spare = SpareEntriesTable();
     while (!_poolDictionary.empty()) {
@@ -141,7 +169,8 @@ rf::Transform& Pooler::Holder(std::string_view baseName) {
     for (rf::Transform* child : transform().children())
         if (child->gameObject().IsAlive() && IsHolderName(child->gameObject().name(), baseName))
             return *child;
-    std::string name(baseName);
+    std::string name = HolderNameRoom(baseName.size() + ParentName.size());
+    name.assign(baseName);
     name += ParentName;
     return gameObject().scene().CreateObject(std::move(name), &transform()).transform();
 }

@@ -9,6 +9,7 @@
 #include "game/pool/PoolerPlatform.hpp"
 #include "platform/core/Core.hpp"
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <functional>
@@ -104,6 +105,11 @@ public:
         return object ? object->GetComponent<T>() : nullptr;
     }
 
+    // The registered pool's scene is about to go (a pool kept across loads is in another): its
+    // holders' names, the holders going with it, are kept for the holders of the next pool.
+    static void KeepHolderNamesOf(const rf::Scene& scene);
+    void KeepHolderNames();
+
     // Takes a spawned object back: inactive, under its holder, at the end of the queue.
     static void AddToPool(std::string_view tagValue, rf::GameObject& objToAdd);
     // Hides an object for good under the holder named after the tag; it is never handed out.
@@ -128,6 +134,14 @@ private:
         thread_local PoolTable spare;
         return spare;
     }
+    // Names of the holders of pools that went, whose storage a new holder's name takes (a
+    // parking place's name is longer than a string holds in place).
+    static constexpr size_t kKeptHolderNames = 4;
+    static std::array<std::string, kKeptHolderNames>& SpareHolderNames() {
+        thread_local std::array<std::string, kKeptHolderNames> names;
+        return names;
+    }
+    static std::string HolderNameRoom(size_t size);
 };
 
 } // namespace game
