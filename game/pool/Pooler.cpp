@@ -71,8 +71,8 @@ void Pooler::KeepHolderNamesOf(const rf::Scene& scene) {
 }
 
 void Pooler::KeepHolderNames() {
-    // Only names on the heap: the holders keep names that fit in place, so that what runs
-    // while the scene goes still finds those holders by name.
+    // Only names on the heap (the parking place's): the others fit in place and stay. Nothing
+    // parks or spawns between this and the holders' going with the scene.
     for (rf::Transform* child : transform().children()) {
         const std::string& name = child->gameObject().name();
         if (name.capacity() <= std::string().capacity() || !name.ends_with(ParentName)) continue;
