@@ -24,8 +24,6 @@ public:
         list.clear();
         if (list.capacity() > Spare().capacity()) Spare() = std::exchange(list, List{});
     }
-    // The capacity waiting for the next list (for tests).
-    static auto KeptCapacity() { return Spare().capacity(); }
 
 private:
     static List& Spare() {

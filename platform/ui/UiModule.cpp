@@ -90,7 +90,7 @@ void UiModule::ReturnTextRoom(std::string& text) {
     if (text.capacity() <= std::string().capacity() || spareTexts_.size() >= kSpareTextsLimit) return;
     text.clear();
     spareTexts_.push_back(std::move(text));
-    text = std::string();
+    text.clear();
 }
 
 void UiModule::ComponentAttached(Component& component) {
