@@ -60,7 +60,9 @@ void BuildSide(rf::Scene& scene, rf::Transform& group, float side, BallParts& pa
     (right ? parts.limbsDesc.rightTarget : parts.limbsDesc.leftTarget) = &target.transform();
 
     const int count = v.spinesPerSide;
-    (right ? parts.limbsDesc.rightSpines : parts.limbsDesc.leftSpines).reserve(size_t(std::max(count, 0)));
+    auto& spines = right ? parts.limbsDesc.rightSpines : parts.limbsDesc.leftSpines;
+    spines = right ? game::Limbs::RightSpinesRoom::Take() : game::Limbs::LeftSpinesRoom::Take();
+    spines.reserve(size_t(std::max(count, 0)));
     for (int i = 0; i < count; ++i) {
         const float spread = float(i) - float(count - 1) * 0.5f; // -1, 0, 1 for three
         const std::string name = std::string(right ? "RightSpine" : "LeftSpine") + std::to_string(i);
@@ -75,7 +77,7 @@ void BuildSide(rf::Scene& scene, rf::Transform& group, float side, BallParts& pa
                                            shape.transform().localRotation());
         shape.AddComponent<rf::MeshFilter>().SetMesh(spine);
         shape.AddComponent<rf::MeshRenderer>().SetSharedMaterial(parts.limbMaterial);
-        (right ? parts.limbsDesc.rightSpines : parts.limbsDesc.leftSpines).emplace_back(&piece);
+        spines.emplace_back(&piece);
     }
 }
 
@@ -136,8 +138,13 @@ std::shared_ptr<const rf::AnimatorController> BallAnimatorController() {
     return controller;
 }
 
+std::shared_ptr<rf::Material> NewLimbMaterial() {
+    return rf::Material::Create("Limbs", BallLookDefaults().limbColour);
+}
+
 BallParts BuildBallLook(rf::Scene& scene, rf::GameObject& ball,
-                        const std::shared_ptr<rf::Material>& bodyMaterial) {
+                        const std::shared_ptr<rf::Material>& bodyMaterial,
+                        std::shared_ptr<rf::Material> limbMaterial) {
     const BallLookValues& v = BallLookDefaults();
     BallParts parts;
     rf::GameObject& body = scene.CreateObject("Body", &ball.transform());
@@ -147,8 +154,7 @@ BallParts BuildBallLook(rf::Scene& scene, rf::GameObject& ball,
     parts.body = &body.AddComponent<rf::MeshRenderer>();
     parts.body->SetSharedMaterial(bodyMaterial);
 
-    // Per ball: the skin worn recolours it.
-    parts.limbMaterial = rf::Material::Create("Limbs", v.limbColour);
+    parts.limbMaterial = std::move(limbMaterial);
     rf::GameObject& limbs = scene.CreateObject("Limbs", &ball.transform());
     parts.limbs = &limbs;
     BuildSide(scene, limbs.transform(), 1.0f, parts);

@@ -37,8 +37,13 @@ struct BallParts {
 
 // Dresses the ball's object (already scaled to its size) with its body, spines, animator and
 // overpower flames.
+// The limbs wear limbMaterial, one of this ball's own (the skin worn recolours it) in the state
+// NewLimbMaterial gives.
 BallParts BuildBallLook(rf::Scene& scene, rf::GameObject& ball,
-                        const std::shared_ptr<rf::Material>& bodyMaterial);
+                        const std::shared_ptr<rf::Material>& bodyMaterial,
+                        std::shared_ptr<rf::Material> limbMaterial);
+// The limbs' material as a new ball wears it, until a skin recolours it.
+std::shared_ptr<rf::Material> NewLimbMaterial();
 
 // The animator's states and their clips, shared by every ball: bools "Down", "Falling", "Dead".
 std::shared_ptr<const rf::AnimatorController> BallAnimatorController();

@@ -4,6 +4,7 @@
 #include "content/Effects.hpp"
 #include "content/FinishPool.hpp"
 #include "content/Meshes.hpp"
+#include "content/PoolHolderNames.hpp"
 #include "content/ScreensBuilder.hpp"
 #include "content/ServicesBuilder.hpp"
 #include "content/ShopBuilder.hpp"
@@ -32,6 +33,8 @@
 #include "platform/render/MeshRenderer.hpp"
 #include "platform/ui/Button.hpp"
 
+#include <array>
+
 namespace content {
 
 const GameSceneValues& SceneValues() {
@@ -57,10 +60,32 @@ struct GameTemplates final : rf::SceneExtension {
         winPlatform = &BuildWinPlatformTemplate(templates, ring, winMaterial);
         splash = &BuildSplashTemplate(templates, splashMaterial);
         catalogue = BuildStackCatalogue(templates, ring);
+        newLimbMaterial = NewLimbMaterial();
     }
+
+    // The limbs' material for the ball of a scene being built, in the state of a new one. Each
+    // ball recolours its own, and the scene going may still draw with its ball's while the next
+    // is built behind it: two are kept and a load takes the one no scene holds any more.
+    std::shared_ptr<rf::Material> FreshLimbMaterial() {
+        for (std::shared_ptr<rf::Material>& kept : limbMaterials) {
+            if (!kept) {
+                kept = NewLimbMaterial();
+                return kept;
+            }
+            if (kept.use_count() == 1) {
+                kept->CopyPropertiesFrom(*newLimbMaterial);
+                kept->additive = newLimbMaterial->additive;
+                return kept;
+            }
+        }
+        return NewLimbMaterial();
+    }
+
     rf::Ref<rf::GameObject> winPlatform, splash;
     std::shared_ptr<rf::Material> winMaterial, splashMaterial, ballMaterial, poleMaterial, plateMaterial;
     std::shared_ptr<game::StackList> catalogue;
+    std::shared_ptr<const rf::Material> newLimbMaterial; // what FreshLimbMaterial puts back
+    std::array<std::shared_ptr<rf::Material>, 2> limbMaterials;
 };
 
 GameTemplates& Templates() {
@@ -70,11 +95,14 @@ GameTemplates& Templates() {
 rf::GameObject& MakePool(rf::Scene& scene, GameTemplates& templates) {
     const GameSceneValues& v = SceneValues();
     rf::GameObject& object = scene.CreateObject("Pooler");
-    object.AddComponent<game::Pooler>(game::PoolerDesc{
-        .ConfigPools = {game::PoolerConfig(game::kSplashPoolTag, templates.splash, v.splashPoolSize)},
-        .platformPooler = {game::PoolerPlatform(game::kPlatformsPoolTag),
-                           game::PoolerPlatform(game::kStackPoolTag)},
-    });
+    // The lists in the room the last scene's pool left.
+    game::PoolerDesc desc{.ConfigPools = game::Pooler::ConfigsRoom::Take(),
+                          .platformPooler = game::Pooler::ParkingRoom::Take()};
+    desc.ConfigPools.emplace_back(game::kSplashPoolTag, templates.splash, v.splashPoolSize);
+    desc.platformPooler.emplace_back(game::kPlatformsPoolTag);
+    desc.platformPooler.emplace_back(game::kStackPoolTag);
+    object.AddComponent<game::Pooler>(std::move(desc));
+    PoolHolderNames::Of(scene.engine());
     return object;
 }
 
@@ -94,7 +122,8 @@ BallObjects MakeBall(rf::Scene& scene, GameTemplates& templates) {
     auto& body = ball.AddComponent<rf::Rigidbody>();
     body.SetMass(v.ballMass);
     body.SetConstraints(rf::FreezePositionX | rf::FreezePositionZ | rf::FreezeRotation);
-    BallObjects made{&ball, BuildBallLook(scene, ball, templates.ballMaterial)};
+    BallObjects made{&ball,
+                     BuildBallLook(scene, ball, templates.ballMaterial, templates.FreshLimbMaterial())};
     auto& shadow = ball.AddComponent<rf::BlobShadow>();
     shadow.radius = v.shadowRadius;
     shadow.reach = v.shadowReach;
@@ -146,7 +175,7 @@ game::CameraShake& MakeCamera(rf::Scene& scene, rf::Transform& ball) {
     game::CameraShake& shake = camera.AddComponent<game::CameraShake>();
     BuildClouds(scene, rig.transform());
 
-    rf::GameObject& light = scene.CreateObject("Directional Light");
+    rf::GameObject& light = scene.CreateObject("Sunlight");
     light.transform().SetLocalEulerAngles(v.lightAngles);
     light.AddComponent<rf::Light>().intensity = v.lightIntensity;
     return shake;

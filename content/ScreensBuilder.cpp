@@ -21,6 +21,7 @@
 #include <algorithm>
 #include <cmath>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace content {
@@ -49,6 +50,7 @@ Layout Centre(Vec2 position, Vec2 size) {
 
 constexpr Vec2 kTop{0.5f, 1.0f}, kBottom{0.5f, 0.0f};
 
+// Names stay within a string's own room (15 characters): the screens are made at every load.
 rf::GameObject& Element(rf::Scene& scene, const char* name, rf::Transform& parent, const Layout& layout) {
     rf::GameObject& object = scene.CreateObject(name, &parent);
     auto& rect = object.AddComponent<rf::RectTransform>();
@@ -75,9 +77,9 @@ struct TextStyle {
     rf::Alignment alignment = rf::Alignment::MiddleCenter;
 };
 
-rf::Text& AddText(rf::GameObject& object, std::string text, const TextStyle& style) {
+rf::Text& AddText(rf::GameObject& object, std::string_view text, const TextStyle& style) {
     auto& label = object.AddComponent<rf::Text>();
-    label.text = std::move(text);
+    label.SetText(text);
     label.fontSize = style.size;
     label.color = style.colour;
     label.fontStyle = style.bold ? rf::FontStyle::Bold : rf::FontStyle::Normal;
@@ -93,8 +95,8 @@ rf::Text& AddText(rf::GameObject& object, std::string text, const TextStyle& sty
 
 // A label that taps pass through (it is not a target of the pointer ray-cast).
 rf::Text& Label(rf::Scene& scene, const char* name, rf::Transform& parent, const Layout& layout,
-                std::string text, const TextStyle& style) {
-    rf::Text& label = AddText(Element(scene, name, parent, layout), std::move(text), style);
+                std::string_view text, const TextStyle& style) {
+    rf::Text& label = AddText(Element(scene, name, parent, layout), text, style);
     label.raycastTarget = false;
     return label;
 }
@@ -353,14 +355,14 @@ struct Builder {
               {.size = 104, .colour = kRed});
         Label(scene, "ScoreLabel", card, At(kTop, {0, -245}, {800, 60}), "SCORE",
               {.size = 44, .colour = kGrey});
-        ui.gameOverScoreText = &Label(scene, "GameOverScoreText", card, At(kTop, {0, -345}, {800, 150}), "0",
+        ui.gameOverScoreText = &Label(scene, "GameOverScore", card, At(kTop, {0, -345}, {800, 150}), "0",
                                       {.size = 140, .colour = kInk});
         rf::GameObject& best = Element(scene, "Best", card, At(kTop, {0, -480}, {520, 90}));
         AddImage(best, art.bestBadge, WithAlpha(kGold, 0.25f)).raycastTarget = false;
         Label(scene, "BestLabel", best.transform(), Centre({-110, 0}, {220, 90}), "BEST",
               {.size = 44, .colour = {0.72f, 0.50f, 0.05f, 1.0f}});
-        ui.gameOverBestText = &Label(scene, "GameOverBestText", best.transform(), Centre({90, 0}, {260, 90}),
-                                     "0", {.size = 60, .colour = kInk});
+        ui.gameOverBestText = &Label(scene, "GameOverBest", best.transform(), Centre({90, 0}, {260, 90}), "0",
+                                     {.size = 60, .colour = kInk});
         rf::GameObject& pill = Element(scene, "RetryButton", card, At(kBottom, {0, 140}, {600, 150}));
         AddImage(pill, art.pillRed).raycastTarget = false;
         Label(scene, "Text", pill.transform(), Centre({-30, 0}, {460, 150}), "TRY AGAIN", {.size = 62});

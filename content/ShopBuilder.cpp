@@ -14,6 +14,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <string_view>
 
 namespace content {
 
@@ -39,9 +40,9 @@ void Stretch(rf::GameObject& object) {
     layout.sizeDelta = {0, 0};
 }
 
-rf::Text& Label(rf::GameObject& object, std::string text, int size, rf::Color colour, bool bold) {
+rf::Text& Label(rf::GameObject& object, std::string_view text, int size, rf::Color colour, bool bold) {
     auto& label = object.AddComponent<rf::Text>();
-    label.text = std::move(text);
+    label.SetText(text);
     label.fontSize = size;
     label.color = colour;
     label.fontStyle = bold ? rf::FontStyle::Bold : rf::FontStyle::Normal;

@@ -11,6 +11,11 @@ void TurnToward(const rf::Ref<rf::GameObject>& piece, const rf::Quat& goal, floa
 
 } // namespace
 
+void Limbs::OnDestroy() {
+    LeftSpinesRoom::Give(leftSpines);
+    RightSpinesRoom::Give(rightSpines);
+}
+
 void Limbs::FixedUpdate() {
     const float maxDegrees = rotateSpeed * rf::Time::fixedDeltaTime();
     if (!isRotate && rigid && rigid->velocity().y <= kFallingBelow) SwingOut(maxDegrees);

@@ -2,6 +2,7 @@
 // Swings the ball's limbs: two sets of spines turn toward their pose while the ball falls and
 // back to rest after each bounce. Two class-wide flags, written by the ball, drive the phases;
 // the rest pose of every piece is the identity world rotation.
+#include "game/common/KeptRoom.hpp"
 #include "platform/core/Core.hpp"
 #include "platform/physics/Rigidbody.hpp"
 
@@ -40,7 +41,13 @@ public:
     static inline bool collided = false;
 
     void FixedUpdate() override;
+    void OnDestroy() override;
     void VisitRefs(rf::RefVisitor& visit) override { LimbsDesc::VisitRefs(visit); }
+
+    // Where a builder takes the lists of a new ball's spines: the room the last ball's left.
+    using Pieces = std::vector<rf::Ref<rf::GameObject>>;
+    using LeftSpinesRoom = KeptRoom<struct LeftSpines, Pieces>;
+    using RightSpinesRoom = KeptRoom<struct RightSpines, Pieces>;
 
     // Both flags as the application starts (tests and a host that starts over).
     static void ResetFlags() { isRotate = collided = false; }

@@ -53,8 +53,13 @@ ScoreHandler* Score() {
 
 void Player::Awake() {
     _rb = GetComponent<rf::Rigidbody>();
+    _overlayHits = OverlayHitsRoom::Take();
     _overlayHits.reserve(16);
     currentBrokenPlatforms = 0;
+}
+
+void Player::OnDestroy() {
+    OverlayHitsRoom::Give(_overlayHits);
 }
 
 void Player::Start() {

@@ -2,6 +2,7 @@
 // The ball: reads the pointer, drives the ball down while it is held, bounces it when it is
 // not, charges and spends the overpower, and decides on every contact whether the touched
 // ring breaks, the ball dies or the level is finished.
+#include "game/common/KeptRoom.hpp"
 #include "game/play/PlayerState.hpp"
 #include "platform/core/Core.hpp"
 #include "platform/fx/Animator.hpp"
@@ -69,6 +70,7 @@ public:
     void Start() override;
     void Update() override;
     void FixedUpdate() override { BallMovement(); }
+    void OnDestroy() override;
     void OnCollisionEnter(const rf::Collision& collision) override;
     void OnCollisionStay(const rf::Collision& collision) override;
     void VisitRefs(rf::RefVisitor& visit) override {
@@ -121,6 +123,7 @@ private:
     float _overpowerBuildUp = 0.0f;              // overpower charge, 0..1
     bool _isClicked = false;                     // held since a press read in play
     std::vector<rf::RaycastResult> _overlayHits; // reused by every press test
+    using OverlayHitsRoom = KeptRoom<struct PlayerOverlayHits, std::vector<rf::RaycastResult>>;
     bool _isOverPowered = false;
     // A press was seen and no ring has broken through it yet: the next good part breaks.
     bool onePlatformBreak = false;

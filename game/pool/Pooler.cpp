@@ -1,5 +1,6 @@
 #include "game/pool/Pooler.hpp"
 
+#include <algorithm>
 #include <string>
 #include <utility>
 
@@ -40,6 +41,11 @@ rf::Ref<rf::GameObject> Pooler::Queue::pop_front() {
     return front;
 }
 
+void Pooler::Queue::Reset() {
+    std::fill(items_.begin(), items_.end(), rf::Ref<rf::GameObject>{});
+    head_ = count_ = 0;
+}
+
 void Pooler::Queue::VisitRefs(rf::RefVisitor& visit) {
     for (size_t i = 0; i < count_; ++i) visit(items_[(head_ + i) % items_.size()]);
 }
@@ -52,6 +58,58 @@ void Pooler::Awake() {
 
 void Pooler::Start() {
     if (InitOn == InitOnHelper::Start) Initialize();
+}
+
+void Pooler::OnDestroy() {
+    SpareEntries();
+    ConfigsRoom::Give(ConfigPools);
+    ParkingRoom::Give(platformPooler);
+}
+
+void Pooler::KeepHolderNamesOf(const rf::Scene& scene) {
+    if (instance && &instance->gameObject().scene() == &scene) instance->KeepHolderNames();
+}
+
+void Pooler::KeepHolderNames() {
+    // Only names on the heap (the parking place's): the others fit in place and stay. Nothing
+    // parks or spawns between this and the holders' going with the scene.
+    for (rf::Transform* child : transform().children()) {
+        const std::string& name = child->gameObject().name();
+        if (name.capacity() <= std::string().capacity() || !name.ends_with(ParentName)) continue;
+        std::array<std::string, kKeptHolderNames>& spare = SpareHolderNames();
+        std::string* smallest = &spare[0];
+        for (std::string& kept : spare)
+            if (kept.capacity() < smallest->capacity()) smallest = &kept;
+        if (smallest->capacity() < name.capacity()) {
+            *smallest = child->gameObject().ReleaseName();
+            smallest->clear();
+        }
+    }
+}
+
+std::string Pooler::HolderNameRoom(size_t size) {
+    for (std::string& kept : SpareHolderNames())
+        if (kept.capacity() >= size && kept.capacity() > std::string().capacity())
+            return std::exchange(kept, {});
+    return {};
+}
+
+void Pooler::SpareEntries() {
+    PoolTable& spare = SpareEntriesTable();
+    while (!_poolDictionary.empty()) {
+        PoolTable::node_type entry = _poolDictionary.extract(_poolDictionary.begin());
+        // A key the spares already hold: that entry goes (the one kept has the same use).
+        if (!spare.contains(entry.key())) spare.insert(std::move(entry));
+    }
+}
+
+Pooler::Queue& Pooler::NewQueue(const std::string& tag) {
+    PoolTable& spare = SpareEntriesTable();
+    if (spare.empty()) return _poolDictionary[tag];
+    PoolTable::node_type entry = spare.extract(spare.begin());
+    entry.key() = tag;
+    entry.mapped().Reset();
+    return _poolDictionary.insert(std::move(entry)).position->second;
 }
 
 void Pooler::VisitRefs(rf::RefVisitor& visit) {
@@ -73,14 +131,14 @@ Pooler& Pooler::Instance() {
 
 void Pooler::Initialize() {
     // The objects of an earlier build stay inactive under their holders, unreachable.
-    _poolDictionary.clear();
+    SpareEntries();
     for (const PoolerConfig& config : ConfigPools) {
         if (_poolDictionary.contains(config.Tag)) {
             rf::Log::Error("Pooler: the tag \"" + config.Tag +
                            "\" is listed twice; pools after it are not built.");
             return;
         }
-        Queue& queue = _poolDictionary[config.Tag];
+        Queue& queue = NewQueue(config.Tag);
         if (config.Prefab) BatchFill(queue, *config.Prefab, config.Size);
     }
     // Parking places are made now, with room for a whole tower's rings, so that parking
@@ -111,7 +169,8 @@ rf::Transform& Pooler::Holder(std::string_view baseName) {
     for (rf::Transform* child : transform().children())
         if (child->gameObject().IsAlive() && IsHolderName(child->gameObject().name(), baseName))
             return *child;
-    std::string name(baseName);
+    std::string name = HolderNameRoom(baseName.size() + ParentName.size());
+    name.assign(baseName);
     name += ParentName;
     return gameObject().scene().CreateObject(std::move(name), &transform()).transform();
 }

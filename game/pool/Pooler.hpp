@@ -3,11 +3,13 @@
 // bounce splash) are shown during play without creating objects; also the parking place of
 // rings and stacks the level no longer shows. The operations are class-wide and act on the one
 // registered pool, found or created on first use.
+#include "game/common/KeptRoom.hpp"
 #include "game/common/SingleInstance.hpp"
 #include "game/pool/PoolerConfig.hpp"
 #include "game/pool/PoolerPlatform.hpp"
 #include "platform/core/Core.hpp"
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <functional>
@@ -57,6 +59,8 @@ public:
         void reserve(size_t capacity);
         rf::Ref<rf::GameObject> pop_front();
         void clear() { head_ = count_ = 0; }
+        // Empty and holding no handles, as a new queue, its room kept.
+        void Reset();
         void VisitRefs(rf::RefVisitor& visit);
 
     private:
@@ -71,7 +75,12 @@ public:
 
     void Awake() override;
     void Start() override;
+    void OnDestroy() override;
     void VisitRefs(rf::RefVisitor& visit) override;
+
+    // Where a builder takes the lists of a new pool's settings: the room the last pool's left.
+    using ConfigsRoom = KeptRoom<struct PoolerConfigs, std::vector<PoolerConfig>>;
+    using ParkingRoom = KeptRoom<struct PoolerParking, std::vector<PoolerPlatform>>;
 
     // The registered pool: an active one from the loaded scenes, or a new empty
     // "Singleton - Pooler" when there is none.
@@ -96,6 +105,11 @@ public:
         return object ? object->GetComponent<T>() : nullptr;
     }
 
+    // The registered pool's scene is about to go (a pool kept across loads is in another): its
+    // holders' names, the holders going with it, are kept for the holders of the next pool.
+    static void KeepHolderNamesOf(const rf::Scene& scene);
+    void KeepHolderNames();
+
     // Takes a spawned object back: inactive, under its holder, at the end of the queue.
     static void AddToPool(std::string_view tagValue, rf::GameObject& objToAdd);
     // Hides an object for good under the holder named after the tag; it is never handed out.
@@ -103,6 +117,9 @@ public:
 
 private:
     void Initialize();
+    // The table's entries, with their queues' room, go to the spare ones the next table takes.
+    void SpareEntries();
+    Queue& NewQueue(const std::string& tag);
     void BatchFill(Queue& queue, const rf::GameObject& prefab, int32_t count);
     rf::GameObject* TakeFromQueue(std::string_view tagValue);
     static rf::GameObject* PopLive(Queue& queue);
@@ -111,6 +128,20 @@ private:
 
     static inline SingleInstance<Pooler> instance;
     PoolTable _poolDictionary;
+    // Entries of tables that went, under keys that mean nothing: one per pool of the largest
+    // table given back, per thread.
+    static PoolTable& SpareEntriesTable() {
+        thread_local PoolTable spare;
+        return spare;
+    }
+    // Names of the holders of pools that went, whose storage a new holder's name takes (a
+    // parking place's name is longer than a string holds in place).
+    static constexpr size_t kKeptHolderNames = 4;
+    static std::array<std::string, kKeptHolderNames>& SpareHolderNames() {
+        thread_local std::array<std::string, kKeptHolderNames> names;
+        return names;
+    }
+    static std::string HolderNameRoom(size_t size);
 };
 
 } // namespace game

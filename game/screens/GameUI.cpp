@@ -80,7 +80,9 @@ rf::Text* WarningText(const rf::GameObject& popup) {
 void GameUI::Awake() {
     // One controller per loaded game scene; a scene reload destroys the old one first.
     current_.KeepFirst(*this, {.later = LaterCopy::StaysUnregistered, .survivesLoads = false});
+    _hits = HitsRoom::Take();
     _hits.reserve(16);
+    eventParameters_ = ParametersRoom::Take();
     eventParameters_.reserve(4);
     MakeSparePopup();
     if (!_levelSpawner) _levelSpawner = rf::FindObjectOfType<LevelSpawner>();
@@ -340,6 +342,8 @@ void GameUI::PutAwayPopup(rf::GameObject& popup) {
 }
 
 void GameUI::OnDestroy() {
+    HitsRoom::Give(_hits);
+    ParametersRoom::Give(eventParameters_);
     // A parked popup is no child of the controller, so it does not go with it by itself.
     if (rf::GameObject* spare = sparePopup_.Get(); spare && !spareInUse_) rf::Destroy(*spare);
 }

@@ -3,6 +3,7 @@
 // starts the run on the first tap that is not on the interface, keeps the game's time scale,
 // opens and closes the skin shop, binds the switch buttons, moves on to the next level or
 // replays, and runs the single revive offer of a scene with its warning popup.
+#include "game/common/KeptRoom.hpp"
 #include "game/common/SingleInstance.hpp"
 #include "platform/core/Core.hpp"
 #include "platform/render/Material.hpp"
@@ -154,6 +155,8 @@ private:
     bool _isShowAdsFinished = false;           // an interstitial was requested in this scene
     std::vector<rf::RaycastResult> _hits;      // reused by every starting-tap test
     std::vector<std::string> eventParameters_; // reused by the game-over and revive reports
+    using HitsRoom = KeptRoom<struct GameUIHits, std::vector<rf::RaycastResult>>;
+    using ParametersRoom = KeptRoom<struct GameUIParameters, std::vector<std::string>>;
     rf::Ref<rf::GameObject> sparePopup_;
     bool spareInUse_ = false;
 };

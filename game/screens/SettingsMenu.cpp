@@ -17,6 +17,7 @@ rf::Tween& Eased(rf::Tween& tween, const std::optional<rf::Ease>& ease) {
 
 void SettingsMenu::Awake() {
     // Room for the items while the scene loads; they are taken before the first frame.
+    menuItems = ItemsRoom::Take();
     menuItems.reserve(size_t(std::max(0, transform().childCount() - 1)));
     // Bound while the scene loads, so the first frame of play adds no listener storage.
     if (mainButton) {
@@ -43,6 +44,7 @@ void SettingsMenu::Start() {
 void SettingsMenu::OnDestroy() {
     if (toggleBound_ && mainButton) mainButton->onClick.RemoveListener(toggleToken_);
     toggleBound_ = false;
+    ItemsRoom::Give(menuItems);
 }
 
 void SettingsMenu::ResetPositions() {

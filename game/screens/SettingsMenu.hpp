@@ -3,6 +3,7 @@
 // main button spins it half a turn and slides the items out along the spacing while they fade
 // in; the next press slides them back under it while they fade out. The items only animate
 // here; what each one switches is bound by the screen controller.
+#include "game/common/KeptRoom.hpp"
 #include "platform/core/Core.hpp"
 #include "platform/tween/Ease.hpp"
 #include "platform/ui/Button.hpp"
@@ -60,6 +61,7 @@ public:
 
 private:
     std::vector<rf::Ref<SettingsMenuItem>> menuItems; // built before the first frame
+    using ItemsRoom = KeptRoom<SettingsMenu, std::vector<rf::Ref<SettingsMenuItem>>>;
     bool isExpanded = false;
     rf::Vec2 mainButtonPosition{0, 0}; // taken before the first frame
     int itemsCount = 0;

@@ -8,6 +8,8 @@ namespace game {
 
 void BallSelector::Awake() {
     if (!ballView) return;
+    listBallUi = CellsRoom::Take();
+    cellRecords_ = RecordsRoom::Take();
     LoadFromData(ballView->listData);
     const int worn = ballView->WornIndex(rf::Prefs::GetInt(kBallIdPref, 0));
     if (worn < 0 || size_t(worn) >= listBallUi.size() || !listBallUi[size_t(worn)]) return;
@@ -15,6 +17,11 @@ void BallSelector::Awake() {
     const Ball& record = ballView->listData[size_t(worn)];
     cell.SetSelectState(true);
     cell.SetLockState(record.isLocked, record);
+}
+
+void BallSelector::OnDestroy() {
+    CellsRoom::Give(listBallUi);
+    RecordsRoom::Give(cellRecords_);
 }
 
 void BallSelector::LoadFromData(std::vector<Ball>& listBallData) {

@@ -2,6 +2,7 @@
 // The skin shop list: one cell per skin of the catalogue, built when the game scene loads.
 // A tap on an unlocked cell wears that skin at once; a tap on a locked advert skin asks for a
 // rewarded advert and counts it towards the skin's threshold; other locked cells ignore taps.
+#include "game/common/KeptRoom.hpp"
 #include "game/skins/BallView.hpp"
 #include "game/skins/BallViewUI.hpp"
 #include "platform/core/Core.hpp"
@@ -33,6 +34,7 @@ public:
     const BallSelectorDesc& desc() const { return *this; }
 
     void Awake() override;
+    void OnDestroy() override;
     void VisitRefs(rf::RefVisitor& visit) override {
         BallSelectorDesc::VisitRefs(visit);
         visit(listBallUi);
@@ -58,6 +60,8 @@ private:
 
     std::vector<rf::Ref<BallViewUI>> listBallUi;
     std::vector<Ball*> cellRecords_; // the record of each cell, beside listBallUi
+    using CellsRoom = KeptRoom<struct BallSelectorCells, std::vector<rf::Ref<BallViewUI>>>;
+    using RecordsRoom = KeptRoom<struct BallSelectorRecords, std::vector<Ball*>>;
 };
 
 } // namespace game

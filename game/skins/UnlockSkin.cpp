@@ -16,9 +16,14 @@ void UnlockSkin::Awake() {
     const BallSelector* selector = gameUi->desc().ballView->GetComponent<BallSelector>();
     if (!selector || !selector->desc().ballView) return;
     const std::vector<Ball>& records = selector->desc().ballView->listData;
+    unlockedList = UnlockedRoom::Take();
     unlockedList.reserve(records.size());
     for (const Ball& record : records)
         if (!record.isLocked) unlockedList.push_back(record.id);
+}
+
+void UnlockSkin::OnDestroy() {
+    UnlockedRoom::Give(unlockedList);
 }
 
 void UnlockSkin::Update() {

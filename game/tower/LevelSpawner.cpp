@@ -49,6 +49,12 @@ void LevelSpawner::Awake() {
     LevelManagement();
 }
 
+void LevelSpawner::OnDestroy() {
+    EasyRoom::Give(_selectedEasyPlatforms);
+    HardRoom::Give(_selectedHardPlatforms);
+    BuiltRoom::Give(stackPlatforms);
+}
+
 void LevelSpawner::SetBallData() {
     if (!rf::Prefs::HasKey(kBallIdPref)) {
         rf::Prefs::SetInt(kBallIdPref, 0);

@@ -2,6 +2,7 @@
 // Builds the whole tower of the current level when the game scene is created: picks a
 // family and a theme, decides how many stacks the level has, chains them down a helix and
 // puts the finish platform under the last ring. Also moves the player on to the next level.
+#include "game/common/KeptRoom.hpp"
 #include "game/skins/BallView.hpp"
 #include "game/tower/StackList.hpp"
 #include "platform/core/Core.hpp"
@@ -80,6 +81,7 @@ public:
 
     void Awake() override;
     void Update() override { BallLockState(); }
+    void OnDestroy() override;
     void VisitRefs(rf::RefVisitor& visit) override {
         LevelSpawnerDesc::VisitRefs(visit);
         visit(_selectedEasyPlatforms);
@@ -121,10 +123,22 @@ private:
     void ChainStacks();
     void SpawnWinPlatform();
 
-    std::vector<rf::Ref<StackManager>> _selectedEasyPlatforms = std::vector<rf::Ref<StackManager>>(10);
-    std::vector<rf::Ref<StackManager>> _selectedHardPlatforms = std::vector<rf::Ref<StackManager>>(11);
-    std::vector<rf::Ref<StackManager>> stackPlatforms; // top to bottom
-    rf::Ref<rf::GameObject> _normalPlatforms;          // the stack created last
+    using StackRefs = std::vector<rf::Ref<StackManager>>;
+    using EasyRoom = KeptRoom<struct SpawnerEasyStacks, StackRefs>;
+    using HardRoom = KeptRoom<struct SpawnerHardStacks, StackRefs>;
+    using BuiltRoom = KeptRoom<struct SpawnerBuiltStacks, StackRefs>;
+    // `length` empty places, in the room a level builder that went left.
+    template <class Room>
+    static StackRefs EmptyPlaces(size_t length) {
+        StackRefs places = Room::Take();
+        places.resize(length);
+        return places;
+    }
+
+    StackRefs _selectedEasyPlatforms = EmptyPlaces<EasyRoom>(10);
+    StackRefs _selectedHardPlatforms = EmptyPlaces<HardRoom>(11);
+    StackRefs stackPlatforms = BuiltRoom::Take(); // top to bottom
+    rf::Ref<rf::GameObject> _normalPlatforms;     // the stack created last
     rf::Ref<rf::GameObject> _winPlatform;
     [[maybe_unused]] int _platformAddition = 7; // authored default; nothing depends on it
     int number = 0;                             // stack budget of levels from 5 on

@@ -32,6 +32,13 @@ public:
         name_.assign(first);
         name_.append(second);
     }
+    // Gives the name's storage up, leaving the name empty: an object on its way out hands it
+    // to a later object's name.
+    std::string ReleaseName() {
+        std::string name = std::move(name_);
+        name_.clear();
+        return name;
+    }
     const std::string& tag() const { return tag_; }
     // Assigned in the tag's own storage: a kept object re-tagged every level makes no string.
     void SetTag(std::string_view tag) { tag_.assign(tag); }

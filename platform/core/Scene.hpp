@@ -2,6 +2,7 @@
 // A scene owns its game objects and belongs to one engine. Modules hang per-scene state on it
 // as extensions (the physics world of a scene, for example), created on first use and dropped
 // with the scene.
+#include "platform/core/BlockPool.hpp"
 #include "platform/core/GameObject.hpp"
 #include "platform/core/Registry.hpp"
 #include "platform/core/TypeSlot.hpp"
@@ -29,6 +30,10 @@ public:
     ~Scene();
     Scene(const Scene&) = delete;
     Scene& operator=(const Scene&) = delete;
+    // A scene is made at every load and the last one goes with it: its storage, and that of
+    // its load callbacks, comes from the block pool, so the next scene takes the last one's.
+    static void* operator new(std::size_t size) { return blocks::Take(size); }
+    static void operator delete(void* block, std::size_t size) noexcept { blocks::Give(block, size); }
 
     Engine& engine() const { return *engine_; }
     const std::string& name() const { return name_; }
@@ -97,7 +102,7 @@ private:
     // Few and made with the scene: their list's room comes from the block pool.
     std::vector<std::unique_ptr<SceneExtension>, blocks::PooledAllocator<std::unique_ptr<SceneExtension>>>
         extensions_;
-    std::vector<std::function<void()>> onLoaded_;
+    std::vector<std::function<void()>, blocks::PooledAllocator<std::function<void()>>> onLoaded_;
     // While a builder or Instantiate fills the scene, creation callbacks wait until it is done.
     int deferCreation_ = 0;
 };

@@ -215,9 +215,11 @@ Vec2 MeasureText(std::string_view text, const TextSettings& settings, float maxW
     return {widest, atlas->lineHeight() * scale * settings.lineSpacing * float(lines.size())};
 }
 
+// A copy is made by the current engine, before it is attached to an object.
 Text::Text(const Text& other)
-    : Behaviour<Text, Graphic>(other), text(other.text), fontSize(other.fontSize), fontStyle(other.fontStyle),
+    : Behaviour<Text, Graphic>(other), fontSize(other.fontSize), fontStyle(other.fontStyle),
       alignment(other.alignment), richText(other.richText), wrap(other.wrap), lineSpacing(other.lineSpacing) {
+    AssignText(other.text, Engine::TryGet());
 }
 
 size_t LaidOutText::GlyphRoom() const {
@@ -237,10 +239,28 @@ void LaidOutText::Reset() {
 // storage goes back from here too; the engine that removes it is the current one.
 Text::~Text() {
     ReturnLayout(Engine::TryGet());
+    ReturnText(Engine::TryGet());
 }
 
 void Text::OnDestroy() {
-    ReturnLayout(HasOwner() ? &gameObject().engine() : nullptr);
+    Engine* engine = HasOwner() ? &gameObject().engine() : nullptr;
+    ReturnLayout(engine);
+    ReturnText(engine);
+}
+
+void Text::SetText(std::string_view value) {
+    AssignText(value, HasOwner() ? &gameObject().engine() : Engine::TryGet());
+}
+
+void Text::AssignText(std::string_view value, Engine* engine) {
+    if (value.size() > text.capacity() && engine)
+        if (UiModule* ui = engine->Module<UiModule>()) text = ui->TakeTextRoom(value.size());
+    text.assign(value);
+}
+
+void Text::ReturnText(Engine* engine) {
+    if (!engine) return;
+    if (UiModule* ui = engine->Module<UiModule>()) ui->ReturnTextRoom(text);
 }
 
 void Text::ReturnLayout(Engine* engine) const {

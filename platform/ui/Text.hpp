@@ -87,6 +87,10 @@ public:
     // labels of a reloaded scene reuse the storage of the ones before.
     void PopulateMesh(UiMesh& mesh, const Rect& rect, float pixelsPerUnit) const override;
     void OnDestroy() override;
+    // Sets text. One longer than the string's room takes the room a label that went left, and
+    // a label hands its room back when it goes, so the labels of a scene loaded again (and
+    // copies of labels) set their texts without the heap.
+    void SetText(std::string_view value);
     // Takes the room for the laid-out text from the module now, with space for this text.
     void PrepareLayout(UiModule& ui) const;
 
@@ -96,6 +100,8 @@ public:
 
 private:
     void ReturnLayout(Engine* engine) const;
+    void ReturnText(Engine* engine);
+    void AssignText(std::string_view value, Engine* engine);
 
     mutable std::unique_ptr<LaidOutText> laidOut_;
 };

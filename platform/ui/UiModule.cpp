@@ -13,6 +13,7 @@ UiModule::UiModule() {
     scratch_.indices.reserve(1536);
     spareLaidOut_.reserve(256);
     spareRooms_.reserve(256);
+    spareTexts_.reserve(kSpareTextsLimit);
     unprepared_.reserve(256);
 }
 
@@ -68,6 +69,28 @@ void UiModule::ReturnLaidOutText(std::unique_ptr<LaidOutText> laidOut) {
     if (!laidOut) return;
     spareRooms_.push_back(laidOut->GlyphRoom());
     spareLaidOut_.push_back(std::move(laidOut));
+}
+
+std::string UiModule::TakeTextRoom(size_t size) {
+    const size_t none = spareTexts_.size();
+    size_t best = none;
+    for (size_t i = 0; i < spareTexts_.size(); ++i) {
+        const size_t room = spareTexts_[i].capacity();
+        if (room >= size && (best == none || room < spareTexts_[best].capacity())) best = i;
+    }
+    if (best == none) return {};
+    std::string room = std::move(spareTexts_[best]);
+    spareTexts_[best] = std::move(spareTexts_.back());
+    spareTexts_.pop_back();
+    return room;
+}
+
+void UiModule::ReturnTextRoom(std::string& text) {
+    // A text in the string's own room has no storage to give.
+    if (text.capacity() <= std::string().capacity() || spareTexts_.size() >= kSpareTextsLimit) return;
+    text.clear();
+    spareTexts_.push_back(std::move(text));
+    text.clear();
 }
 
 void UiModule::ComponentAttached(Component& component) {

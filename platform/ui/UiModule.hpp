@@ -11,6 +11,7 @@
 #include "platform/ui/Text.hpp"
 
 #include <memory>
+#include <string>
 #include <vector>
 
 namespace rf {
@@ -38,6 +39,17 @@ public:
     void ReturnLaidOutText(std::unique_ptr<LaidOutText> laidOut);
     size_t spareLaidOutTexts() const { return spareLaidOut_.size(); }
 
+    // Room for label texts longer than a string holds in place, handed back when a label goes:
+    // the labels of a scene loaded again set their texts in the last ones' storage. A label
+    // takes the smallest with room for `size` characters (an empty string when none has); at
+    // most kSpareTextsLimit are kept.
+    std::string TakeTextRoom(size_t size);
+    // Keeps the text's storage if it is on the heap and a place is free (the text then reads
+    // empty).
+    void ReturnTextRoom(std::string& text);
+    size_t spareTextRooms() const { return spareTexts_.size(); }
+    static constexpr size_t kSpareTextsLimit = 64;
+
 private:
     Button* ButtonUnder(Vec2 screenPoint);
 
@@ -47,6 +59,7 @@ private:
     UiMesh scratch_;
     std::vector<std::unique_ptr<LaidOutText>> spareLaidOut_;
     std::vector<size_t> spareRooms_; // GlyphRoom of each spare, made when it came back
+    std::vector<std::string> spareTexts_;
     // Labels attached outside the templates that no loaded scene has held yet.
     std::vector<Ref<Text>> unprepared_;
 };

@@ -273,3 +273,33 @@ TEST_F(PoolFixture, TheRegisteredPoolGoesWithItsSceneUnlessKept) {
 }
 
 } // namespace
+
+// A pool made after another went takes that one's table entries (with their queues' room) and
+// its holders' long names: it reads and hands out as a pool on new storage does, with nothing of
+// the last one's in it.
+TEST_F(PoolFixture, APoolOnTheStorageOfOneThatWentWorksAsANewOne) {
+    rf::GameObject& spark = h.engine.scenes().Templates().CreateObject("Spark");
+    Pooler& old = MakePool({{"splash", &splash, 3}, {"spark", &spark, 2}});
+    Spawn();
+    Pooler::AddPlatformToPool("Platforms", h.scene().CreateObject("Ring"));
+    Pooler::KeepHolderNamesOf(h.scene());
+    rf::Destroy(old.gameObject());
+    h.Step();
+
+    Pooler& pool = MakePool({{"spark", &spark, 1}, {"bigSplash", &splash, 2}});
+    ASSERT_EQ(pool.PoolDictionary().size(), 2u);
+    EXPECT_EQ(Queued(pool, "spark"), 1u);
+    EXPECT_EQ(Queued(pool, "bigSplash"), 2u);
+    std::vector<std::string> holders;
+    for (const rf::Transform* holder : pool.transform().children())
+        holders.push_back(holder->gameObject().name() + " " + std::to_string(holder->childCount()));
+    EXPECT_EQ(holders, (std::vector<std::string>{"Spark Parent 1", "Splash Parent 2", "Platforms Parent 0",
+                                                 "Stack Parent 0"}));
+    // First in, first out, from the new holder's copies only.
+    rf::Transform& splashes = *Holder(pool, "Splash Parent");
+    rf::GameObject* first = &splashes.GetChild(0).gameObject();
+    rf::GameObject* second = &splashes.GetChild(1).gameObject();
+    EXPECT_EQ(Spawn("bigSplash"), first);
+    EXPECT_EQ(Spawn("bigSplash"), second);
+    EXPECT_EQ(Spawn("splash"), nullptr);
+}

@@ -7,6 +7,9 @@
 #include "content/TowerPool.hpp"
 #include "content/WarmUp.hpp"
 #include "game/common/PrefKeys.hpp"
+#include "game/pool/Pooler.hpp"
+#include "game/screens/SettingsMenu.hpp"
+#include "game/skins/BallSelector.hpp"
 #include "game/tower/LevelSpawner.hpp"
 #include "platform/physics/PhysicsModule.hpp"
 #include "platform/render/RenderModule.hpp"
@@ -102,7 +105,54 @@ long long MadeSince(const rf::GameObject& root, uint32_t generation) {
     return made;
 }
 
+// The scene's objects but the tower's, by name and switch, with the labels' texts, and the
+// lists of the components that keep their lists' room from one scene for the next.
+void DescribeSubtree(const rf::GameObject& object, int depth, std::ostringstream& out) {
+    out << std::string(size_t(depth) * 2, ' ') << object.name() << (object.activeSelf() ? "" : " (off)")
+        << " components " << object.components().size();
+    if (const auto* text = object.GetComponent<rf::Text>()) out << " \"" << text->text << "\"";
+    out << "\n";
+    for (const rf::Transform* child : object.transform().children())
+        DescribeSubtree(child->gameObject(), depth + 1, out);
+}
+std::string DescribeAllButTheTower(rf::Engine& engine) {
+    engine.MakeCurrent();
+    std::vector<rf::GameObject*> roots;
+    engine.scenes().ActiveScene().GetRootObjects(roots);
+    std::sort(roots.begin(), roots.end(), [](auto* a, auto* b) { return a->name() < b->name(); });
+    std::ostringstream out;
+    for (const rf::GameObject* root : roots)
+        if (root->name() != "Tower") DescribeSubtree(*root, 0, out);
+    for (const auto& [tag, queue] : rf::FindObjectOfType<game::Pooler>()->PoolDictionary())
+        out << "pool " << tag << " " << queue.size() << "\n";
+    out << "stacks " << rf::FindObjectOfType<game::LevelSpawner>()->Stacks().size() << " cells "
+        << rf::FindObjectOfType<game::BallSelector>()->Cells().size() << " menu items "
+        << rf::FindObjectOfType<game::SettingsMenu>()->MenuItems().size() << "\n";
+    return out.str();
+}
+
 } // namespace
+
+// The components that build their lists in the room the last scene's left, the labels that set
+// their texts in the last labels' storage and the pool's holders named in the last ones': after
+// play and reloads, the scene reads as a fresh one and plays on as one.
+TEST(Reload, ListsTextsAndNamesOnTheLastScenesStorageReadAsAFreshScenes) {
+    // Reloaded once as well: the skins that stored progress unlocks are counted from a reload.
+    ReloadWorld fresh(7);
+    fresh.Reload();
+    const std::string expected = DescribeAllButTheTower(fresh.harness.engine);
+
+    ReloadWorld played(7);
+    for (int load = 0; load < 3; ++load) {
+        SCOPED_TRACE(load);
+        played.Step(90);
+        played.Reload();
+        EXPECT_EQ(DescribeAllButTheTower(played.harness.engine), expected);
+    }
+    played.Step(120);
+    fresh.Step(120);
+    EXPECT_EQ(DescribeAllButTheTower(played.harness.engine), DescribeAllButTheTower(fresh.harness.engine));
+}
 
 TEST(Reload, KeptStacksComeBackAsNewCopiesWouldWithoutMakingAnObject) {
     ReloadWorld fresh(12);

@@ -1,6 +1,7 @@
 // Ball skins: the catalogue file and its faults, the ball dressed from the stored choice, the
 // unlock rules, the new-skin badge, and a stored choice that names no skin.
 #include "PlayFixture.hpp"
+#include "content/BallLook.hpp"
 #include "content/ShopBuilder.hpp"
 #include "content/SkinMeshes.hpp"
 #include "game/play/ScoreHandler.hpp"
@@ -196,6 +197,46 @@ TEST(SkinLimbs, TheBallWearsSpinesInTheirColourOnlyWithSkinsThatHaveThem) {
                       *skin.limbs);
         }
     }
+}
+
+// Each load's ball recolours spines of its own; a load after balls whose skins recoloured
+// theirs starts from a new ball's spine material all the same (the loads keep two and reuse the
+// one no scene holds).
+TEST_F(Skins, ABallLoadedAfterRecolouredOnesStartsFromANewBallsSpineMaterial) {
+    int withSpines = -1, without = -1;
+    for (const game::Ball& skin : catalogue().listData) (skin.limbs ? withSpines : without) = skin.id;
+    ASSERT_GE(withSpines, 0);
+    ASSERT_GE(without, 0);
+    const auto spines = [] {
+        const rf::Transform* limbs = rf::FindObjectOfType<game::Player>()->transform().Find("Limbs");
+        return limbs->gameObject().GetComponentInChildren<rf::MeshRenderer>(true)->sharedMaterial();
+    };
+    rf::Prefs::SetInt(game::kBallIdPref, withSpines);
+    LoadGameScene();
+    const rf::Material* first = spines().get();
+    for (int load = 0; load < 3; ++load) Reload();
+    rf::Prefs::SetInt(game::kBallIdPref, without);
+    const std::shared_ptr<const rf::Material> fresh = content::NewLimbMaterial();
+    for (int load = 0; load < 3; ++load) {
+        SCOPED_TRACE(load);
+        const std::shared_ptr<rf::Material> before = spines();
+        Reload();
+        const rf::Material& material = *spines();
+        EXPECT_NE(&material, before.get());
+        EXPECT_EQ(material.name(), fresh->name());
+        EXPECT_EQ(material.color(), fresh->color());
+        EXPECT_EQ(material.DrawColor(), fresh->DrawColor());
+        EXPECT_EQ(material.HasProperty(rf::Material::kTint), fresh->HasProperty(rf::Material::kTint));
+        EXPECT_EQ(material.mainTexture, fresh->mainTexture);
+        EXPECT_EQ(material.renderQueue, fresh->renderQueue);
+        EXPECT_EQ(material.lit, fresh->lit);
+        EXPECT_EQ(material.additive, fresh->additive);
+    }
+    // Kept, not made again: the first ball's is among the two a load takes from.
+    Reload();
+    const rf::Material* now = spines().get();
+    Reload();
+    EXPECT_TRUE(now == first || spines().get() == first);
 }
 
 TEST(SkinRules, ScoreAndLevelSkinsUnlockInTheFirstFrameTheirThresholdIsStored) {

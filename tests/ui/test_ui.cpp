@@ -571,6 +571,50 @@ TEST_F(UiFixture, ALabelTakesTheSmallestSpareThatFitsAsANewOne) {
     }
 }
 
+// A label's text longer than a string holds in place goes back to the module with the label and
+// is where the next long text is set (the smallest with room, as for layouts), a copy's too; a
+// label on kept storage reads its own text only. Short texts keep nothing.
+TEST_F(UiFixture, LongLabelTextsAreSetInTheRoomOfLabelsThatWent) {
+    const std::string longer = "Tap anywhere to try again", shortest = "GAME OVER";
+    const std::string longest = "Hold to smash through the rings, let go before the dark parts";
+    std::vector<const char*> storage;
+    for (const std::string* text : {&longest, &longer, &shortest}) {
+        Text& label = Element("Went", {0, 0, 100, 100}).gameObject().AddComponent<Text>();
+        label.SetText(*text);
+        storage.push_back(label.text.data());
+        Destroy(label.gameObject());
+    }
+    h.Step();
+    ASSERT_EQ(ui.spareTextRooms(), 2u);
+
+    const struct {
+        std::string_view text;
+        const char* room; // the storage it is set in, null for one of its own
+    } cases[] = {{"Level 12", nullptr}, {"Watch a video to revive", storage[1]}, {longest, storage[0]}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        Text& label = Element("Label", {0, 0, 100, 100}).gameObject().AddComponent<Text>();
+        label.SetText(c.text);
+        EXPECT_EQ(label.text, c.text);
+        if (c.room) {
+            EXPECT_EQ(label.text.data(), c.room);
+        }
+    }
+    EXPECT_EQ(ui.spareTextRooms(), 0u);
+
+    Text& model = Element("Model", {0, 0, 100, 100}).gameObject().AddComponent<Text>();
+    model.SetText(longer);
+    Text& gone = Element("Gone", {0, 0, 100, 100}).gameObject().AddComponent<Text>();
+    gone.SetText(longer);
+    const char* room = gone.text.data();
+    Destroy(gone.gameObject());
+    h.Step();
+    ASSERT_EQ(ui.spareTextRooms(), 1u);
+    const Text& copy = *Instantiate(model.gameObject()).GetComponent<Text>();
+    EXPECT_EQ(copy.text, longer);
+    EXPECT_EQ(copy.text.data(), room);
+}
+
 // Labels keep their laid-out text between frames: whatever changes, what they draw is what a
 // fresh layout of their text gives.
 TEST_F(UiFixture, LabelsDrawWhatAFreshLayoutGivesWhateverChanged) {
