@@ -66,7 +66,7 @@ private:
 
 // Which component types are colliders, learnt as the walks over objects' components meet them:
 // a component's exact type decides what a cast would answer, so each type is cast once, and a
-// body joining among thousands of parts tests a bit per component instead.
+// body joining among thousands of parts reads one byte per component instead.
 class ColliderTypes {
 public:
     Collider* Cast(Component* component);
