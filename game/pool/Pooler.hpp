@@ -128,18 +128,19 @@ private:
 
     static inline SingleInstance<Pooler> instance;
     PoolTable _poolDictionary;
-    // Entries of tables that went, under keys that mean nothing: one per pool of the largest
-    // table given back, per thread.
-    static PoolTable& SpareEntriesTable() {
-        thread_local PoolTable spare;
-        return spare;
-    }
-    // Names of the holders of pools that went, whose storage a new holder's name takes (a
-    // parking place's name is longer than a string holds in place).
+    // What pools that went leave for the next, kept by the engine: their tables' entries under
+    // keys that mean nothing (one per pool of the largest table given back), and their holders'
+    // names, whose storage a new holder's name takes (a parking place's name is longer than a
+    // string holds in place).
     static constexpr size_t kKeptHolderNames = 4;
+    struct Spares {
+        PoolTable entries;
+        std::array<std::string, kKeptHolderNames> holderNames;
+    };
+    static Spares& EngineSpares() { return rf::Engine::Get().Extension<Spares>(); }
+    static PoolTable& SpareEntriesTable() { return EngineSpares().entries; }
     static std::array<std::string, kKeptHolderNames>& SpareHolderNames() {
-        thread_local std::array<std::string, kKeptHolderNames> names;
-        return names;
+        return EngineSpares().holderNames;
     }
     static std::string HolderNameRoom(size_t size);
 };
