@@ -116,7 +116,6 @@ private:
     friend class Engine;
 
     uint32_t typeSlot_ = kNoType;
-    uint8_t lifecycle_ = kAllLifecycle; // LifecycleMask(), kept from attachment
 
     GameObject* owner_ = nullptr;
     bool enabled_ = true;
@@ -126,6 +125,8 @@ private:
     bool startQueued_ = false;
     bool destroyed_ = false;   // OnDestroy already ran
     bool ranRoutines_ = false; // a routine was ever started on it: only then is there one to stop
+    // LifecycleMask(), kept from attachment; beside the flags, in their padding.
+    uint8_t lifecycle_ = kAllLifecycle;
 };
 
 // Derive components from Behaviour<Self>: it supplies copying for templates and tells the
