@@ -132,9 +132,10 @@ void BM_GameSceneReload(benchmark::State& state) {
     nextFrameMicros.reserve(1 << 12);
     // Per reload too: the first reloads of a run still make stacks the pool has not met yet,
     // and the median is what a warm reload takes.
-    std::vector<double> reloadAllocations, reloadObjects;
+    std::vector<double> reloadAllocations, reloadObjects, reloadMicros;
     reloadAllocations.reserve(1 << 12);
     reloadObjects.reserve(1 << 12);
+    reloadMicros.reserve(1 << 12);
     for (auto _ : state) {
         state.PauseTiming();
         for (int frame = 0; frame < 3; ++frame) game.Frame();
@@ -142,7 +143,9 @@ void BM_GameSceneReload(benchmark::State& state) {
         game.engine.scenes().LoadScene(content::kGameSceneIndex);
         const long long allocationsBefore = benchsupport::Allocations();
         state.ResumeTiming();
+        const auto reloadStart = std::chrono::steady_clock::now();
         game.Frame(); // the reload runs at the end of this frame
+        const auto reloadEnd = std::chrono::steady_clock::now();
         state.PauseTiming();
         const long long allocated = benchsupport::Allocations() - allocationsBefore;
         const long long made = MadeSince(game.engine, newest);
@@ -152,6 +155,8 @@ void BM_GameSceneReload(benchmark::State& state) {
         if (reloadAllocations.size() < reloadAllocations.capacity()) {
             reloadAllocations.push_back(double(allocated));
             reloadObjects.push_back(double(made));
+            reloadMicros.push_back(
+                std::chrono::duration<double, std::micro>(reloadEnd - reloadStart).count());
         }
         const auto nextStart = std::chrono::steady_clock::now();
         game.Frame();
@@ -170,6 +175,8 @@ void BM_GameSceneReload(benchmark::State& state) {
     if (!nextFrameMicros.empty()) state.counters["next_frame_us"] = median(nextFrameMicros);
     state.counters["allocations_warm_reload"] = median(reloadAllocations);
     state.counters["objects_made_warm_reload"] = median(reloadObjects);
+    // The time above is the mean over all the reloads, the first of which still make stacks.
+    state.counters["warm_reload_us"] = median(reloadMicros);
     state.SetLabel("level " + std::to_string(state.range(0)));
 }
 // A fixed count, so that the library makes no trial engine first: the measured engine is then
