@@ -71,12 +71,22 @@ void GameObject::Attach(std::unique_ptr<Component> component) {
 
 void GameObject::MoveSubtree(Scene& target) {
     if (scene_ == &target) return;
-    target.Adopt(scene_->Release(*this)); // the engine closes the gap at the end of the frame
+    scene_->HandOver(*this, target); // the engine closes the gap at the end of the frame
     if (!transform_->parent()) {
         transform_->rootSlot_.Leave();
         transform_->JoinRoots();
     }
-    for (Transform* child : transform_->children()) child->gameObject().MoveSubtree(target);
+    MoveChildren(target);
+}
+
+// Below the subtree's top no object is a root: they only change hands, in order.
+void GameObject::MoveChildren(Scene& target) {
+    for (Transform* child : transform_->children()) {
+        GameObject& below = child->gameObject();
+        if (below.scene_ == &target) continue;
+        below.scene_->HandOver(below, target);
+        below.MoveChildren(target);
+    }
 }
 
 void GameObject::OnParentChanged(bool wasActiveInHierarchy) {

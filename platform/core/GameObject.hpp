@@ -117,6 +117,7 @@ private:
     void OnParentChanged(bool wasActiveInHierarchy);
     // Moves this object and everything below it to the target scene, in the same order.
     void MoveSubtree(Scene& target);
+    void MoveChildren(Scene& target);
     int RootSiblingIndex() const;
 
     Scene* scene_;

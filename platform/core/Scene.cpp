@@ -64,18 +64,4 @@ bool Scene::CompactObjects() {
     return true;
 }
 
-void Scene::Adopt(std::unique_ptr<GameObject> object) {
-    object->scene_ = this;
-    if (!freePlaces_.empty()) {
-        const size_t place = freePlaces_.back();
-        freePlaces_.pop_back();
-        --emptyPlaces_;
-        object->scenePlace_ = place;
-        objects_[place] = std::move(object);
-        return;
-    }
-    object->scenePlace_ = objects_.size();
-    objects_.push_back(std::move(object));
-}
-
 } // namespace rf

@@ -83,7 +83,9 @@ private:
     // Takes the object out in constant time, leaving its place empty; CompactObjects closes
     // the gaps, keeping the order, in every scene but the templates scene (see freePlaces_).
     std::unique_ptr<GameObject> Release(GameObject& object);
-    void Adopt(std::unique_ptr<GameObject> object);
+    // Releases the object and gives it to target in one step, in target's first free place
+    // or at its end. Inline: thousands of kept objects move each way at every load.
+    void HandOver(GameObject& object, Scene& target);
     bool CompactObjects();
 
     Engine* engine_;
@@ -106,5 +108,25 @@ private:
     // While a builder or Instantiate fills the scene, creation callbacks wait until it is done.
     int deferCreation_ = 0;
 };
+
+inline void Scene::HandOver(GameObject& object, Scene& target) {
+    const size_t place = object.scenePlace_;
+    if (place >= objects_.size() || objects_[place].get() != &object) return;
+    ++emptyPlaces_;
+    if (place < firstEmptyPlace_) firstEmptyPlace_ = place;
+    if (role_ == SceneRole::Templates) freePlaces_.push_back(place);
+    std::unique_ptr<GameObject>& from = objects_[place];
+    object.scene_ = &target;
+    if (!target.freePlaces_.empty()) {
+        const size_t into = target.freePlaces_.back();
+        target.freePlaces_.pop_back();
+        --target.emptyPlaces_;
+        object.scenePlace_ = into;
+        target.objects_[into] = std::move(from);
+        return;
+    }
+    object.scenePlace_ = target.objects_.size();
+    target.objects_.push_back(std::move(from));
+}
 
 } // namespace rf
