@@ -7,6 +7,8 @@
 #include "game/tower/PlatformPartController.hpp"
 #include "platform/render/MeshRenderer.hpp"
 
+#include <string_view>
+
 namespace game {
 
 void NewPlatformController::InitPlatforms() {
@@ -17,7 +19,9 @@ void NewPlatformController::InitPlatforms() {
         const uint8_t kind = platformsPartType[i];
         if (kind != KindCode(PartKind::Bad) && kind != KindCode(PartKind::Good)) continue;
         const bool bad = kind == KindCode(PartKind::Bad);
-        const char* tag = bad ? kBadPlatformTag : kGoodPlatformTag;
+        // Lengths known here: thousands of parts are tagged again at every level.
+        static constexpr std::string_view kBad = kBadPlatformTag, kGood = kGoodPlatformTag;
+        const std::string_view tag = bad ? kBad : kGood;
         if (!part->gameObject().CompareTag(tag)) part->gameObject().SetTag(tag);
         if (auto* renderer = part->Renderer()) renderer->material().SetColor(bad ? kBadColor : kGoodColor);
     }

@@ -24,9 +24,15 @@ std::shared_ptr<Material> Material::Create(std::string name, Color color) {
 }
 
 void Material::CopyPropertiesFrom(const Material& other) {
-    colors_ = other.colors_;
+    // A renderer's copy is mostly refreshed from the material it was made from, with the same
+    // properties: entry by entry in place, not through a block copy for one or two entries.
+    if (colors_.size() == other.colors_.size())
+        for (size_t i = 0; i < colors_.size(); ++i) colors_[i] = other.colors_[i];
+    else
+        colors_ = other.colors_;
     drawColor_ = other.drawColor_;
-    mainTexture = other.mainTexture;
+    // Mostly the same texture (or none) already: no count to move up and down again.
+    if (mainTexture != other.mainTexture) mainTexture = other.mainTexture;
     renderQueue = other.renderQueue;
     lit = other.lit;
 }

@@ -80,6 +80,11 @@ TEST_F(RenderFixture, MissingPropertyReadsWhiteAndSettingAddsIt) {
     material.SetColor("_Tint", Color{1, 0, 0, 0.5f});
     EXPECT_TRUE(material.HasProperty("_Tint"));
     EXPECT_EQ(material.DrawColor(), (Color{0.5f, 0, 0, 0.5f}));
+    // Either colour set later meets the other's current value; any other property leaves it.
+    material.SetColor("_Color", Color{1, 1, 0, 1});
+    EXPECT_EQ(material.DrawColor(), (Color{1, 0, 0, 0.5f}));
+    material.SetColor("_Glow", Color{0, 0, 0, 0});
+    EXPECT_EQ(material.DrawColor(), (Color{1, 0, 0, 0.5f}));
 }
 
 TEST_F(RenderFixture, PropertiesAreNumberedOnceAndAReusedRendererKeepsItsCopysStorage) {
