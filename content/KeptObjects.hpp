@@ -7,8 +7,15 @@
 namespace content {
 
 // The same components in the same order (their exact types known), so that they can be
-// paired one for one.
-bool SameComponents(const rf::GameObject& a, const rf::GameObject& b);
+// paired one for one. Inline: a recall asks it of every ring and part of every kept stack.
+inline bool SameComponents(const rf::GameObject& a, const rf::GameObject& b) {
+    const auto &left = a.components(), &right = b.components();
+    if (left.size() != right.size()) return false;
+    for (size_t i = 0; i < left.size(); ++i)
+        if (left[i]->typeSlot() == rf::Component::kNoType || left[i]->typeSlot() != right[i]->typeSlot())
+            return false;
+    return true;
+}
 
 // The engine's pool of this kind, installed as a module the first time it is asked for.
 template <class Pool>
