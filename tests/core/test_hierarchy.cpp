@@ -186,7 +186,14 @@ TEST(Hierarchy, ASceneListsExactlyItsParentlessTransforms) {
     EXPECT_FALSE(Listed(scene, t.ring));
     DontDestroyOnLoad(t.other);
     EXPECT_FALSE(Listed(scene, t.other));
-    EXPECT_TRUE(Listed(t.h.engine.scenes().PersistentScene(), t.other));
+    Scene& persistent = t.h.engine.scenes().PersistentScene();
+    EXPECT_TRUE(Listed(persistent, t.other));
+    // The whole subtree went with it, parents before children, and only its top is a root.
+    std::vector<std::string> moved;
+    for (const auto& object : persistent.objects())
+        if (object) moved.push_back(object->name());
+    EXPECT_EQ(moved, (std::vector<std::string>{"other", "ring", "part"}));
+    EXPECT_FALSE(Listed(persistent, t.ring));
     Destroy(t.root);
     t.h.Step();
     EXPECT_EQ(scene.roots().size(), 0u);
