@@ -195,11 +195,25 @@ Vec3 FixedIndex::CenterSpread(int first, int count) const {
     static_assert(offsetof(SplitKey, spare) == offsetof(SplitKey, center) + sizeof(Vec3));
     const Aabb empty;
     Lanes low{empty.min.x, empty.min.y, empty.min.z, 0}, high{empty.max.x, empty.max.y, empty.max.z, 0};
-    for (int i = first; i < first + count; ++i) {
-        Lanes center;
-        std::memcpy(&center, &keys_[size_t(i)].center, sizeof center);
-        low = center < low ? center : low;
-        high = high < center ? center : high;
+    const SplitKey* key = keys_.data() + first;
+    const SplitKey* const end = key + count;
+    if (unorderedCenters_) {
+        for (; key != end; ++key) {
+            Lanes center;
+            std::memcpy(&center, &key->center, sizeof center);
+            low = center < low ? center : low;
+            high = high < center ? center : high;
+        }
+    } else {
+        // Without a NaN, keeping a bound unless the centre passes it gives the same bounds but
+        // for which of +0 and -0 a bound holds, and +0 and -0 compare equal where the spread
+        // chooses an axis. Written so, each lane's choice is one instruction on the bound.
+        for (; key != end; ++key) {
+            Lanes center;
+            std::memcpy(&center, &key->center, sizeof center);
+            low = low < center ? low : center;
+            high = center < high ? high : center;
+        }
     }
     const Lanes spread = high - low;
     return {spread[0], spread[1], spread[2]};

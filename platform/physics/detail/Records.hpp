@@ -77,7 +77,12 @@ private:
     uint8_t known_[kTypes] = {};
 };
 
+// Each record type has a constructor of its own, even though every member has its default
+// beside it: a table made a record by value-initialising it, which zeroes the whole record
+// before writing those defaults, and a load makes thousands.
 struct ColliderRecord {
+    ColliderRecord() {}
+
     Collider* collider = nullptr; // null while the record is free
     int body = -1;                // record of the registered body on the collider's object, or -1
     uint64_t serial = 0;          // registration order: the deterministic ordering key of contacts
@@ -99,6 +104,8 @@ struct ColliderRecord {
 };
 
 struct BodyRecord {
+    BodyRecord() {}
+
     Rigidbody* body = nullptr; // null while the record is free
     Transform* transform = nullptr;
     uint64_t serial = 0;
