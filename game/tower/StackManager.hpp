@@ -37,6 +37,30 @@ public:
     // The level builder counts the rings and turns stacks by whole sectors.
     using StackManagerDesc::platformArray;
     using StackManagerDesc::sideNumber;
+
+private:
+    // What a layout is made from: the stack's world pose and the first ring's own pose. A kept
+    // stack comes back with its template's poses under a parent where it stood before, so a
+    // reload mostly lays it out from the same start; the poses it gave the rings then are set
+    // again without the angle round trips and world sums that made them.
+    struct LayoutStart {
+        rf::Vec3 stackPosition{}, stackScale{};
+        rf::Quat stackRotation{};
+        rf::Vec3 firstPosition{};
+        rf::Quat firstRotation{};
+    };
+    // A ring's pose as the layout hands it to the setters (the rotation before they normalise it).
+    struct RingPose {
+        rf::Vec3 localPosition{};
+        rf::Quat localRotation{};
+    };
+    bool RingsHangHere() const;
+    LayoutStart StartNow() const;
+    bool RepeatsLastLayout(const LayoutStart& start) const;
+    void LayOut(bool remember); // remember: lastPoses_ has room for every ring below the first
+
+    LayoutStart lastStart_{};
+    std::vector<RingPose> lastPoses_{}; // below the first ring; empty: nothing laid out yet
 };
 
 } // namespace game

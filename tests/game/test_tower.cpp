@@ -1,6 +1,8 @@
 // Rings, stacks and parts: kinds, layout, breaking, scoring once and parking.
 #include "PlayFixture.hpp"
 
+#include <cstring>
+
 namespace {
 
 using playtest::PlayFixture;
@@ -48,6 +50,78 @@ TEST_F(PlayFixture, StackLayoutSpacesAndTwistsRings) {
     one.SetPlatformRotation();
     EXPECT_NEAR(only.transform().localPosition().y, 2.0f, 1e-6f);
     EXPECT_NEAR(only.transform().localEulerAngles().y, 30.0f, 1e-3f);
+}
+
+// Where a stack starts its layout from: its own pose and its first ring's.
+struct LayoutStart {
+    const char* what;
+    rf::Vec3 stackPosition{0, 0, 0};
+    float stackYaw = 0;
+    rf::Vec3 stackScale{1, 1, 1};
+    rf::Vec3 firstPosition{0, 0, 0};
+    float firstYaw = 0;
+};
+
+rf::GameObject& MakeColumn(rf::Scene& scene, const LayoutStart& start, size_t rings) {
+    rf::GameObject& root = scene.CreateObject("Column");
+    root.transform().SetLocalPosition(start.stackPosition);
+    root.transform().SetLocalEulerAngles({0, start.stackYaw, 0});
+    root.transform().SetLocalScale(start.stackScale);
+    game::StackManagerDesc desc;
+    for (size_t r = 0; r < rings; ++r)
+        desc.platformArray.emplace_back(&scene.CreateObject("Ring", &root.transform()));
+    desc.platformArray[0]->transform().SetLocalPosition(start.firstPosition);
+    desc.platformArray[0]->transform().SetLocalEulerAngles({0, start.firstYaw, 0});
+    root.AddComponent<game::StackManager>(std::move(desc));
+    return root;
+}
+
+template <class Value>
+bool SameBits(const Value& a, const Value& b) {
+    return std::memcmp(&a, &b, sizeof(Value)) == 0;
+}
+
+// A stack laid out again, as a kept one is at every level, puts its rings exactly where a
+// stack laid out once from the same start does, whatever changed in between.
+TEST_F(PlayFixture, AStackLaidOutAgainMatchesOneLaidOutOnceToTheBit) {
+    constexpr size_t kRings = 6;
+    const LayoutStart starts[] = {
+        {"first"},
+        {"the same start again"},
+        {"stack moved", {1.5f, -7.25f, 0.3f}},
+        {"stack turned", {1.5f, -7.25f, 0.3f}, 47.0f},
+        {"stack scaled", {1.5f, -7.25f, 0.3f}, 47.0f, {1, 2, 0.5f}},
+        {"first ring moved", {}, 0, {1, 1, 1}, {0, 0.25f, 0}},
+        {"first ring turned", {}, 0, {1, 1, 1}, {0, 0.25f, 0}, -95.0f},
+        {"a negative zero", {}, 0, {1, 1, 1}, {-0.0f, 0.25f, 0}, -95.0f},
+        {"back to the first"},
+    };
+    rf::GameObject& kept = MakeColumn(scene(), starts[0], kRings);
+    auto& keptStack = *kept.GetComponent<game::StackManager>();
+    for (const LayoutStart& start : starts) {
+        // Where play and the recall leave a kept stack: its template's start, its rings anywhere.
+        kept.transform().SetLocalPosition(start.stackPosition);
+        kept.transform().SetLocalEulerAngles({0, start.stackYaw, 0});
+        kept.transform().SetLocalScale(start.stackScale);
+        for (size_t r = 1; r < kRings; ++r) {
+            keptStack.platformArray[r]->transform().SetLocalPosition({0, float(r) * 3.0f, 1});
+            keptStack.platformArray[r]->transform().SetLocalEulerAngles({10, float(r) * 20.0f, 0});
+        }
+        rf::Transform& first = keptStack.platformArray[0]->transform();
+        first.SetLocalPosition(start.firstPosition);
+        first.SetLocalEulerAngles({0, start.firstYaw, 0});
+        keptStack.SetPlatformRotation();
+
+        auto& fresh = *MakeColumn(scene(), start, kRings).GetComponent<game::StackManager>();
+        fresh.SetPlatformRotation();
+        for (size_t r = 0; r < kRings; ++r) {
+            const rf::Transform &a = keptStack.platformArray[r]->transform(),
+                                &b = fresh.platformArray[r]->transform();
+            EXPECT_TRUE(SameBits(a.localPosition(), b.localPosition())) << start.what << ", ring " << r;
+            EXPECT_TRUE(SameBits(a.localRotation(), b.localRotation())) << start.what << ", ring " << r;
+            EXPECT_TRUE(SameBits(a.position(), b.position())) << start.what << ", ring " << r;
+        }
+    }
 }
 
 TEST_F(PlayFixture, RingBrokenTwiceScoresOnceAndIsParkedOnceAfterOneSecond) {
