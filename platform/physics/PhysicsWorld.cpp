@@ -129,7 +129,8 @@ void PhysicsWorld::State::AddBodyNow(Rigidbody& body) {
     slot.record = record;
     Access::MarkMassDirty(body);
     if (!body.isKinematic()) AttachDynamic(record);
-    ReplaceCollidersOf(record, record);
+    // A record just taken holds no colliders yet: the common case has nothing to clear first.
+    if (!AttachSoleCollider(record)) ReplaceCollidersOf(record, record);
 }
 
 void PhysicsWorld::State::RemoveBodyRecord(int record) {
@@ -175,7 +176,9 @@ bool PhysicsWorld::State::AttachSoleCollider(int body) {
     Collider& collider = *sole.collider;
     const PhysicsSlot& slot = Access::Slot(collider);
     if (slot.world != world || slot.record != sole.record) return false;
-    if (!collider.HasOwner() || &collider.gameObject() != &bodies[body].body->gameObject()) return false;
+    const Rigidbody& owner = *bodies[body].body;
+    if (!collider.HasOwner() || !owner.HasOwner() || &collider.gameObject() != &owner.gameObject())
+        return false;
     AttachCollider(sole.record, body, bodies[body].dynamicIndex >= 0);
     bodies[body].attached = 1;
     return true;
