@@ -83,17 +83,14 @@ Rigidbody* PhysicsWorld::State::JoinObjectOf(Collider& collider, int record) {
     Rigidbody* body = nullptr;
     bool alone = true;
     for (const auto& component : collider.gameObject().components()) {
-        switch (colliderTypes.KindOf(component.get())) {
-        case physics::ColliderTypes::kCollider: {
+        // Most of an object's components are neither: they are passed over first.
+        const physics::ColliderTypes::Kind kind = colliderTypes.KindOf(component.get());
+        if (kind == physics::ColliderTypes::kOther) continue;
+        if (kind == physics::ColliderTypes::kCollider) {
             const PhysicsSlot& slot = Access::Slot(static_cast<Collider&>(*component));
             if (component.get() != &collider && slot.world == world && slot.record >= 0) alone = false;
-            break;
-        }
-        case physics::ColliderTypes::kBody:
-            if (!body && component->IsAlive()) body = static_cast<Rigidbody*>(component.get());
-            break;
-        default:
-            break;
+        } else if (!body && component->IsAlive()) {
+            body = static_cast<Rigidbody*>(component.get());
         }
     }
     if (alone) sole = {record, &collider};
