@@ -183,8 +183,8 @@ bool PhysicsWorld::State::AttachSoleCollider(int body) {
 
 void PhysicsWorld::State::AttachCollider(int record, int attach, bool moving) {
     colliders[record].body = attach;
-    // Fixed geometry stays fixed: with the body's list emptied above, placing it again would
-    // only index a collider that is not yet indexed.
+    // Fixed geometry stays fixed: with the body's list empty, placing it again would only
+    // index a collider that is not yet indexed.
     if (moving)
         Place(record);
     else if (colliders[record].fixedIndex < 0)

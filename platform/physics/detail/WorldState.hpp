@@ -39,8 +39,8 @@ struct PhysicsWorld::State {
     void Unqueue(const Component& component);
 
     void ReplaceCollidersOf(int body, int attach);
-    // The registered body of the collider's object, or null; notes whether the collider is the
-    // only registered one there.
+    // The first live body on the collider's object (registered or not), or null; notes whether
+    // the collider is the only one registered there.
     Rigidbody* JoinObjectOf(Collider& collider, int record);
     bool AttachSoleCollider(int body);
     void AttachCollider(int record, int attach, bool moving);
