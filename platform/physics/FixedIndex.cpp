@@ -90,7 +90,12 @@ void FixedIndex::Insert(int fixed) {
     const int record = seen.record;
     ColliderRecord& entry = colliders_[record];
     Transform& transform = *seen.transform;
-    Transform& root = transform.root();
+    // One walk up the chain finds the root and the version relative to it: the sum of the
+    // counts below the root is what the transform's version minus the root's comes to.
+    uint64_t relativeVersion = 0;
+    Transform* top = &transform;
+    for (; top->parent(); top = top->parent()) relativeVersion += top->localVersion();
+    Transform& root = *top;
     // A live group per root at most: the one the last collider joined, when it is this root's,
     // is the one the walk over every group would find (a load adds a tower's colliders one root
     // after another).
@@ -135,7 +140,7 @@ void FixedIndex::Insert(int fixed) {
     const Mat4 relative = group.toLocal * transform.LocalToWorldMatrix();
     entry.group = slot;
     entry.leaf = int(group.leaves.size());
-    seen.relativeVersion = transform.version() - root.version();
+    seen.relativeVersion = relativeVersion;
     seen.shapeChanged = false;
     group.leaves.push_back({record, geom::TransformAabb(relative, entry.collider->localBounds()), -1});
     ++group.live;

@@ -15,15 +15,21 @@ using Change = PhysicsWorld::State::Change;
 
 // ---------------------------------------------------------------- the world's tables
 
-Collider* physics::ColliderTypes::Cast(Component* component) {
-    if (!component) return nullptr;
+physics::ColliderTypes::Kind physics::ColliderTypes::Learn(Component* component) {
+    if (ComponentCast<Collider>(component)) return kCollider;
+    return ComponentCast<Rigidbody>(component) ? kBody : kOther;
+}
+
+physics::ColliderTypes::Kind physics::ColliderTypes::KindOf(Component* component) {
+    if (!component) return kOther;
     const uint32_t type = component->typeSlot();
-    if (type >= kTypes) return ComponentCast<Collider>(component);
-    if (known_[type] == kCollider) return static_cast<Collider*>(component);
-    if (known_[type] == kOther) return nullptr;
-    Collider* collider = ComponentCast<Collider>(component);
-    known_[type] = collider ? kCollider : kOther;
-    return collider;
+    if (type >= kTypes) return Learn(component);
+    if (known_[type] == kUnknown) known_[type] = Learn(component);
+    return known_[type];
+}
+
+Collider* physics::ColliderTypes::Cast(Component* component) {
+    return KindOf(component) == kCollider ? static_cast<Collider*>(component) : nullptr;
 }
 
 PhysicsWorld::State::State(PhysicsWorld& owner) : world(&owner) {
@@ -44,6 +50,7 @@ void PhysicsWorld::State::Reuse(PhysicsWorld& owner) {
     solver.Reset();
     candidates.clear();
     queued.clear();
+    sole = {};
     nextSerial = 1;
     locked = false;
     going = false;
@@ -57,7 +64,7 @@ void PhysicsWorld::State::AddColliderNow(Collider& collider) {
     PhysicsSlot& slot = Access::Slot(collider);
     slot.world = world;
     slot.record = record;
-    if (Rigidbody* body = collider.GetComponent<Rigidbody>()) {
+    if (Rigidbody* body = JoinObjectOf(collider, record)) {
         const PhysicsSlot& bodySlot = Access::Slot(*body);
         if (bodySlot.world == world && bodySlot.record >= 0) {
             entry.body = bodySlot.record;
@@ -68,7 +75,30 @@ void PhysicsWorld::State::AddColliderNow(Collider& collider) {
     Place(record);
 }
 
+// One walk over the object's components: its first live body, as GetComponent would find it,
+// and whether another collider there is registered in this world.
+Rigidbody* PhysicsWorld::State::JoinObjectOf(Collider& collider, int record) {
+    sole = {};
+    if (!collider.HasOwner()) return nullptr;
+    Rigidbody* body = nullptr;
+    bool alone = true;
+    for (const auto& component : collider.gameObject().components()) {
+        // Most of an object's components are neither: they are passed over first.
+        const physics::ColliderTypes::Kind kind = colliderTypes.KindOf(component.get());
+        if (kind == physics::ColliderTypes::kOther) continue;
+        if (kind == physics::ColliderTypes::kCollider) {
+            const PhysicsSlot& slot = Access::Slot(static_cast<Collider&>(*component));
+            if (component.get() != &collider && slot.world == world && slot.record >= 0) alone = false;
+        } else if (!body && component->IsAlive()) {
+            body = static_cast<Rigidbody*>(component.get());
+        }
+    }
+    if (alone) sole = {record, &collider};
+    return body;
+}
+
 void PhysicsWorld::State::RemoveColliderRecord(int record) {
+    if (record == sole.record) sole = {};
     physics::ColliderRecord& entry = colliders[record];
     if (entry.body >= 0) {
         --bodies[entry.body].attached;
@@ -96,7 +126,8 @@ void PhysicsWorld::State::AddBodyNow(Rigidbody& body) {
     slot.record = record;
     Access::MarkMassDirty(body);
     if (!body.isKinematic()) AttachDynamic(record);
-    ReplaceCollidersOf(record, record);
+    // A record just taken holds no colliders yet: the common case has nothing to clear first.
+    if (!AttachSoleCollider(record)) ReplaceCollidersOf(record, record);
 }
 
 void PhysicsWorld::State::RemoveBodyRecord(int record) {
@@ -121,6 +152,7 @@ void PhysicsWorld::State::ReplaceCollidersOf(int body, int attach) {
     bodies[body].colliders.Clear();
     Rigidbody& owner = *bodies[body].body;
     if (!owner.HasOwner()) return;
+    if (attach == body && AttachSoleCollider(body)) return;
     const bool moving = attach >= 0 && bodies[attach].dynamicIndex >= 0;
     int found = 0;
     for (const auto& component : owner.gameObject().components()) {
@@ -128,16 +160,35 @@ void PhysicsWorld::State::ReplaceCollidersOf(int body, int attach) {
         if (!collider) continue;
         const PhysicsSlot& slot = Access::Slot(*collider);
         if (slot.world != world || slot.record < 0) continue;
-        colliders[slot.record].body = attach;
-        // Fixed geometry stays fixed: with the body's list emptied above, placing it again
-        // would only index a collider that is not yet indexed.
-        if (moving)
-            Place(slot.record);
-        else if (colliders[slot.record].fixedIndex < 0)
-            index.Add(slot.record);
+        AttachCollider(slot.record, attach, moving);
         ++found;
     }
     bodies[body].attached = attach == body ? found : 0;
+}
+
+// A body joining right after its object's only registered collider (a tower part's): that
+// collider is every one the walk over the object's components would find.
+bool PhysicsWorld::State::AttachSoleCollider(int body) {
+    if (sole.record < 0 || colliders[sole.record].collider != sole.collider) return false;
+    Collider& collider = *sole.collider;
+    const PhysicsSlot& slot = Access::Slot(collider);
+    if (slot.world != world || slot.record != sole.record) return false;
+    const Rigidbody& owner = *bodies[body].body;
+    if (!collider.HasOwner() || !owner.HasOwner() || &collider.gameObject() != &owner.gameObject())
+        return false;
+    AttachCollider(sole.record, body, bodies[body].dynamicIndex >= 0);
+    bodies[body].attached = 1;
+    return true;
+}
+
+void PhysicsWorld::State::AttachCollider(int record, int attach, bool moving) {
+    colliders[record].body = attach;
+    // Fixed geometry stays fixed: with the body's list empty, placing it again would only
+    // index a collider that is not yet indexed.
+    if (moving)
+        Place(record);
+    else if (colliders[record].fixedIndex < 0)
+        index.Add(record);
 }
 
 // A collider moves with its body while that is dynamic, and is fixed geometry otherwise.

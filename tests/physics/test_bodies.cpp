@@ -209,3 +209,54 @@ TEST(PhysicsBodies, ABodyWithManyCollidersMeetsQueriesWithEachOneThatIsOn) {
         EXPECT_EQ(hits(), expected[i]) << steps[i].first;
     }
 }
+
+// Whatever joined before it, a body gathers exactly its own object's registered colliders and
+// they move with it. Steps: a/b a box collider added to object A/B, r A's body added, x/y A's
+// last collider disabled/enabled again, k A's body turned kinematic and back.
+TEST(PhysicsBodies, ABodyGathersItsObjectsCollidersWhateverJoinedBeforeIt) {
+    for (const char* order : {"ar", "abr", "aar", "axr", "aaxr", "axyr", "ra", "ark", "abrk", "arba"}) {
+        PhysicsHarness h;
+        // Under a root of its own, which stays: fixed geometry there would not fall with A.
+        GameObject& root = h.scene().CreateObject("Root");
+        GameObject& a = h.scene().CreateObject("A", &root.transform());
+        GameObject& b = h.scene().CreateObject("B");
+        b.transform().SetPosition({10, 0, 0});
+        std::vector<BoxCollider*> own, others;
+        Rigidbody* body = nullptr;
+        for (const char* step = order; *step; ++step) {
+            switch (*step) {
+            case 'a':
+                own.push_back(&a.AddComponent<BoxCollider>());
+                break;
+            case 'b':
+                others.push_back(&b.AddComponent<BoxCollider>());
+                break;
+            case 'r':
+                body = &a.AddComponent<Rigidbody>();
+                break;
+            case 'x':
+                own.back()->SetEnabled(false);
+                break;
+            case 'y':
+                own.back()->SetEnabled(true);
+                break;
+            case 'k':
+                body->SetIsKinematic(true);
+                body->SetIsKinematic(false);
+                break;
+            }
+        }
+        for (const BoxCollider* collider : own)
+            EXPECT_EQ(collider->attachedRigidbody(), collider->enabled() ? body : nullptr) << order;
+        for (const BoxCollider* collider : others) EXPECT_EQ(collider->attachedRigidbody(), nullptr) << order;
+        // Fallen well below its first place, A is met where it is, and only there.
+        bool anyOn = false;
+        for (const BoxCollider* collider : own) anyOn |= collider->enabled();
+        h.Steps(40);
+        const float y = a.transform().position().y;
+        EXPECT_LT(y, -1.5f) << order;
+        RaycastHit hit;
+        EXPECT_EQ(h.world().Raycast({-5, y, 0}, {1, 0, 0}, 8, hit), anyOn) << order;
+        EXPECT_FALSE(h.world().Raycast({-5, 0, 0}, {1, 0, 0}, 8, hit)) << order;
+    }
+}

@@ -64,17 +64,20 @@ private:
     std::vector<int> spill_; // all of them, once there were more than kInline
 };
 
-// Which component types are colliders, learnt as the walks over objects' components meet them:
-// a component's exact type decides what a cast would answer, so each type is cast once, and a
-// body joining among thousands of parts reads one byte per component instead.
+// Which component types are colliders and which bodies, learnt as the walks over objects'
+// components meet them: a component's exact type decides what a cast would answer, so each type
+// is cast once, and a body or collider joining among thousands of parts reads one byte per
+// component instead.
 class ColliderTypes {
 public:
+    enum Kind : uint8_t { kUnknown = 0, kOther = 1, kCollider = 2, kBody = 3 };
+    Kind KindOf(Component* component);
     Collider* Cast(Component* component);
 
 private:
-    enum : uint8_t { kUnknown = 0, kOther = 1, kCollider = 2 };
+    static Kind Learn(Component* component);
     static constexpr uint32_t kTypes = 256; // types numbered past this are cast every time
-    uint8_t known_[kTypes] = {};
+    Kind known_[kTypes] = {};
 };
 
 // Each record type has a constructor of its own, even though every member has its default

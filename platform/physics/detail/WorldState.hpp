@@ -39,6 +39,11 @@ struct PhysicsWorld::State {
     void Unqueue(const Component& component);
 
     void ReplaceCollidersOf(int body, int attach);
+    // The first live body on the collider's object (registered or not), or null; notes whether
+    // the collider is the only one registered there.
+    Rigidbody* JoinObjectOf(Collider& collider, int record);
+    bool AttachSoleCollider(int body);
+    void AttachCollider(int record, int attach, bool moving);
     void Place(int collider);
     void AttachDynamic(int body);
     void DetachDynamic(int body);
@@ -55,6 +60,13 @@ struct PhysicsWorld::State {
     physics::ColliderTypes colliderTypes; // facts about types, not about this world: kept on reuse
     std::vector<int> candidates;          // the queries' scratch list
     std::vector<Change> queued;
+    // The collider last registered, while it is the only registered collider on its object:
+    // only a registration adds one there, and each registration walks its object's components
+    // and sets this again, so a body joining next finds its object's colliders without a walk.
+    struct SoleCollider {
+        int record = -1;
+        Collider* collider = nullptr;
+    } sole;
     uint64_t nextSerial = 1;
     bool locked = false; // true while a step (and its dispatch) runs
     bool going = false;  // the scene is about to go, and the world with it: no step comes again
