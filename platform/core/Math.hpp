@@ -103,27 +103,30 @@ struct Pose {
     }
 
     // The matrix that scales, then rotates, then moves: glm::mat4_cast of the rotation (each
-    // product and sum the same), each column scaled, then the position.
+    // product and sum the same), each column scaled, then the position. A diagonal entry is
+    // 1 - 2s, made as -2s + 1 (the same bits); the others are 2s - 0, which keeps a -0.
     [[gnu::always_inline]] Mat4 Matrix() const {
         const Lanes r = rotation;
-        const Lanes two = Splat(2.0f), one = Splat(1.0f);
-        // (yy + zz, xy + wz, xz - wy), (xy - wz, xx + zz, yz + wx), (xz + wy, yz - wx, xx + yy), doubled.
-        const Lanes t0 =
-            two * (__builtin_shufflevector(r, r, 1, 0, 0, 3) * __builtin_shufflevector(r, r, 1, 1, 2, 3) +
-                   Lanes{1, 1, -1, 0} * (__builtin_shufflevector(r, r, 2, 3, 3, 3) *
-                                         __builtin_shufflevector(r, r, 2, 2, 1, 3)));
-        const Lanes t1 =
-            two * (__builtin_shufflevector(r, r, 0, 0, 1, 3) * __builtin_shufflevector(r, r, 1, 0, 2, 3) +
-                   Lanes{-1, 1, 1, 0} * (__builtin_shufflevector(r, r, 3, 2, 3, 3) *
-                                         __builtin_shufflevector(r, r, 2, 2, 0, 3)));
-        const Lanes t2 =
-            two * (__builtin_shufflevector(r, r, 0, 1, 0, 3) * __builtin_shufflevector(r, r, 2, 2, 0, 3) +
-                   Lanes{1, -1, 1, 0} * (__builtin_shufflevector(r, r, 3, 3, 1, 3) *
-                                         __builtin_shufflevector(r, r, 1, 0, 1, 3)));
-        const Lanes columns[4] = {XyzOnly(Pick(t0, one - t0, Mask{-1, 0, 0, 0})) * Splat(scale[0]),
-                                  XyzOnly(Pick(t1, one - t1, Mask{0, -1, 0, 0})) * Splat(scale[1]),
-                                  XyzOnly(Pick(t2, one - t2, Mask{0, 0, -1, 0})) * Splat(scale[2]),
-                                  Pick(position, one, Mask{0, 0, 0, -1})};
+        // (yy + zz, xy + wz, xz - wy), (xy - wz, xx + zz, yz + wx), (xz + wy, yz - wx, xx + yy).
+        const Lanes s0 =
+            __builtin_shufflevector(r, r, 1, 0, 0, 3) * __builtin_shufflevector(r, r, 1, 1, 2, 3) +
+            Lanes{1, 1, -1, 0} *
+                (__builtin_shufflevector(r, r, 2, 3, 3, 3) * __builtin_shufflevector(r, r, 2, 2, 1, 3));
+        const Lanes s1 =
+            __builtin_shufflevector(r, r, 0, 0, 1, 3) * __builtin_shufflevector(r, r, 1, 0, 2, 3) +
+            Lanes{-1, 1, 1, 0} *
+                (__builtin_shufflevector(r, r, 3, 2, 3, 3) * __builtin_shufflevector(r, r, 2, 2, 0, 3));
+        const Lanes s2 =
+            __builtin_shufflevector(r, r, 0, 1, 0, 3) * __builtin_shufflevector(r, r, 2, 2, 0, 3) +
+            Lanes{1, -1, 1, 0} *
+                (__builtin_shufflevector(r, r, 3, 3, 1, 3) * __builtin_shufflevector(r, r, 1, 0, 1, 3));
+        const float nz = -0.0f;
+        const Lanes columns[4] = {
+            XyzOnly(Lanes{-2, 2, 2, 0} * s0 + Lanes{1, nz, nz, nz}) * Splat(scale[0]),
+            XyzOnly(Lanes{2, -2, 2, 0} * s1 + Lanes{nz, 1, nz, nz}) * Splat(scale[1]),
+            XyzOnly(Lanes{2, 2, -2, 0} * s2 + Lanes{nz, nz, 1, nz}) * Splat(scale[2]),
+            Lanes(Mask(XyzOnly(position)) | Mask(Lanes{0, 0, 0, 1})),
+        };
         Mat4 matrix;
         static_assert(sizeof matrix == sizeof columns);
         std::memcpy(&matrix, columns, sizeof matrix);

@@ -168,3 +168,33 @@ TEST(WorldPoses, EveryTransformOfADeepChainReportsTheScalarFormulasBits) {
     chain[6]->SetParent(chain[5], true);
     check("put back, keeping its world pose");
 }
+
+// Rotations from Euler angles, and angles wrapped into a turn, against the scalar formulas:
+// the game turns its rings through both every time it places one.
+TEST(WorldPoses, AnglesAndWrappedAnglesCarryTheBitsOfTheScalarFormulas) {
+    auto scalarEuler = [](Vec3 d) {
+        auto turn = [](float degrees, Vec3 axis) {
+            return glm::angleAxis(degrees * kDeg2Rad, glm::normalize(axis));
+        };
+        return glm::normalize(turn(d.y, {0, 1, 0}) * turn(d.x, {1, 0, 0}) * turn(d.z, {0, 0, 1}));
+    };
+    auto scalarWrap = [](float degrees) {
+        float wrapped = std::fmod(degrees, 360.0f);
+        if (wrapped < 0.0f) wrapped += 360.0f;
+        if (wrapped >= 360.0f) wrapped -= 360.0f;
+        return wrapped;
+    };
+    const float nz = -0.0f;
+    std::vector<float> angles = {0,   nz,   1e-30f,     -1e-30f,     90,  -90,  180,  -180,  359.99998f,
+                                 360, -360, 360.00003f, -359.99998f, 540, -720, 1e7f, -3e9f, 12.5f};
+    RandomSource random(777);
+    for (int i = 0; i < 1000; ++i) angles.push_back(random.Range(-1000.0f, 1000.0f));
+    for (size_t i = 0; i < angles.size(); ++i) {
+        const float a = angles[i], b = angles[(i * 7 + 3) % angles.size()],
+                    c = angles[(i * 13 + 5) % angles.size()];
+        EXPECT_TRUE(SameBits(Wrap360(a), scalarWrap(a))) << a;
+        const Quat made = EulerToQuat({a, b, c});
+        EXPECT_TRUE(SameBits(made, scalarEuler({a, b, c}))) << a << ", " << b << ", " << c;
+        if (HasFailure()) break;
+    }
+}
