@@ -9,15 +9,19 @@ Quat AngleAxis(float degrees, Vec3 axis) {
     return glm::angleAxis(degrees * kDeg2Rad, glm::normalize(axis));
 }
 
+// The turns about the unit axes need no normalised axis (normalising one gives it back), and
+// the products and the normalising run four lanes at a time with glm's own sums.
 Quat EulerToQuat(Vec3 degrees) {
-    const Quat qx = AngleAxis(degrees.x, {1, 0, 0});
-    const Quat qy = AngleAxis(degrees.y, {0, 1, 0});
-    const Quat qz = AngleAxis(degrees.z, {0, 0, 1});
-    return glm::normalize(qy * qx * qz);
+    const Quat qx = glm::angleAxis(degrees.x * kDeg2Rad, Vec3{1, 0, 0});
+    const Quat qy = glm::angleAxis(degrees.y * kDeg2Rad, Vec3{0, 1, 0});
+    const Quat qz = glm::angleAxis(degrees.z * kDeg2Rad, Vec3{0, 0, 1});
+    using namespace lanes;
+    return ToQuat(Normalized(Product(Product(Load(qy), Load(qx)), Load(qz))));
 }
 
 float Wrap360(float degrees) {
-    float wrapped = std::fmod(degrees, 360.0f);
+    // Within a turn either way the remainder is the angle itself, so the division is skipped.
+    float wrapped = std::fabs(degrees) < 360.0f ? degrees : std::fmod(degrees, 360.0f);
     if (wrapped < 0.0f) wrapped += 360.0f;
     if (wrapped >= 360.0f) wrapped -= 360.0f;
     return wrapped;

@@ -1,6 +1,8 @@
 #pragma once
 // Vector types for the whole engine: glm, with helpers for the conventions the game uses
 // (left-handed Y-up world, Euler angles in degrees applied Z, then X, then Y).
+#include <cmath>
+#include <cstring>
 #include <glm/glm.hpp>
 #include <glm/gtc/quaternion.hpp>
 #include <optional>
@@ -23,15 +25,121 @@ inline Quat QuatIdentity() {
 }
 Quat AngleAxis(float degrees, Vec3 axis);
 
+// Poses four floats at a time, for the code that makes many world poses and matrices (a
+// transform's own, the draw walk's): position and scale as (x, y, z, 0), the rotation as
+// (x, y, z, w). Each lane multiplies and sums in the order glm's scalar code does, and the
+// build never fuses a product into a sum, so every result is glm's to the bit.
+namespace lanes {
+
+using Lanes = float __attribute__((vector_size(16)));
+using Mask = int __attribute__((vector_size(16)));
+
+inline Lanes Load(Vec3 v) {
+    return Lanes{v.x, v.y, v.z, 0.0f};
+}
+inline Lanes Load(Quat q) {
+    return Lanes{q.x, q.y, q.z, q.w};
+}
+inline Lanes Splat(float f) {
+    return Lanes{f, f, f, f};
+}
+inline Vec3 ToVec3(Lanes v) {
+    return {v[0], v[1], v[2]};
+}
+inline Quat ToQuat(Lanes q) {
+    return Quat(q[3], q[0], q[1], q[2]); // glm takes w first
+}
+inline Lanes XyzOnly(Lanes v) {
+    return Lanes(Mask(v) & Mask{-1, -1, -1, 0});
+}
+// Each lane from b where the mask is set, else from a.
+inline Lanes Pick(Lanes a, Lanes b, Mask fromB) {
+    return Lanes((Mask(a) & ~fromB) | (Mask(b) & fromB));
+}
+inline Lanes Cross(Lanes u, Lanes v) {
+    return __builtin_shufflevector(u, u, 1, 2, 0, 3) * __builtin_shufflevector(v, v, 2, 0, 1, 3) -
+           __builtin_shufflevector(v, v, 1, 2, 0, 3) * __builtin_shufflevector(u, u, 2, 0, 1, 3);
+}
+// p * q as glm multiplies quaternions; a subtraction is the sum with the negated product, which
+// IEEE arithmetic makes exactly the same.
+inline Lanes Product(Lanes p, Lanes q) {
+    const Lanes flip{1, 1, 1, -1};
+    const Lanes a = Splat(p[3]) * q;
+    const Lanes b = __builtin_shufflevector(p, p, 0, 1, 2, 0) * __builtin_shufflevector(q, q, 3, 3, 3, 0);
+    const Lanes c = __builtin_shufflevector(p, p, 1, 2, 0, 1) * __builtin_shufflevector(q, q, 2, 0, 1, 1);
+    const Lanes d = __builtin_shufflevector(p, p, 2, 0, 1, 2) * __builtin_shufflevector(q, q, 1, 2, 0, 2);
+    return ((a + flip * b) + flip * c) - d;
+}
+// glm::normalize of a quaternion: the squares summed as glm's dot sums them, identity at zero.
+inline Lanes Normalized(Lanes q) {
+    const Lanes square = q * q;
+    const float length = std::sqrt((square[3] + square[0]) + (square[1] + square[2]));
+    if (length <= 0.0f) return Lanes{0, 0, 0, 1};
+    return q * Splat(1.0f / length);
+}
+// q * v for a vector v, as glm turns a vector by a quaternion.
+inline Lanes Rotated(Lanes q, Lanes v) {
+    const Lanes uv = Cross(q, v), uuv = Cross(q, uv);
+    return v + ((uv * Splat(q[3])) + uuv) * Splat(2.0f);
+}
+
+struct Pose {
+    Lanes position{0, 0, 0, 0};
+    Lanes rotation{0, 0, 0, 1};
+    Lanes scale{1, 1, 1, 0};
+
+    static Pose Of(Vec3 position, Quat rotation, Vec3 scale) {
+        return {Load(position), Load(rotation), Load(scale)};
+    }
+
+    // The pose of a child at the given local pose: moved by the scaled, turned local position,
+    // turned by the normalised product of the rotations, scaled by both scales.
+    [[gnu::always_inline]] Pose Child(Vec3 localPosition, Quat localRotation, Vec3 localScale) const {
+        Pose child;
+        child.position = position + Rotated(rotation, scale * Load(localPosition));
+        child.rotation = Normalized(Product(rotation, Load(localRotation)));
+        child.scale = scale * Load(localScale);
+        return child;
+    }
+
+    // The matrix that scales, then rotates, then moves: glm::mat4_cast of the rotation (each
+    // product and sum the same), each column scaled, then the position. A diagonal entry is
+    // 1 - 2s, made as -2s + 1 (the same bits); the others are 2s - 0, which keeps a -0.
+    [[gnu::always_inline]] Mat4 Matrix() const {
+        const Lanes r = rotation;
+        // (yy + zz, xy + wz, xz - wy), (xy - wz, xx + zz, yz + wx), (xz + wy, yz - wx, xx + yy).
+        const Lanes s0 =
+            __builtin_shufflevector(r, r, 1, 0, 0, 3) * __builtin_shufflevector(r, r, 1, 1, 2, 3) +
+            Lanes{1, 1, -1, 0} *
+                (__builtin_shufflevector(r, r, 2, 3, 3, 3) * __builtin_shufflevector(r, r, 2, 2, 1, 3));
+        const Lanes s1 =
+            __builtin_shufflevector(r, r, 0, 0, 1, 3) * __builtin_shufflevector(r, r, 1, 0, 2, 3) +
+            Lanes{-1, 1, 1, 0} *
+                (__builtin_shufflevector(r, r, 3, 2, 3, 3) * __builtin_shufflevector(r, r, 2, 2, 0, 3));
+        const Lanes s2 =
+            __builtin_shufflevector(r, r, 0, 1, 0, 3) * __builtin_shufflevector(r, r, 2, 2, 0, 3) +
+            Lanes{1, -1, 1, 0} *
+                (__builtin_shufflevector(r, r, 3, 3, 1, 3) * __builtin_shufflevector(r, r, 1, 0, 1, 3));
+        const float nz = -0.0f;
+        const Lanes columns[4] = {
+            XyzOnly(Lanes{-2, 2, 2, 0} * s0 + Lanes{1, nz, nz, nz}) * Splat(scale[0]),
+            XyzOnly(Lanes{2, -2, 2, 0} * s1 + Lanes{nz, 1, nz, nz}) * Splat(scale[1]),
+            XyzOnly(Lanes{2, 2, -2, 0} * s2 + Lanes{nz, nz, 1, nz}) * Splat(scale[2]),
+            Lanes(Mask(XyzOnly(position)) | Mask(Lanes{0, 0, 0, 1})),
+        };
+        Mat4 matrix;
+        static_assert(sizeof matrix == sizeof columns);
+        std::memcpy(&matrix, columns, sizeof matrix);
+        return matrix;
+    }
+};
+
+} // namespace lanes
+
 // The matrix that scales, then rotates, then moves: a transform's pose as one matrix (inline:
 // drawing makes one per visited transform).
 inline Mat4 PoseMatrix(Vec3 position, Quat rotation, Vec3 scale) {
-    Mat4 matrix = glm::mat4_cast(rotation);
-    matrix[0] *= scale.x;
-    matrix[1] *= scale.y;
-    matrix[2] *= scale.z;
-    matrix[3] = Vec4(position, 1.0f);
-    return matrix;
+    return lanes::Pose::Of(position, rotation, scale).Matrix();
 }
 // Rotation from Euler angles in degrees: Z first, then X, then Y.
 Quat EulerToQuat(Vec3 degrees);

@@ -36,20 +36,15 @@ void Transform::LocalPoseChanged() {
     TouchAncestors();
 }
 
-void Transform::UpdateWorld() const {
-    const uint64_t current = version();
+// current is this transform's version(); the parent's is that sum less this transform's own
+// count, so no level of the chain walks the chain above it again.
+void Transform::UpdateWorldAt(uint64_t current) const {
     if (current == worldVersion_) return; // nothing up the chain changed since
     if (parent_) {
-        parent_->UpdateWorld();
-        const Quat parentRotation = parent_->worldRotation_;
-        const Vec3 parentScale = parent_->worldScale_;
-        worldPosition_ = parent_->worldPosition_ + parentRotation * (parentScale * localPosition_);
-        worldRotation_ = glm::normalize(parentRotation * localRotation_);
-        worldScale_ = parentScale * localScale_;
+        parent_->UpdateWorldAt(current - localVersion_);
+        world_ = parent_->world_.Child(localPosition_, localRotation_, localScale_);
     } else {
-        worldPosition_ = localPosition_;
-        worldRotation_ = localRotation_;
-        worldScale_ = localScale_;
+        world_ = lanes::Pose::Of(localPosition_, localRotation_, localScale_);
     }
     worldVersion_ = current;
 }
@@ -69,15 +64,15 @@ void Transform::SetLocalScale(Vec3 scale) {
 
 Vec3 Transform::position() const {
     UpdateWorld();
-    return worldPosition_;
+    return lanes::ToVec3(world_.position);
 }
 Quat Transform::rotation() const {
     UpdateWorld();
-    return worldRotation_;
+    return lanes::ToQuat(world_.rotation);
 }
 Vec3 Transform::lossyScale() const {
     UpdateWorld();
-    return worldScale_;
+    return lanes::ToVec3(world_.scale);
 }
 
 void Transform::SetPosition(Vec3 position) {
@@ -121,7 +116,7 @@ Vec3 Transform::InverseTransformPoint(Vec3 world) const {
 
 Mat4 Transform::LocalToWorldMatrix() const {
     UpdateWorld();
-    return PoseMatrix(worldPosition_, worldRotation_, worldScale_);
+    return world_.Matrix();
 }
 
 Transform& Transform::root() {

@@ -117,7 +117,8 @@ private:
     friend class Engine;
     void LocalPoseChanged();
     void TouchAncestors();
-    void UpdateWorld() const;
+    void UpdateWorld() const { UpdateWorldAt(version()); }
+    void UpdateWorldAt(uint64_t current) const;
     void DetachFromParent();
     void JoinRoots();
 
@@ -131,10 +132,8 @@ private:
     // more than it was under the old parent.
     uint64_t localVersion_ = 1;
     uint64_t hierarchyVersion_ = 1;
-    mutable uint64_t worldVersion_ = 0; // the version the world values below were made at
-    mutable Vec3 worldPosition_{0, 0, 0};
-    mutable Quat worldRotation_ = QuatIdentity();
-    mutable Vec3 worldScale_{1, 1, 1};
+    mutable uint64_t worldVersion_ = 0; // the version the world pose below was made at
+    mutable lanes::Pose world_;
     Registry<Transform>::Slot rootSlot_; // in its scene's roots while it has no parent
     mutable BoundsBelow boundsBelow_;
 };

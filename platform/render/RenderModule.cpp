@@ -110,7 +110,7 @@ void RenderModule::BuildScene() {
 
 namespace {
 
-using Lanes = float __attribute__((vector_size(16)));
+using lanes::Lanes;
 
 Lanes Column(const Mat4& matrix, int i) {
     return Lanes{matrix[i].x, matrix[i].y, matrix[i].z, matrix[i].w};
@@ -135,81 +135,7 @@ bool Uniform(Vec3 scale) {
     return scale.x == scale.y && scale.y == scale.z;
 }
 
-#define RF_LANES __builtin_shufflevector
-
-Lanes Load(Vec3 v) {
-    return Lanes{v.x, v.y, v.z, 0.0f};
-}
-Lanes Load(Quat q) {
-    return Lanes{q.x, q.y, q.z, q.w};
-}
-Lanes Splat(float f) {
-    return Lanes{f, f, f, f};
-}
-using Mask = int __attribute__((vector_size(16)));
-Lanes XyzOnly(Lanes v) {
-    return Lanes(Mask(v) & Mask{-1, -1, -1, 0});
-}
-// Each lane from b where the mask is set, else from a.
-Lanes Pick(Lanes a, Lanes b, Mask fromB) {
-    return Lanes((Mask(a) & ~fromB) | (Mask(b) & fromB));
-}
-Lanes Cross(Lanes u, Lanes v) {
-    return RF_LANES(u, u, 1, 2, 0, 3) * RF_LANES(v, v, 2, 0, 1, 3) -
-           RF_LANES(v, v, 1, 2, 0, 3) * RF_LANES(u, u, 2, 0, 1, 3);
-}
-// p * q as glm multiplies quaternions; a subtraction is the sum with the negated product, which
-// IEEE arithmetic makes exactly the same.
-Lanes Product(Lanes p, Lanes q) {
-    const Lanes flip{1, 1, 1, -1};
-    const Lanes a = Splat(p[3]) * q;
-    const Lanes b = RF_LANES(p, p, 0, 1, 2, 0) * RF_LANES(q, q, 3, 3, 3, 0);
-    const Lanes c = RF_LANES(p, p, 1, 2, 0, 1) * RF_LANES(q, q, 2, 0, 1, 1);
-    const Lanes d = RF_LANES(p, p, 2, 0, 1, 2) * RF_LANES(q, q, 1, 2, 0, 2);
-    return ((a + flip * b) + flip * c) - d;
-}
-Lanes Normalized(Lanes q) {
-    const Lanes square = q * q;
-    const float length = std::sqrt((square[3] + square[0]) + (square[1] + square[2]));
-    if (length <= 0.0f) return Lanes{0, 0, 0, 1};
-    return q * Splat(1.0f / length);
-}
-Lanes Rotated(Lanes q, Lanes v) {
-    const Lanes uv = Cross(q, v), uuv = Cross(q, uv);
-    return v + ((uv * Splat(q[3])) + uuv) * Splat(2.0f);
-}
-
 } // namespace
-
-[[gnu::always_inline]] inline RenderModule::Pose RenderModule::Pose::Child(const Transform& node) const {
-    Pose child;
-    child.position = position + Rotated(rotation, scale * Load(node.localPosition()));
-    child.rotation = Normalized(Product(rotation, Load(node.localRotation())));
-    child.scale = scale * Load(node.localScale());
-    return child;
-}
-
-// PoseMatrix's columns: the rotation's matrix as glm makes it (each product and sum the same),
-// each column scaled, then the position.
-[[gnu::always_inline]] inline Mat4 RenderModule::Pose::Matrix() const {
-    const Lanes r = rotation;
-    const Lanes two = Splat(2.0f), one = Splat(1.0f);
-    // (yy + zz, xy + wz, xz - wy), (xy - wz, xx + zz, yz + wx), (xz + wy, yz - wx, xx + yy), doubled.
-    const Lanes t0 = two * (RF_LANES(r, r, 1, 0, 0, 3) * RF_LANES(r, r, 1, 1, 2, 3) +
-                            Lanes{1, 1, -1, 0} * (RF_LANES(r, r, 2, 3, 3, 3) * RF_LANES(r, r, 2, 2, 1, 3)));
-    const Lanes t1 = two * (RF_LANES(r, r, 0, 0, 1, 3) * RF_LANES(r, r, 1, 0, 2, 3) +
-                            Lanes{-1, 1, 1, 0} * (RF_LANES(r, r, 3, 2, 3, 3) * RF_LANES(r, r, 2, 2, 0, 3)));
-    const Lanes t2 = two * (RF_LANES(r, r, 0, 1, 0, 3) * RF_LANES(r, r, 2, 2, 0, 3) +
-                            Lanes{1, -1, 1, 0} * (RF_LANES(r, r, 3, 3, 1, 3) * RF_LANES(r, r, 1, 0, 1, 3)));
-    const Lanes columns[4] = {XyzOnly(Pick(t0, one - t0, Mask{-1, 0, 0, 0})) * Splat(scale[0]),
-                              XyzOnly(Pick(t1, one - t1, Mask{0, -1, 0, 0})) * Splat(scale[1]),
-                              XyzOnly(Pick(t2, one - t2, Mask{0, 0, -1, 0})) * Splat(scale[2]),
-                              Pick(position, one, Mask{0, 0, 0, -1})};
-    Mat4 matrix;
-    static_assert(sizeof matrix == sizeof columns);
-    std::memcpy(&matrix, columns, sizeof matrix);
-    return matrix;
-}
 
 RenderModule::Frustum::Frustum(const Vec4 (&planes)[6]) {
     for (int i = 0; i < 8; ++i) {
@@ -244,7 +170,7 @@ void RenderModule::CollectMeshes(Engine& engine) {
     const Vec4 planes[6] = {row[3] + row[0], row[3] - row[0], row[3] + row[1],
                             row[3] - row[1], row[3] + row[2], row[3] - row[2]};
     const Frustum frustum(planes);
-    const Pose origin;
+    const lanes::Pose origin;
     ++walks_;
     for (const Scene* scene : engine.scenes().LiveScenes())
         for (const Transform* root : scene->roots()) Visit(*root, origin, frustum);
@@ -252,13 +178,13 @@ void RenderModule::CollectMeshes(Engine& engine) {
               [](const DrawItem& a, const DrawItem& b) { return a.depth > b.depth; });
 }
 
-void RenderModule::Visit(const Transform& node, const Pose& parent, const Frustum& frustum) {
+void RenderModule::Visit(const Transform& node, const lanes::Pose& parent, const Frustum& frustum) {
     const GameObject& object = node.gameObject();
     if (!object.IsAlive() || !object.activeSelf()) return;
     const Transform::BoundsBelow& below = BoundsBelow(node);
     if (below.empty) return;
     // The world pose exactly as the transform makes it, from the parent's down.
-    const Pose pose = parent.Child(node);
+    const lanes::Pose pose = parent.Child(node.localPosition(), node.localRotation(), node.localScale());
     const Mat4 world = pose.Matrix();
     if (!below.unbounded) {
         Vec3 center, extents;

@@ -56,17 +56,7 @@ public:
     void RequestScreenshot(std::string path) { screenshotPath_ = std::move(path); }
 
 private:
-    using Lanes = float __attribute__((vector_size(16)));
-    // A world pose four lanes at a time: position and scale as (x, y, z, 0), the rotation as
-    // (x, y, z, w). Each lane sums and multiplies in the order the transform's own world pose
-    // and matrix are made in, so drawing sees exactly the values the transform would report.
-    struct Pose {
-        Lanes position{0, 0, 0, 0};
-        Lanes rotation{0, 0, 0, 1};
-        Lanes scale{1, 1, 1, 0};
-        Pose Child(const Transform& node) const;
-        Mat4 Matrix() const;
-    };
+    using Lanes = lanes::Lanes;
     // The view volume's six planes, stored four planes to a vector per coordinate (with the
     // normals' sizes made once) so that a box is tested against all of them at once. Two more
     // planes that every box passes fill the second vector.
@@ -78,7 +68,7 @@ private:
 
     void BuildScene();
     void CollectMeshes(Engine& engine);
-    void Visit(const Transform& node, const Pose& parent, const Frustum& frustum);
+    void Visit(const Transform& node, const lanes::Pose& parent, const Frustum& frustum);
     const Transform::BoundsBelow& BoundsBelow(const Transform& node);
     void Draw(const MeshRenderer& renderer, const Mat4& model);
     void BuildUi();
