@@ -139,13 +139,27 @@ void Engine::RemoveApplicationListener(ApplicationListener* listener) {
     listeners_.erase(std::remove(listeners_.begin(), listeners_.end(), listener), listeners_.end());
 }
 
-void Engine::Invoke(Component& component, void (Component::*callback)()) {
+namespace {
+// Called from inside a catch block: logs the exception in flight.
+[[gnu::cold, gnu::noinline]] void LogCallbackException() {
     try {
-        (component.*callback)();
+        throw;
     } catch (const std::exception& error) {
         Log::Exception(error);
     } catch (...) {
         Log::Exception("unknown exception", "");
+    }
+}
+} // namespace
+
+// Inline, with the logging out of line: the lifecycle walks make thousands of these calls a
+// load, and with the callback known at the call site each is one virtual call, not a call
+// through a member pointer inside another call.
+inline void Engine::Invoke(Component& component, void (Component::*callback)()) {
+    try {
+        (component.*callback)();
+    } catch (...) {
+        LogCallbackException();
     }
 }
 

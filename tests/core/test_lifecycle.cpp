@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <gtest/gtest.h>
+#include <stdexcept>
 
 using namespace rf;
 
@@ -136,6 +137,29 @@ TEST_F(Lifecycle, CallbacksInheritedOrOverriddenBelowABehaviourStillRun) {
     h.Step(1, 0.005);
     EXPECT_EQ(lines.lines, (std::vector<std::string>{"base.OnEnable", "late.Awake", "ticks.Update",
                                                      "base.OnDisable", "late.OnDestroy"}));
+}
+
+namespace {
+// Fails in its creation and teardown callbacks, with and without a standard exception.
+struct Thrower : Behaviour<Thrower> {
+    void Awake() override { throw std::runtime_error("awake failed"); }
+    void OnEnable() override { throw 7; }
+    void OnDisable() override { throw std::logic_error("disable failed"); }
+};
+} // namespace
+
+TEST_F(Lifecycle, ACallbackThatThrowsIsLoggedAndTheOtherComponentsStillHearTheirs) {
+    std::vector<std::string> logged;
+    const int token = Log::AddListener([&](const LogMessage& line) {
+        if (line.type == LogType::Exception) logged.emplace_back(line.message);
+    });
+    GameObject& object = h.scene().CreateObject("a");
+    object.AddComponent<Thrower>();
+    object.AddComponent<Recorder>();
+    object.SetActive(false);
+    Log::RemoveListener(token);
+    EXPECT_EQ(logged, (std::vector<std::string>{"awake failed", "unknown exception", "disable failed"}));
+    EXPECT_EQ(lines.lines, (std::vector<std::string>{"r.Awake", "r.OnEnable", "r.OnDisable"}));
 }
 
 namespace {
