@@ -109,6 +109,37 @@ TEST_F(Lifecycle, ActivationRunsCreationOnceAndDeactivationDisables) {
     EXPECT_EQ(lines.lines.front(), "child.Start");
 }
 
+TEST_F(Lifecycle, SwitchingATreeOnAndOffWalksItDepthFirstPastObjectsSwitchedOffThemselves) {
+    GameObject& root = h.scene().CreateObject("root");
+    root.SetActive(false);
+    auto add = [&](const char* name, GameObject& parent) -> GameObject& {
+        GameObject& object = h.scene().CreateObject(name, &parent.transform());
+        object.AddComponent<Recorder>().label = name;
+        return object;
+    };
+    root.AddComponent<Recorder>().label = "root";
+    GameObject& a = add("a", root);
+    add("a1", a);
+    add("a2", a);
+    GameObject& off = add("off", root);
+    off.SetActive(false);
+    add("off1", off);
+    GameObject& b = add("b", root);
+    add("b11", add("b1", b));
+    ASSERT_TRUE(lines.lines.empty());
+
+    root.SetActive(true);
+    root.SetActive(false);
+    std::vector<std::string> expected;
+    const char* reached[] = {"root", "a", "a1", "a2", "b", "b1", "b11"};
+    for (const std::string name : reached) {
+        expected.push_back(name + ".Awake");
+        expected.push_back(name + ".OnEnable");
+    }
+    for (const std::string name : reached) expected.push_back(name + ".OnDisable");
+    EXPECT_EQ(lines.lines, expected);
+}
+
 namespace {
 // Callbacks that reach a component by routes its own Behaviour cannot see: a base between it
 // and Component, and a class derived from a Behaviour without one of its own.
