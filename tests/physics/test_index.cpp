@@ -74,6 +74,8 @@ Vec3 Place(int i, int pattern) {
         return {float(i % 5), float((i / 5) % 3), float(i / 15)};
     case 1: // pairs at the same spot, and centres on both sides of zero
         return {float((i / 2) % 7) - 3.0f, 0.0f, float((i / 14) % 3) * 0.5f - 0.5f};
+    case 3: // far out on x, past where an empty box's bounds start: they bound the spread
+        return {3e30f, float(i % 7), float(i % 3)};
     default: { // scattered
         const uint32_t h = uint32_t(i) * 2654435761u;
         return {float(h % 1000) * 0.013f, float((h >> 10) % 1000) * 0.007f, float((h >> 20) % 1000) * 0.011f};
@@ -97,6 +99,7 @@ TEST(PhysicsIndex, TheTreeIsTheOneAPlainBuildGivesLeafForLeaf) {
         {"grid with a NaN", 60, 0, true},
         {"scattered with a NaN", 81, 2, true},
         {"few", 12, 2, false},
+        {"far out", 40, 3, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
