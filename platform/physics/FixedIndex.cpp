@@ -172,16 +172,6 @@ void FixedIndex::Insert(int fixed) {
     ++group.live;
 }
 
-void FixedIndex::Erase(int record) {
-    ColliderRecord& entry = colliders_[record];
-    if (entry.group < 0) return;
-    Group& group = groups_[size_t(entry.group)];
-    group.leaves[size_t(entry.leaf)].record = -1;
-    --group.live;
-    ++group.dead;
-    entry.group = entry.leaf = -1;
-}
-
 int FixedIndex::BuildNodes(Group& group, int first, int count, int parent) {
     const int index = int(group.nodes.size());
     group.nodes.emplace_back();
