@@ -163,12 +163,14 @@ void FixedIndex::Insert(int fixed) {
     const size_t size = group.leaves.size() + 1;
     const size_t needed = group.nodes.empty() ? size + size / 8 + 16 : size;
     if (group.leaves.capacity() < needed) Reserve(group, 2 * needed);
-    const Mat4 relative = group.toLocal * transform.LocalToWorldMatrix();
     entry.group = slot;
     entry.leaf = int(group.leaves.size());
     seen.relativeVersion = relativeVersion;
     seen.shapeChanged = false;
-    group.leaves.push_back({record, geom::TransformAabb(relative, entry.collider->localBounds()), -1});
+    group.leaves.push_back(
+        {record,
+         geom::TransformAabb(group.toLocal, transform.LocalToWorldMatrix(), entry.collider->localBounds()),
+         -1});
     ++group.live;
 }
 
@@ -368,7 +370,7 @@ void FixedIndex::Follow(int fixed) {
     // Moved within its root: refit the leaf and widen the nodes above it.
     Leaf& leaf = group.leaves[size_t(entry.leaf)];
     leaf.box =
-        geom::TransformAabb(group.toLocal * transform.LocalToWorldMatrix(), entry.collider->localBounds());
+        geom::TransformAabb(group.toLocal, transform.LocalToWorldMatrix(), entry.collider->localBounds());
     if (entry.leaf < group.built)
         for (int node = leaf.node; node >= 0; node = group.nodes[size_t(node)].parent) {
             if (group.nodes[size_t(node)].box.Contains(leaf.box)) break;

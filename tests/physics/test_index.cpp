@@ -175,4 +175,13 @@ TEST(PhysicsIndex, ATransformedBoxHasTheBitsOfThePlainSums) {
         for (size_t b = 0; b < std::size(boxes); ++b)
             EXPECT_TRUE(SameBits(geom::TransformAabb(matrices[m], boxes[b]), plain(matrices[m], boxes[b])))
                 << "matrix " << m << ", box " << b;
+    // A collider's box in its root's space comes from the product made on the fly.
+    for (size_t outer = 0; outer < std::size(matrices); ++outer)
+        for (size_t inner = 0; inner < std::size(matrices); ++inner)
+            for (size_t b = 0; b < std::size(boxes); ++b) {
+                const Mat4 product = matrices[outer] * matrices[inner];
+                EXPECT_TRUE(SameBits(geom::TransformAabb(matrices[outer], matrices[inner], boxes[b]),
+                                     plain(product, boxes[b])))
+                    << "matrices " << outer << " * " << inner << ", box " << b;
+            }
 }
