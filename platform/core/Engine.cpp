@@ -139,13 +139,27 @@ void Engine::RemoveApplicationListener(ApplicationListener* listener) {
     listeners_.erase(std::remove(listeners_.begin(), listeners_.end(), listener), listeners_.end());
 }
 
-void Engine::Invoke(Component& component, void (Component::*callback)()) {
+namespace {
+// Called from inside a catch block: logs the exception in flight.
+[[gnu::cold, gnu::noinline]] void LogCallbackException() {
     try {
-        (component.*callback)();
+        throw;
     } catch (const std::exception& error) {
         Log::Exception(error);
     } catch (...) {
         Log::Exception("unknown exception", "");
+    }
+}
+} // namespace
+
+// Inline, with the logging out of line: the lifecycle walks make thousands of these calls a
+// load, and with the callback known at the call site each is one virtual call, not a call
+// through a member pointer inside another call.
+inline void Engine::Invoke(Component& component, void (Component::*callback)()) {
+    try {
+        (component.*callback)();
+    } catch (...) {
+        LogCallbackException();
     }
 }
 
@@ -208,14 +222,27 @@ void Engine::RunCreation(GameObject& root) {
 
 void Engine::CreateActive(GameObject& object) {
     const uint64_t activeAt = activityEpoch_;
-    // Index loops: a callback may add components or children while we walk.
+    CreateComponents(object, activeAt);
+    CreateChildren(object, activeAt);
+}
+
+// Index loops: a callback may add components or children while we walk.
+inline void Engine::CreateComponents(GameObject& object, uint64_t activeAt) {
     for (size_t i = 0; i < object.components_.size(); ++i) Create(*object.components_[i], activeAt);
+}
+
+// Most objects below a stack are leaves: their components are created here, and only an object
+// with children of its own costs a call.
+void Engine::CreateChildren(GameObject& object, uint64_t activeAt) {
     const auto& children = object.transform().children();
     for (size_t i = 0; i < children.size(); ++i) {
         GameObject& child = children[i]->gameObject();
         if (!child.activeSelf() || !child.IsAlive()) continue;
         // Under an object still active, a child switched on is active too.
-        if (activityEpoch_ == activeAt || child.activeInHierarchy()) CreateActive(child);
+        if (activityEpoch_ != activeAt && !child.activeInHierarchy()) continue;
+        const uint64_t childActiveAt = activityEpoch_;
+        CreateComponents(child, childActiveAt);
+        if (!child.transform().children().empty()) CreateChildren(child, childActiveAt);
     }
 }
 
@@ -226,14 +253,27 @@ void Engine::HierarchyActivated(GameObject& root) {
 }
 
 void Engine::HierarchyDeactivated(GameObject& root) {
-    for (size_t i = 0; i < root.components_.size(); ++i) {
-        Component& component = *root.components_[i];
+    DisableComponents(root);
+    DeactivateChildren(root);
+}
+
+inline void Engine::DisableComponents(GameObject& object) {
+    for (size_t i = 0; i < object.components_.size(); ++i) {
+        Component& component = *object.components_[i];
         Disable(component);
         StopRoutines(component);
     }
-    const auto& children = root.transform().children();
-    for (size_t i = 0; i < children.size(); ++i)
-        if (children[i]->gameObject().activeSelf()) HierarchyDeactivated(children[i]->gameObject());
+}
+
+// As CreateChildren: a leaf's components are switched off here, without a call of its own.
+void Engine::DeactivateChildren(GameObject& object) {
+    const auto& children = object.transform().children();
+    for (size_t i = 0; i < children.size(); ++i) {
+        GameObject& child = children[i]->gameObject();
+        if (!child.activeSelf()) continue;
+        DisableComponents(child);
+        if (!child.transform().children().empty()) DeactivateChildren(child);
+    }
 }
 
 void Engine::ComponentEnabledChanged(Component& component) {

@@ -235,7 +235,13 @@ private:
     void Awaken(Component& component); // its first creation: tick lists, Awake
     // RunCreation below an object that is alive and active in its hierarchy now.
     void CreateActive(GameObject& object);
+    // CreateActive's two halves; activeAt is an epoch at which the object was seen active.
+    void CreateComponents(GameObject& object, uint64_t activeAt);
+    void CreateChildren(GameObject& object, uint64_t activeAt);
     void Disable(Component& component);
+    // HierarchyDeactivated's two halves.
+    void DisableComponents(GameObject& object);
+    void DeactivateChildren(GameObject& object);
     void RunPendingStarts();
     void Tick(std::vector<TickEntry>& list, void (Component::*callback)());
     void RunFixedSteps();

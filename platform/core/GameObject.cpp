@@ -85,7 +85,8 @@ void GameObject::MoveChildren(Scene& target) {
         GameObject& below = child->gameObject();
         if (below.scene_ == &target) continue;
         below.scene_->HandOver(below, target);
-        below.MoveChildren(target);
+        // Most are leaves (a ring's parts): no call for an empty list.
+        if (!child->children().empty()) below.MoveChildren(target);
     }
 }
 

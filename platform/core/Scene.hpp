@@ -109,7 +109,9 @@ private:
     int deferCreation_ = 0;
 };
 
-inline void Scene::HandOver(GameObject& object, Scene& target) {
+// Always inlined: the subtree walks call it once per object, and a call's frame costs as much
+// as the hand-over itself.
+[[gnu::always_inline]] inline void Scene::HandOver(GameObject& object, Scene& target) {
     const size_t place = object.scenePlace_;
     if (place >= objects_.size() || objects_[place].get() != &object) return;
     ++emptyPlaces_;
@@ -122,7 +124,9 @@ inline void Scene::HandOver(GameObject& object, Scene& target) {
         target.freePlaces_.pop_back();
         --target.emptyPlaces_;
         object.scenePlace_ = into;
-        target.objects_[into] = std::move(from);
+        // A free place holds no object: swapping leaves this one's place empty with no check
+        // for an object to destroy.
+        target.objects_[into].swap(from);
         return;
     }
     object.scenePlace_ = target.objects_.size();

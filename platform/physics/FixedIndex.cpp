@@ -32,6 +32,32 @@ using Lanes = float __attribute__((vector_size(16)));
 using Bits = int32_t __attribute__((vector_size(16)));
 constexpr int32_t kSign = INT32_MIN;
 
+// A box's corners four lanes wide: the fourth lane of each is a spare copy of another
+// coordinate and is never stored.
+struct Corners {
+    Lanes low, high;
+};
+
+Corners CornersOf(const Aabb& box) {
+    static_assert(sizeof(Aabb) == 6 * sizeof(float));
+    Lanes low, tail;
+    std::memcpy(&low, &box.min, sizeof low);     // min.x, min.y, min.z, max.x
+    std::memcpy(&tail, &box.min.z, sizeof tail); // min.z, max.x, max.y, max.z
+    return {low, __builtin_shufflevector(tail, tail, 1, 2, 3, 0)};
+}
+
+// The union as Aabb::Add makes it, each lane choosing as glm::min and glm::max do.
+void Widen(Corners& box, const Aabb& other) {
+    const Corners more = CornersOf(other);
+    box.low = more.low < box.low ? more.low : box.low;
+    box.high = box.high < more.high ? more.high : box.high;
+}
+
+void Store(const Corners& box, Aabb& out) {
+    out.min = {box.low[0], box.low[1], box.low[2]};
+    out.max = {box.high[0], box.high[1], box.high[2]};
+}
+
 } // namespace
 
 FixedIndex::FixedIndex(RecordTable<ColliderRecord>& colliders) : colliders_(colliders) {
@@ -137,23 +163,15 @@ void FixedIndex::Insert(int fixed) {
     const size_t size = group.leaves.size() + 1;
     const size_t needed = group.nodes.empty() ? size + size / 8 + 16 : size;
     if (group.leaves.capacity() < needed) Reserve(group, 2 * needed);
-    const Mat4 relative = group.toLocal * transform.LocalToWorldMatrix();
     entry.group = slot;
     entry.leaf = int(group.leaves.size());
     seen.relativeVersion = relativeVersion;
     seen.shapeChanged = false;
-    group.leaves.push_back({record, geom::TransformAabb(relative, entry.collider->localBounds()), -1});
+    group.leaves.push_back(
+        {record,
+         geom::TransformAabb(group.toLocal, transform.LocalToWorldMatrix(), entry.collider->localBounds()),
+         -1});
     ++group.live;
-}
-
-void FixedIndex::Erase(int record) {
-    ColliderRecord& entry = colliders_[record];
-    if (entry.group < 0) return;
-    Group& group = groups_[size_t(entry.group)];
-    group.leaves[size_t(entry.leaf)].record = -1;
-    --group.live;
-    ++group.dead;
-    entry.group = entry.leaf = -1;
 }
 
 int FixedIndex::BuildNodes(Group& group, int first, int count, int parent) {
@@ -161,14 +179,16 @@ int FixedIndex::BuildNodes(Group& group, int first, int count, int parent) {
     group.nodes.emplace_back();
     group.nodes[size_t(index)].parent = parent;
     if (count <= 4) {
-        Aabb box;
+        const Aabb empty;
+        Corners box = {{empty.min.x, empty.min.y, empty.min.z, 0},
+                       {empty.max.x, empty.max.y, empty.max.z, 0}};
         for (int i = first; i < first + count; ++i) {
             Leaf& leaf = group.leaves[size_t(keys_[size_t(i)].leaf())];
-            box.Add(leaf.box);
+            Widen(box, leaf.box);
             leaf.node = index;
         }
         Node& node = group.nodes[size_t(index)];
-        node.box = box;
+        Store(box, node.box);
         node.first = first;
         node.count = count;
         return index;
@@ -186,9 +206,10 @@ int FixedIndex::BuildNodes(Group& group, int first, int count, int parent) {
     const int right = BuildNodes(group, first + half, count - half, index);
     // A node's box is the union of its children's: the same bounds as over its leaves, read
     // once per level instead of once per leaf per level.
+    Corners box = CornersOf(group.nodes[size_t(left)].box);
+    Widen(box, group.nodes[size_t(right)].box);
     Node& node = group.nodes[size_t(index)];
-    node.box = group.nodes[size_t(left)].box;
-    node.box.Add(group.nodes[size_t(right)].box);
+    Store(box, node.box);
     node.left = left;
     node.right = right;
     return index;
@@ -349,7 +370,7 @@ void FixedIndex::Follow(int fixed) {
     // Moved within its root: refit the leaf and widen the nodes above it.
     Leaf& leaf = group.leaves[size_t(entry.leaf)];
     leaf.box =
-        geom::TransformAabb(group.toLocal * transform.LocalToWorldMatrix(), entry.collider->localBounds());
+        geom::TransformAabb(group.toLocal, transform.LocalToWorldMatrix(), entry.collider->localBounds());
     if (entry.leaf < group.built)
         for (int node = leaf.node; node >= 0; node = group.nodes[size_t(node)].parent) {
             if (group.nodes[size_t(node)].box.Contains(leaf.box)) break;

@@ -20,16 +20,30 @@ Lanes Abs(Lanes v) {
     return Lanes(Mask(v) & Mask{0x7fffffff, 0x7fffffff, 0x7fffffff, 0x7fffffff});
 }
 
-} // namespace
-
 // Four lanes at a time; each lane sums in the order m * (centre, 1) and the per-row sizes do.
-Aabb TransformAabb(const Mat4& m, const Aabb& box) {
+// Inline, as both callers run once for every collider a load registers.
+[[gnu::always_inline]] inline Aabb TransformAabbByColumns(Lanes x, Lanes y, Lanes z, Lanes t,
+                                                          const Aabb& box) {
     const Vec3 c = box.Center(), e = box.Extent();
-    const Lanes x = Column(m, 0), y = Column(m, 1), z = Column(m, 2), t = Column(m, 3);
     const Lanes center = (x * c.x + y * c.y) + (z * c.z + t);
     const Lanes out = (Abs(x) * e.x + Abs(y) * e.y) + Abs(z) * e.z;
     const Lanes low = center - out, high = center + out;
     return {{low[0], low[1], low[2]}, {high[0], high[1], high[2]}};
+}
+
+} // namespace
+
+Aabb TransformAabb(const Mat4& m, const Aabb& box) {
+    return TransformAabbByColumns(Column(m, 0), Column(m, 1), Column(m, 2), Column(m, 3), box);
+}
+
+Aabb TransformAabb(const Mat4& outer, const Mat4& inner, const Aabb& box) {
+    const Lanes a0 = Column(outer, 0), a1 = Column(outer, 1), a2 = Column(outer, 2), a3 = Column(outer, 3);
+    // A column of the product, summed in the order glm's matrix product sums it.
+    auto product = [&](int i) {
+        return a0 * inner[i].x + a1 * inner[i].y + a2 * inner[i].z + a3 * inner[i].w;
+    };
+    return TransformAabbByColumns(product(0), product(1), product(2), product(3), box);
 }
 
 bool RayHitsAabb(Vec3 origin, Vec3 dir, float maxT, const Aabb& box) {

@@ -33,6 +33,8 @@ struct Aabb {
 
 // The box that holds `box` after the affine transform `m`.
 Aabb TransformAabb(const Mat4& m, const Aabb& box);
+// TransformAabb(outer * inner, box) to the bit, without making the product.
+Aabb TransformAabb(const Mat4& outer, const Mat4& inner, const Aabb& box);
 // Slab test of the segment origin + dir * t, t in [0, maxT].
 bool RayHitsAabb(Vec3 origin, Vec3 dir, float maxT, const Aabb& box);
 

@@ -101,17 +101,29 @@ void PhysicsWorld::State::RemoveColliderRecord(int record) {
     if (record == sole.record) sole = {};
     physics::ColliderRecord& entry = colliders[record];
     if (entry.body >= 0) {
-        --bodies[entry.body].attached;
-        bodies[entry.body].colliders.Remove(record);
+        physics::BodyRecord& body = bodies[entry.body];
+        --body.attached;
+        // Only a dynamic body lists its colliders: a tower part's kinematic one has none to search.
+        if (!body.colliders.empty()) LeaveBody(body, record);
     }
     if (going) {
         // No step or sync comes before the world goes: out of the queries is enough, and the
-        // record stays taken until the storage is reused.
+        // record stays taken until the storage is reused. A scene's teardown removes every
+        // collider this way, so this path keeps to a few instructions.
         if (entry.fixedIndex >= 0) index.Erase(record);
         entry.collider = nullptr;
         return;
     }
-    if (entry.fixedIndex >= 0) index.Remove(record);
+    FreeColliderRecord(record);
+}
+
+// Out of line, so that the removals of a world that is going need no room for these.
+[[gnu::noinline]] void PhysicsWorld::State::LeaveBody(physics::BodyRecord& body, int record) {
+    body.colliders.Remove(record);
+}
+
+[[gnu::noinline]] void PhysicsWorld::State::FreeColliderRecord(int record) {
+    if (colliders[record].fixedIndex >= 0) index.Remove(record);
     colliders.Free(record);
 }
 

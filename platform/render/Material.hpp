@@ -4,6 +4,7 @@
 #include "platform/core/Math.hpp"
 #include "platform/render/Texture.hpp"
 
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -25,10 +26,13 @@ public:
     static PropertyId PropertyToID(std::string_view property);
 
     explicit Material(std::string name = "Material", Color color = Color::White());
+    // A copy is a material of its own: its state gets a stamp of its own.
+    Material(const Material& other);
+    Material& operator=(const Material& other);
     static std::shared_ptr<Material> Create(std::string name = "Material", Color color = Color::White());
 
     const std::string& name() const { return name_; }
-    void SetName(std::string name) { name_ = std::move(name); }
+    void SetName(std::string name);
     // Everything but the name, in the storage this material already has.
     void CopyPropertiesFrom(const Material& other);
 
@@ -55,7 +59,16 @@ public:
     // covering); meshes ignore it.
     bool additive = false;
 
+    // Names the name and colours this material holds now: a new number, unique in the process,
+    // whenever they change or the material is made or copied, never the same for two states.
+    // A reader that saw this number before knows they are what it saw (the public fields above
+    // are not covered: compare them).
+    uint64_t stateStamp() const { return stamp_; }
+
 private:
+    void Restamp();
+
+    uint64_t stamp_ = 0;
     std::string name_;
     std::vector<std::pair<PropertyId, Color>> colors_;
     Color drawColor_ = Color::White();

@@ -50,12 +50,26 @@ void MeshRenderer::ResetMaterials(const std::shared_ptr<Material>& material) {
         own_.reset();
         return;
     }
+    // A part coloured as its template last level (most are) holds all of it still.
+    if (!OwnStillHoldsShared()) RefreshOwn();
+}
+
+bool MeshRenderer::OwnStillHoldsShared() const {
+    // Stamps are never reused, so equal stamps mean these very materials, unchanged since.
+    return own_->stateStamp() == refreshedOwnStamp_ && shared_->stateStamp() == refreshedSharedStamp_ &&
+           own_->mainTexture == shared_->mainTexture && own_->renderQueue == shared_->renderQueue &&
+           own_->lit == shared_->lit;
+}
+
+void MeshRenderer::RefreshOwn() {
     own_->CopyPropertiesFrom(*shared_);
     const std::string& base = shared_->name();
     const std::string& name = own_->name();
     if (name.size() != base.size() + kInstanceSuffix.size() || !name.starts_with(base) ||
         !name.ends_with(kInstanceSuffix))
         own_->SetName(base + std::string(kInstanceSuffix));
+    refreshedOwnStamp_ = own_->stateStamp();
+    refreshedSharedStamp_ = shared_->stateStamp();
 }
 
 // The kept filter is resolved once per call: the draw walk asks for every renderer it draws.

@@ -60,8 +60,15 @@ public:
     bool IsDrawn() const { return slot_.listed(); }
 
 private:
+    bool OwnStillHoldsShared() const;
+    void RefreshOwn();
+
     std::shared_ptr<Material> shared_;
     std::shared_ptr<Material> own_;
+    // The stamps of both materials when the own copy was last made afresh from the shared one:
+    // while neither has moved, the copy still holds what a refresh would give it.
+    uint64_t refreshedOwnStamp_ = 0;
+    uint64_t refreshedSharedStamp_ = 0;
     mutable Ref<MeshFilter> filter_;
     Registry<MeshRenderer>::Slot slot_; // in its engine's live renderers while enabled
 };

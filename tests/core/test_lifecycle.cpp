@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <gtest/gtest.h>
+#include <stdexcept>
 
 using namespace rf;
 
@@ -108,6 +109,37 @@ TEST_F(Lifecycle, ActivationRunsCreationOnceAndDeactivationDisables) {
     EXPECT_EQ(lines.lines.front(), "child.Start");
 }
 
+TEST_F(Lifecycle, SwitchingATreeOnAndOffWalksItDepthFirstPastObjectsSwitchedOffThemselves) {
+    GameObject& root = h.scene().CreateObject("root");
+    root.SetActive(false);
+    auto add = [&](const char* name, GameObject& parent) -> GameObject& {
+        GameObject& object = h.scene().CreateObject(name, &parent.transform());
+        object.AddComponent<Recorder>().label = name;
+        return object;
+    };
+    root.AddComponent<Recorder>().label = "root";
+    GameObject& a = add("a", root);
+    add("a1", a);
+    add("a2", a);
+    GameObject& off = add("off", root);
+    off.SetActive(false);
+    add("off1", off);
+    GameObject& b = add("b", root);
+    add("b11", add("b1", b));
+    ASSERT_TRUE(lines.lines.empty());
+
+    root.SetActive(true);
+    root.SetActive(false);
+    std::vector<std::string> expected;
+    const char* reached[] = {"root", "a", "a1", "a2", "b", "b1", "b11"};
+    for (const std::string name : reached) {
+        expected.push_back(name + ".Awake");
+        expected.push_back(name + ".OnEnable");
+    }
+    for (const std::string name : reached) expected.push_back(name + ".OnDisable");
+    EXPECT_EQ(lines.lines, expected);
+}
+
 namespace {
 // Callbacks that reach a component by routes its own Behaviour cannot see: a base between it
 // and Component, and a class derived from a Behaviour without one of its own.
@@ -136,6 +168,29 @@ TEST_F(Lifecycle, CallbacksInheritedOrOverriddenBelowABehaviourStillRun) {
     h.Step(1, 0.005);
     EXPECT_EQ(lines.lines, (std::vector<std::string>{"base.OnEnable", "late.Awake", "ticks.Update",
                                                      "base.OnDisable", "late.OnDestroy"}));
+}
+
+namespace {
+// Fails in its creation and teardown callbacks, with and without a standard exception.
+struct Thrower : Behaviour<Thrower> {
+    void Awake() override { throw std::runtime_error("awake failed"); }
+    void OnEnable() override { throw 7; }
+    void OnDisable() override { throw std::logic_error("disable failed"); }
+};
+} // namespace
+
+TEST_F(Lifecycle, ACallbackThatThrowsIsLoggedAndTheOtherComponentsStillHearTheirs) {
+    std::vector<std::string> logged;
+    const int token = Log::AddListener([&](const LogMessage& line) {
+        if (line.type == LogType::Exception) logged.emplace_back(line.message);
+    });
+    GameObject& object = h.scene().CreateObject("a");
+    object.AddComponent<Thrower>();
+    object.AddComponent<Recorder>();
+    object.SetActive(false);
+    Log::RemoveListener(token);
+    EXPECT_EQ(logged, (std::vector<std::string>{"awake failed", "unknown exception", "disable failed"}));
+    EXPECT_EQ(lines.lines, (std::vector<std::string>{"r.Awake", "r.OnEnable", "r.OnDisable"}));
 }
 
 namespace {

@@ -74,6 +74,8 @@ Vec3 Place(int i, int pattern) {
         return {float(i % 5), float((i / 5) % 3), float(i / 15)};
     case 1: // pairs at the same spot, and centres on both sides of zero
         return {float((i / 2) % 7) - 3.0f, 0.0f, float((i / 14) % 3) * 0.5f - 0.5f};
+    case 3: // far out on x, past where an empty box's bounds start: they bound the spread
+        return {3e30f, float(i % 7), float(i % 3)};
     default: { // scattered
         const uint32_t h = uint32_t(i) * 2654435761u;
         return {float(h % 1000) * 0.013f, float((h >> 10) % 1000) * 0.007f, float((h >> 20) % 1000) * 0.011f};
@@ -97,6 +99,7 @@ TEST(PhysicsIndex, TheTreeIsTheOneAPlainBuildGivesLeafForLeaf) {
         {"grid with a NaN", 60, 0, true},
         {"scattered with a NaN", 81, 2, true},
         {"few", 12, 2, false},
+        {"far out", 40, 3, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -172,4 +175,13 @@ TEST(PhysicsIndex, ATransformedBoxHasTheBitsOfThePlainSums) {
         for (size_t b = 0; b < std::size(boxes); ++b)
             EXPECT_TRUE(SameBits(geom::TransformAabb(matrices[m], boxes[b]), plain(matrices[m], boxes[b])))
                 << "matrix " << m << ", box " << b;
+    // A collider's box in its root's space comes from the product made on the fly.
+    for (size_t outer = 0; outer < std::size(matrices); ++outer)
+        for (size_t inner = 0; inner < std::size(matrices); ++inner)
+            for (size_t b = 0; b < std::size(boxes); ++b) {
+                const Mat4 product = matrices[outer] * matrices[inner];
+                EXPECT_TRUE(SameBits(geom::TransformAabb(matrices[outer], matrices[inner], boxes[b]),
+                                     plain(product, boxes[b])))
+                    << "matrices " << outer << " * " << inner << ", box " << b;
+            }
 }

@@ -11,6 +11,7 @@
 #include <array>
 #include <cstdio>
 #include <filesystem>
+#include <functional>
 #include <gtest/gtest.h>
 
 namespace {
@@ -107,6 +108,56 @@ TEST_F(RenderFixture, PropertiesAreNumberedOnceAndAReusedRendererKeepsItsCopysSt
     EXPECT_EQ(own.DrawColor(), (Color{0, 0, 1, 0.5f}));
     EXPECT_FALSE(own.HasProperty(glow));
     EXPECT_EQ(renderer.sharedMaterial(), blue);
+}
+
+// A reused renderer's own copy left as it was refreshed needs no refresh; any change since, to
+// the copy or to the material it was made from, must still be undone by the next one.
+TEST_F(RenderFixture, AReusedRendersCopyChangedInAnyWayIsMadeAfreshAgain) {
+    const auto glow = rf::Material::PropertyToID("_Glow");
+    const auto texture = std::make_shared<rf::Texture>();
+    struct Case {
+        const char* name;
+        std::function<void(rf::Material& own, rf::Material& shared)> change;
+    };
+    const Case cases[] = {
+        {"nothing", [](rf::Material&, rf::Material&) {}},
+        {"copy coloured",
+         [](rf::Material& own, rf::Material&) {
+             own.SetColor(Color{0, 1, 0, 1});
+         }},
+        {"copy given a property", [&](rf::Material& own, rf::Material&) { own.SetColor(glow, Color{}); }},
+        {"copy renamed", [](rf::Material& own, rf::Material&) { own.SetName("Other"); }},
+        {"copy textured", [&](rf::Material& own, rf::Material&) { own.mainTexture = texture; }},
+        {"copy moved to the transparent pass",
+         [](rf::Material& own, rf::Material&) { own.renderQueue = rf::RenderQueue::Transparent; }},
+        {"copy unlit", [](rf::Material& own, rf::Material&) { own.lit = false; }},
+        {"copy overwritten by another material",
+         [](rf::Material& own, rf::Material&) {
+             own = rf::Material("Other", Color{0, 0, 1, 1});
+         }},
+        {"material recoloured",
+         [](rf::Material&, rf::Material& shared) {
+             shared.SetColor(Color{1, 0, 0, 1});
+         }},
+        {"material renamed", [](rf::Material&, rf::Material& shared) { shared.SetName("Walls"); }},
+        {"material textured", [&](rf::Material&, rf::Material& shared) { shared.mainTexture = texture; }},
+    };
+    for (const Case& c : cases) {
+        auto shared = rf::Material::Create("Parts");
+        shared->SetColor(rf::Material::kTint, Color{1, 1, 1, 0.5f});
+        auto& renderer = AddCube(c.name, shared);
+        rf::Material& own = renderer.material();
+        renderer.ResetMaterials(shared);
+        c.change(own, *shared);
+        renderer.ResetMaterials(shared);
+        const rf::Material fresh = *shared;
+        EXPECT_EQ(own.name(), shared->name() + " (Instance)") << c.name;
+        EXPECT_EQ(own.DrawColor(), fresh.DrawColor()) << c.name;
+        EXPECT_EQ(own.HasProperty(glow), fresh.HasProperty(glow)) << c.name;
+        EXPECT_EQ(own.mainTexture, fresh.mainTexture) << c.name;
+        EXPECT_EQ(own.renderQueue, fresh.renderQueue) << c.name;
+        EXPECT_EQ(own.lit, fresh.lit) << c.name;
+    }
 }
 
 TEST_F(RenderFixture, TheDrawListHoldsWhatTheCameraSees) {

@@ -126,6 +126,17 @@ private:
     bool warned_ = false;
 };
 
+// Here, for the teardown of a scene that removes every collider.
+inline void FixedIndex::Erase(int record) {
+    ColliderRecord& entry = colliders_[record];
+    if (entry.group < 0) return;
+    Group& group = groups_[size_t(entry.group)];
+    group.leaves[size_t(entry.leaf)].record = -1;
+    --group.live;
+    ++group.dead;
+    entry.group = entry.leaf = -1;
+}
+
 template <class Overlaps, class Visit>
 void FixedIndex::Walk(const Group& group, Overlaps&& overlaps, Visit&& visit) {
     constexpr int kStack = 64;

@@ -31,6 +31,8 @@ struct PhysicsWorld::State {
 
     void AddColliderNow(Collider& collider);
     void RemoveColliderRecord(int record);
+    void LeaveBody(physics::BodyRecord& body, int record); // the body's list lets the collider go
+    void FreeColliderRecord(int record); // out of the index and the table, the world staying
     void AddBodyNow(Rigidbody& body);
     void RemoveBodyRecord(int record);
     void SetBodyKind(int record, bool kinematic);
