@@ -5,6 +5,7 @@
 // kept, inactive, in the engine's templates scene; the next level's builder gets it back as the
 // root of the new scene instead of a new copy. A platform that play changed beyond that (a
 // child hung on it, another mesh or material) is left to go with its scene.
+#include "content/KeptObjects.hpp"
 #include "platform/core/Core.hpp"
 
 namespace content {
@@ -24,10 +25,7 @@ public:
     bool holdsOne() const { return static_cast<bool>(kept_.copy); }
 
 private:
-    struct Platform {
-        rf::Ref<rf::GameObject> original; // in the templates scene
-        rf::Ref<rf::GameObject> copy;
-    };
+    using Platform = KeptCopy;
     bool Recall(rf::GameObject& copy, const rf::GameObject& original);
     rf::Transform& Holder();
 

@@ -25,6 +25,13 @@ Pool& InstalledPool(rf::Engine& engine) {
     return pool;
 }
 
+// A kept copy beside the template it was made from, so that it can be put back into that
+// template's state.
+struct KeptCopy {
+    rf::Ref<rf::GameObject> original; // in the templates scene
+    rf::Ref<rf::GameObject> copy;
+};
+
 // The holder named `name` in the engine's templates scene (made the first time): never ticked,
 // searched or drawn, and never unloaded.
 rf::Transform& KeptHolder(rf::Engine& engine, const char* name, rf::Ref<rf::GameObject>& holder);

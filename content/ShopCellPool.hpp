@@ -6,6 +6,7 @@
 // instead of new copies. Their components are not created again: nothing in a cell keeps what
 // it found when it was created (the cell's tap listener calls the cell itself), so they are
 // only enabled again, as a new copy's are on creation.
+#include "content/KeptObjects.hpp"
 #include "platform/core/Core.hpp"
 
 #include <vector>
@@ -26,10 +27,7 @@ public:
     size_t keptCount() const { return kept_.size(); }
 
 private:
-    struct Cell {
-        rf::Ref<rf::GameObject> original; // in the templates scene
-        rf::Ref<rf::GameObject> copy;
-    };
+    using Cell = KeptCopy;
     bool Recall(rf::GameObject& copy, const rf::GameObject& original);
     rf::Transform& Holder();
 
